@@ -1,0 +1,107 @@
+// A controller simulator for tests and for running the program without a car: it opens a
+// pseudo-terminal, answers the controller's request frames from a thread of its own, keeps a
+// parameter image, produces the live record of a running engine and injects line faults.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+enum class fault_kind_t {
+    none,
+    no_reply,          // the request is swallowed
+    bad_sum,           // the reply's checksum byte is off by one
+    wrong_code,        // the reply's first byte is another code
+    wrong_terminator,  // the reply ends with something other than ';'
+    delay,             // the reply comes after delay_ms
+    split,             // the reply is written in pieces with delay_ms between them
+    surplus,           // extra bytes follow the reply
+    hang_up,           // the device goes away (the pseudo-terminal master is closed)
+};
+
+// Applies to the next `count` replies (hang_up applies at once, at the next request).
+struct fault_t {
+    fault_kind_t kind = fault_kind_t::none;
+    int count = 1;
+    int delay_ms = 0;
+};
+
+struct frame_record_t {
+    std::chrono::steady_clock::time_point at;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Identification type bytes: low nibble family (below 4 Duro, 4 Pikar), high nibble injectors.
+constexpr std::uint8_t type_duro = 0x83;
+constexpr std::uint8_t type_pikar = 0x44;
+
+class controller_sim_t {
+public:
+    controller_sim_t();
+    ~controller_sim_t();
+    controller_sim_t(const controller_sim_t&) = delete;
+    controller_sim_t& operator=(const controller_sim_t&) = delete;
+
+    // Opens the pseudo-terminal and starts answering. When link_path is given, a symlink to the
+    // device is created there (replacing an old link). False with *error set when it fails.
+    bool start(const std::string& link_path = {}, std::string* error = nullptr);
+    void stop();
+    std::string device_path() const;
+
+    void set_identity(std::uint8_t type, std::uint8_t version);
+    void inject(fault_t fault);
+    void clear_faults();
+
+    // Every request frame received, with the time it was complete.
+    std::vector<frame_record_t> frames() const;
+    void clear_frames();
+    // Waits until at least `count` frames were logged; false on time-out.
+    bool wait_for_frames(std::size_t count, int timeout_ms) const;
+    // Frames are also written, one line each with a timestamp, to this file when set.
+    void set_log_file(const std::string& path);
+
+    // The working values the read requests answer with and the write requests change.
+    std::uint16_t param(int index) const;  // 0-63
+    void set_param(int index, std::uint16_t value);
+    std::uint16_t extra(int index) const;  // 0-15
+    void set_extra(int index, std::uint16_t value);
+    std::uint16_t axis(int index) const;  // 0-16
+    void set_axis(int index, std::uint16_t value);
+    std::uint8_t map3d(int row, int column) const;  // 12 x 7
+    void set_map3d(int row, int column, std::uint8_t value);
+    std::uint8_t map2d(int entry) const;  // 0-11
+    void set_map2d(int entry, std::uint8_t value);
+    std::uint8_t gas_value(int entry) const;  // 0-5
+    void set_gas_value(int entry, std::uint8_t value);
+    std::uint8_t gas_point(int entry) const;  // 0-4
+    void set_gas_point(int entry, std::uint8_t value);
+    std::uint16_t car_word(int index) const;  // 0-63
+    void set_car_word(int index, std::uint16_t value);
+    std::uint16_t work_time(int index) const;
+    void set_work_time(int index, std::uint16_t value);
+    std::uint16_t live_word(int index) const;  // 0-31
+    // Pins a live word to a value; unpinned words follow the simulated engine.
+    void set_live_word(int index, std::uint16_t value);
+    void unpin_live_words();
+
+    // The persistent store areas ("4"/"7" table slots, ">"/"_" word slots), kept apart from the
+    // working values so tests can see what was stored.
+    std::uint16_t table_slot(int slot) const;  // 0-42
+    std::uint16_t word_slot(int slot) const;   // 0-59
+
+    // The 463-byte parameter-file layout: loads into / dumps from the working values.
+    bool load_image(const std::vector<std::uint8_t>& bytes);
+    bool load_image_file(const std::string& path, std::string* error = nullptr);
+    std::vector<std::uint8_t> image() const;
+
+private:
+    struct impl_t;
+    std::unique_ptr<impl_t> impl_;
+};
+
+}  // namespace sim
