@@ -41,7 +41,7 @@ constexpr std::uint8_t type_duro = 0x83;
 constexpr std::uint8_t type_pikar = 0x44;
 
 class controller_sim_t {
-public:
+  public:
     controller_sim_t();
     ~controller_sim_t();
     controller_sim_t(const controller_sim_t&) = delete;
@@ -64,10 +64,17 @@ public:
     bool wait_for_frames(std::size_t count, int timeout_ms) const;
     // Frames are also written, one line each with a timestamp, to this file when set.
     void set_log_file(const std::string& path);
+    // Why requests were ignored (a store step out of sequence, an index out of range, an
+    // unknown code) and which bytes were skipped to find the next request, in order.
+    std::vector<std::string> notes() const;
+    // Bytes skipped while resynchronising on a bad frame.
+    std::size_t discarded_bytes() const;
 
     // The working values the read requests answer with and the write requests change.
     std::uint16_t param(int index) const;  // 0-63
     void set_param(int index, std::uint16_t value);
+    // The permanent copy a "D" step stored (0xFFFF until one did).
+    std::uint16_t stored_param(int index) const;
     std::uint16_t extra(int index) const;  // 0-15
     void set_extra(int index, std::uint16_t value);
     std::uint16_t axis(int index) const;  // 0-16
@@ -82,15 +89,17 @@ public:
     void set_gas_point(int entry, std::uint8_t value);
     std::uint16_t car_word(int index) const;  // 0-63
     void set_car_word(int index, std::uint16_t value);
-    std::uint16_t work_time(int index) const;
+    std::uint16_t work_time(int index) const;  // by the "t" request's counter index, 0-255
     void set_work_time(int index, std::uint16_t value);
     std::uint16_t live_word(int index) const;  // 0-31
-    // Pins a live word to a value; unpinned words follow the simulated engine.
+    // Pins a live word to a value; unpinned words follow the simulated engine. Words 0, 4, 9
+    // (errors) and 3 (injector mask) are set as controller state instead, so "X" and "O" still
+    // change them.
     void set_live_word(int index, std::uint16_t value);
     void unpin_live_words();
 
     // The persistent store areas ("4"/"7" table slots, ">"/"_" word slots), kept apart from the
-    // working values so tests can see what was stored.
+    // working values so tests can see what was stored (0xFFFF: never stored).
     std::uint16_t table_slot(int slot) const;  // 0-42
     std::uint16_t word_slot(int slot) const;   // 0-59
 
@@ -99,7 +108,7 @@ public:
     bool load_image_file(const std::string& path, std::string* error = nullptr);
     std::vector<std::uint8_t> image() const;
 
-private:
+  private:
     struct impl_t;
     std::unique_ptr<impl_t> impl_;
 };

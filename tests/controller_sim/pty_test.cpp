@@ -1,0 +1,140 @@
+// The simulator on its pseudo-terminal, reached the way the program reaches a serial port.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "controller_sim/controller_sim.h"
+#include "controller_sim/sim_core.h"
+
+namespace sim {
+namespace {
+
+class SimPty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(simulator.start({}, &error)) << error;
+        fd = ::open(simulator.device_path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        termios tio{};
+        ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(fd, TCSANOW, &tio);
+    }
+    void TearDown() override {
+        if (fd >= 0) ::close(fd);
+        simulator.stop();
+    }
+
+    void send(const request_t& r) { ASSERT_EQ(::write(fd, r.data(), r.size()), 6); }
+
+    // Reads until `count` bytes arrived or the line stays quiet for quiet_ms; a generous bound
+    // keeps a slow test machine from failing the test.
+    bytes_t receive(std::size_t count, int quiet_ms = 2000) {
+        bytes_t out;
+        while (out.size() < count) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, quiet_ms) <= 0) break;
+            std::uint8_t buffer[256];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            out.insert(out.end(), buffer, buffer + n);
+        }
+        return out;
+    }
+
+    controller_sim_t simulator;
+    int fd = -1;
+};
+
+TEST_F(SimPty, AnswersIdentificationAndLogsTheFrame) {
+    const auto sent = make_request('I');
+    send(sent);
+    EXPECT_EQ(receive(5), (bytes_t{'I', 0x83, 0x12, 0x95, ';'}));
+    ASSERT_TRUE(simulator.wait_for_frames(1, 2000));
+    const auto frames = simulator.frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].bytes, bytes_t(sent.begin(), sent.end()));
+}
+
+TEST_F(SimPty, AnswersAfterGarbageOnTheLine) {
+    const std::uint8_t junk[] = {0xFF, 0x00, 0x3B};
+    ASSERT_EQ(::write(fd, junk, sizeof junk), 3);
+    send(make_request('d', 0));
+    EXPECT_EQ(receive(6), (bytes_t{'d', 0x00, 0xAA, 0xAA, 0x54, ';'}));
+    EXPECT_EQ(simulator.discarded_bytes(), 3u);
+}
+
+TEST_F(SimPty, WritesChangeTheStateWithoutAReply) {
+    send(make_request('K', 1));
+    send(make_request('E', 1, 0, 115));
+    send(make_request('D', 1, 0, 115));
+    send(make_request('d', 1));
+    EXPECT_EQ(receive(7, 300), (bytes_t{'d', 0x01, 0x00, 0x73, 0x74, ';'}));
+    EXPECT_EQ(simulator.stored_param(1), 115);
+}
+
+TEST_F(SimPty, InjectedFaultsShowOnTheWireForTheirCount) {
+    simulator.inject({fault_kind_t::bad_sum, 1, 0});
+    simulator.inject({fault_kind_t::surplus, 1, 0});
+    send(make_request('I'));
+    EXPECT_EQ(receive(5), (bytes_t{'I', 0x83, 0x12, 0x96, ';'}));
+    send(make_request('I'));
+    EXPECT_EQ(receive(8), (bytes_t{'I', 0x83, 0x12, 0x95, ';', 0x5A, 0xA5, ';'}));
+    send(make_request('I'));
+    EXPECT_EQ(receive(6, 300), (bytes_t{'I', 0x83, 0x12, 0x95, ';'}));
+}
+
+TEST_F(SimPty, HangUpMakesTheDeviceUnusable) {
+    const std::string path = simulator.device_path();
+    simulator.inject({fault_kind_t::hang_up, 1, 0});
+    send(make_request('I'));
+    ASSERT_TRUE(simulator.wait_for_frames(1, 2000));
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_GT(::poll(&p, 1, 2000), 0);
+    EXPECT_TRUE(p.revents & (POLLHUP | POLLERR));
+    std::uint8_t byte;
+    EXPECT_LE(::read(fd, &byte, 1), 0) << "EIO or end of file once the device is gone";
+    const int again = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_LT(again, 0);
+    if (again >= 0) ::close(again);
+}
+
+TEST(SimLink, CreatesTheSymlinkAndWritesTheLogAndRemovesTheLinkOnStop) {
+    const std::string dir = ::testing::TempDir();
+    const std::string link = dir + "/sim_link_test";
+    const std::string log = dir + "/sim_log_test.txt";
+    controller_sim_t simulator;
+    simulator.set_log_file(log);
+    std::string error;
+    ASSERT_TRUE(simulator.start(link, &error)) << error;
+    char target[256] = {};
+    ASSERT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(simulator.device_path(), target);
+
+    const int fd = ::open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    const auto r = make_request('V');
+    ASSERT_EQ(::write(fd, r.data(), r.size()), 6);
+    ASSERT_TRUE(simulator.wait_for_frames(1, 2000));
+    ::close(fd);
+    simulator.stop();
+
+    struct stat st {};
+    EXPECT_NE(::lstat(link.c_str(), &st), 0);
+    std::ifstream in(log);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_NE(line.find(" 56 00 00 00 56 3B"), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace sim

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "controller_sim/sim_core.h"
+
+namespace sim {
+namespace {
+
+std::vector<framed_t> feed(request_framer_t& framer, const bytes_t& bytes) {
+    return framer.feed(bytes.data(), bytes.size());
+}
+
+bytes_t as_bytes(const request_t& r) {
+    return bytes_t(r.begin(), r.end());
+}
+
+TEST(RequestFramer, CutsBackToBackRequests) {
+    request_framer_t framer;
+    bytes_t stream = as_bytes(make_request('I'));
+    const auto d = as_bytes(make_request('d', 5));
+    stream.insert(stream.end(), d.begin(), d.end());
+    const auto out = feed(framer, stream);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].bytes, as_bytes(make_request('I')));
+    EXPECT_EQ(out[1].bytes, d);
+    EXPECT_EQ(framer.pending(), 0u);
+}
+
+TEST(RequestFramer, WaitsForTheRestOfAPartialRequest) {
+    request_framer_t framer;
+    const auto r = as_bytes(make_request('V'));
+    EXPECT_TRUE(feed(framer, bytes_t(r.begin(), r.begin() + 4)).empty());
+    const auto out = feed(framer, bytes_t(r.begin() + 4, r.end()));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].kind, framed_t::kind_t::request);
+}
+
+TEST(RequestFramer, SkipsBadFramesAndFindsTheNextGoodOne) {
+    struct case_t {
+        const char* name;
+        bytes_t garbage;
+    };
+    auto bad_sum = as_bytes(make_request('d', 1));
+    bad_sum[4] ^= 1;
+    auto bad_end = as_bytes(make_request('d', 1));
+    bad_end[5] = ':';
+    const case_t cases[] = {
+        {"bad sum", bad_sum},
+        {"bad terminator", bad_end},
+        {"stray bytes", {0x00, 0x3B, 0xFF}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        request_framer_t framer;
+        bytes_t stream = c.garbage;
+        const auto good = as_bytes(make_request('I'));
+        stream.insert(stream.end(), good.begin(), good.end());
+        const auto out = feed(framer, stream);
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0].kind, framed_t::kind_t::junk);
+        EXPECT_EQ(out[0].bytes, c.garbage);
+        EXPECT_EQ(out[1].kind, framed_t::kind_t::request);
+        EXPECT_EQ(out[1].bytes, good);
+    }
+}
+
+}  // namespace
+}  // namespace sim

@@ -1,0 +1,479 @@
+// The pseudo-terminal transport of the simulator: one thread reads the master side, frames the
+// requests, lets the core answer them and writes the (possibly faulted) replies back.
+#include "controller_sim/controller_sim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+#include "controller_sim/sim_core.h"
+
+namespace sim {
+
+namespace {
+
+std::string errno_text(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+std::string hex(const bytes_t& bytes) {
+    std::string out;
+    char cell[4];
+    for (auto b : bytes) {
+        std::snprintf(cell, sizeof cell, "%s%02X", out.empty() ? "" : " ", b);
+        out += cell;
+    }
+    return out;
+}
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+template <typename T, std::size_t N>
+T get(const std::array<T, N>& a, int i) {
+    return i >= 0 && std::size_t(i) < N ? a[i] : T{};
+}
+
+template <typename T, std::size_t N, typename V>
+void put(std::array<T, N>& a, int i, V v) {
+    if (i >= 0 && std::size_t(i) < N) a[i] = T(v);
+}
+
+}  // namespace
+
+struct controller_sim_t::impl_t {
+    mutable std::mutex mutex;
+    mutable std::condition_variable frames_changed;
+
+    // Guarded by mutex.
+    sim_core_t core;
+    std::vector<frame_record_t> frames;
+    std::vector<std::string> notes;
+    std::deque<fault_t> faults;
+    bool hang_up_pending = false;
+    std::size_t discarded = 0;
+    std::ofstream log;
+    std::string device;
+    bool running = false;
+
+    const std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+
+    // Owned by the serving thread while it runs.
+    request_framer_t framer;
+    int master = -1;
+    int slave = -1;
+
+    int wake_read = -1;
+    int wake_write = -1;
+    std::atomic<bool> stopping{false};
+    std::string link;
+    std::thread thread;
+
+    double seconds(std::chrono::steady_clock::time_point at) const {
+        return std::chrono::duration<double>(at - t0).count();
+    }
+
+    void log_line(std::chrono::steady_clock::time_point at, const std::string& text) {
+        if (!log.is_open()) return;
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%.3f ", seconds(at) * 1000.0);
+        log << stamp << text << '\n';
+        log.flush();
+    }
+
+    void note(std::chrono::steady_clock::time_point at, const std::string& text) {
+        notes.push_back(text);
+        log_line(at, "# " + text);
+    }
+
+    // Sleeps up to ms, waking early when the simulator stops; false when it stops.
+    bool pause(int ms) {
+        if (ms <= 0) return !stopping;
+        pollfd p{wake_read, POLLIN, 0};
+        ::poll(&p, 1, ms);
+        return !stopping;
+    }
+
+    void write_all(const bytes_t& bytes) {
+        std::size_t at = 0;
+        while (at < bytes.size() && master >= 0) {
+            const ssize_t n = ::write(master, bytes.data() + at, bytes.size() - at);
+            if (n > 0) {
+                at += std::size_t(n);
+            } else if (n < 0 && errno == EAGAIN) {
+                // The reader is not draining its side: wait a little, then give the reply up.
+                pollfd p{master, POLLOUT, 0};
+                if (::poll(&p, 1, 100) <= 0) return;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                return;
+            }
+        }
+    }
+
+    void hang_up() {
+        close_fd(master);
+        close_fd(slave);
+    }
+
+    void serve(const framed_t& piece, std::chrono::steady_clock::time_point at) {
+        std::vector<reply_chunk_t> chunks;
+        bool hang = false;
+        {
+            std::lock_guard lock(mutex);
+            if (piece.kind == framed_t::kind_t::junk) {
+                discarded += piece.bytes.size();
+                note(at, "skipped " + hex(piece.bytes));
+                return;
+            }
+            frames.push_back({at, piece.bytes});
+            log_line(at, hex(piece.bytes));
+            frames_changed.notify_all();
+            if (hang_up_pending) {
+                hang_up_pending = false;
+                hang = true;
+            } else {
+                request_t request;
+                std::copy(piece.bytes.begin(), piece.bytes.end(), request.begin());
+                handled_t handled = core.handle(request, seconds(at));
+                if (!handled.note.empty()) note(at, handled.note);
+                if (handled.reply) {
+                    fault_t fault;
+                    if (!faults.empty()) {
+                        fault = faults.front();
+                        if (--faults.front().count <= 0) faults.pop_front();
+                    }
+                    chunks = shape_reply(std::move(*handled.reply), fault.kind, fault.delay_ms);
+                }
+            }
+        }
+        if (hang) {
+            hang_up();
+            return;
+        }
+        for (const auto& chunk : chunks) {
+            if (!pause(chunk.delay_ms)) return;
+            write_all(chunk.bytes);
+        }
+    }
+
+    void run() {
+        std::uint8_t buffer[4096];
+        while (!stopping) {
+            pollfd fds[2] = {{wake_read, POLLIN, 0}, {master, POLLIN, 0}};
+            const int n = ::poll(fds, master >= 0 ? 2 : 1, -1);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            if (stopping) break;
+            if (fds[0].revents & POLLIN) {
+                std::uint8_t drain[64];
+                while (::read(wake_read, drain, sizeof drain) > 0) {
+                }
+            }
+            if (master < 0 || !(fds[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got <= 0) {
+                // Nothing to read although poll said so (the other side hung up): do not spin.
+                if (got < 0 && errno != EAGAIN && errno != EINTR) pause(10);
+                continue;
+            }
+            const auto at = std::chrono::steady_clock::now();
+            for (const auto& piece : framer.feed(buffer, std::size_t(got))) {
+                serve(piece, at);
+                if (master < 0 || stopping) break;
+            }
+        }
+    }
+
+    bool open_pty(std::string* error) {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0) {
+            if (error) *error = errno_text("posix_openpt");
+            return false;
+        }
+        ::fcntl(master, F_SETFD, FD_CLOEXEC);
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        char name[128];
+        if (::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+            ::ptsname_r(master, name, sizeof name) != 0) {
+            if (error) *error = errno_text("pseudo-terminal set-up");
+            close_fd(master);
+            return false;
+        }
+        // Keeping a slave descriptor of our own open means the master never sees a hang-up when
+        // the program closes its side, and lets us put the line into raw mode before anyone
+        // opens it (no echo, no line editing, no character translation).
+        slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios tio{};
+        if (slave < 0 || ::tcgetattr(slave, &tio) != 0) {
+            if (error) *error = errno_text("pseudo-terminal slave");
+            close_fd(slave);
+            close_fd(master);
+            return false;
+        }
+        ::cfmakeraw(&tio);
+        tio.c_cflag |= CLOCAL | CREAD;
+        ::cfsetispeed(&tio, B57600);
+        ::cfsetospeed(&tio, B57600);
+        ::tcsetattr(slave, TCSANOW, &tio);
+        std::lock_guard lock(mutex);
+        device = name;
+        return true;
+    }
+
+    void remove_link() {
+        if (link.empty()) return;
+        char target[256];
+        const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+        if (n >= 0) {
+            target[n] = 0;
+            if (device == target) ::unlink(link.c_str());
+        }
+        link.clear();
+    }
+};
+
+controller_sim_t::controller_sim_t() : impl_(std::make_unique<impl_t>()) {}
+
+controller_sim_t::~controller_sim_t() {
+    stop();
+}
+
+bool controller_sim_t::start(const std::string& link_path, std::string* error) {
+    impl_t& d = *impl_;
+    {
+        std::lock_guard lock(d.mutex);
+        if (d.running) {
+            if (error) *error = "the simulator is already running";
+            return false;
+        }
+    }
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (error) *error = errno_text("pipe");
+        return false;
+    }
+    d.wake_read = wake[0];
+    d.wake_write = wake[1];
+    if (!d.open_pty(error)) {
+        close_fd(d.wake_read);
+        close_fd(d.wake_write);
+        return false;
+    }
+    if (!link_path.empty()) {
+        struct stat st {};
+        if (::lstat(link_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            ::unlink(link_path.c_str());
+        if (::symlink(d.device.c_str(), link_path.c_str()) != 0) {
+            if (error) *error = errno_text(("symlink " + link_path).c_str());
+            d.hang_up();
+            close_fd(d.wake_read);
+            close_fd(d.wake_write);
+            return false;
+        }
+        d.link = link_path;
+    }
+    d.framer = {};
+    d.stopping = false;
+    {
+        std::lock_guard lock(d.mutex);
+        d.hang_up_pending = false;
+        d.running = true;
+    }
+    d.thread = std::thread([&d] { d.run(); });
+    return true;
+}
+
+void controller_sim_t::stop() {
+    impl_t& d = *impl_;
+    {
+        std::lock_guard lock(d.mutex);
+        if (!d.running) return;
+        d.running = false;
+    }
+    d.stopping = true;
+    const std::uint8_t one = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(d.wake_write, &one, 1);
+    if (d.thread.joinable()) d.thread.join();
+    d.hang_up();
+    close_fd(d.wake_read);
+    close_fd(d.wake_write);
+    d.remove_link();
+}
+
+std::string controller_sim_t::device_path() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->device;
+}
+
+void controller_sim_t::set_identity(std::uint8_t type, std::uint8_t version) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->core.type = type;
+    impl_->core.version = version;
+}
+
+void controller_sim_t::inject(fault_t fault) {
+    std::lock_guard lock(impl_->mutex);
+    if (fault.kind == fault_kind_t::hang_up)
+        impl_->hang_up_pending = true;
+    else if (fault.kind != fault_kind_t::none && fault.count > 0)
+        impl_->faults.push_back(fault);
+}
+
+void controller_sim_t::clear_faults() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.clear();
+    impl_->hang_up_pending = false;
+}
+
+std::vector<frame_record_t> controller_sim_t::frames() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->frames;
+}
+
+void controller_sim_t::clear_frames() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->frames.clear();
+}
+
+bool controller_sim_t::wait_for_frames(std::size_t count, int timeout_ms) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->frames_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                          [&] { return impl_->frames.size() >= count; });
+}
+
+void controller_sim_t::set_log_file(const std::string& path) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->log.close();
+    if (!path.empty()) impl_->log.open(path, std::ios::out | std::ios::trunc);
+}
+
+std::vector<std::string> controller_sim_t::notes() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->notes;
+}
+
+std::size_t controller_sim_t::discarded_bytes() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->discarded;
+}
+
+#define SIM_ACCESSORS(getter, setter, type, member)        \
+    type controller_sim_t::getter(int index) const {       \
+        std::lock_guard lock(impl_->mutex);                \
+        return get(impl_->core.member, index);             \
+    }                                                      \
+    void controller_sim_t::setter(int index, type value) { \
+        std::lock_guard lock(impl_->mutex);                \
+        put(impl_->core.member, index, value);             \
+    }
+
+SIM_ACCESSORS(param, set_param, std::uint16_t, params)
+SIM_ACCESSORS(extra, set_extra, std::uint16_t, extras)
+SIM_ACCESSORS(axis, set_axis, std::uint16_t, axes)
+SIM_ACCESSORS(map2d, set_map2d, std::uint8_t, map2d)
+SIM_ACCESSORS(gas_value, set_gas_value, std::uint8_t, gas_values)
+SIM_ACCESSORS(gas_point, set_gas_point, std::uint8_t, gas_points)
+SIM_ACCESSORS(work_time, set_work_time, std::uint16_t, work_time)
+#undef SIM_ACCESSORS
+
+std::uint16_t controller_sim_t::stored_param(int index) const {
+    std::lock_guard lock(impl_->mutex);
+    return get(impl_->core.stored_params, index);
+}
+
+std::uint8_t controller_sim_t::map3d(int row, int column) const {
+    if (row < 0 || row >= map3d_rows || column < 0 || column >= map3d_columns) return 0;
+    std::lock_guard lock(impl_->mutex);
+    return impl_->core.map3d[row * map3d_columns + column];
+}
+
+void controller_sim_t::set_map3d(int row, int column, std::uint8_t value) {
+    if (row < 0 || row >= map3d_rows || column < 0 || column >= map3d_columns) return;
+    std::lock_guard lock(impl_->mutex);
+    impl_->core.map3d[row * map3d_columns + column] = value;
+}
+
+std::uint16_t controller_sim_t::car_word(int index) const {
+    if (index < 0 || index >= car_word_count) return 0;
+    std::lock_guard lock(impl_->mutex);
+    return impl_->core.car_word(index);
+}
+
+void controller_sim_t::set_car_word(int index, std::uint16_t value) {
+    if (index < 0 || index >= car_word_count) return;
+    std::lock_guard lock(impl_->mutex);
+    impl_->core.set_car_word(index, value);
+}
+
+std::uint16_t controller_sim_t::live_word(int index) const {
+    if (index < 0 || index >= live_word_count) return 0;
+    std::lock_guard lock(impl_->mutex);
+    return impl_->core.live(impl_->seconds(std::chrono::steady_clock::now()))[index];
+}
+
+void controller_sim_t::set_live_word(int index, std::uint16_t value) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->core.set_live_word(index, value);
+}
+
+void controller_sim_t::unpin_live_words() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->core.unpin_live_words();
+}
+
+std::uint16_t controller_sim_t::table_slot(int slot) const {
+    std::lock_guard lock(impl_->mutex);
+    return get(impl_->core.table_slots, slot);
+}
+
+std::uint16_t controller_sim_t::word_slot(int slot) const {
+    std::lock_guard lock(impl_->mutex);
+    return get(impl_->core.word_slots, slot);
+}
+
+bool controller_sim_t::load_image(const std::vector<std::uint8_t>& bytes) {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->core.load_image(bytes);
+}
+
+bool controller_sim_t::load_image_file(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot open " + path;
+        return false;
+    }
+    const bytes_t bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.size() != image_size) {
+        if (error)
+            *error = path + " holds " + std::to_string(bytes.size()) + " bytes, not " +
+                     std::to_string(image_size);
+        return false;
+    }
+    return load_image(bytes);
+}
+
+std::vector<std::uint8_t> controller_sim_t::image() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->core.image();
+}
+
+}  // namespace sim

@@ -1,0 +1,144 @@
+// The simulated controller without any transport: request framing, the controller's state and
+// what each request does to it, the live record of a running engine and the shaping of replies
+// by line faults. Everything here is pure and tested without a pseudo-terminal.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controller_sim/controller_sim.h"
+
+namespace sim {
+
+using bytes_t = std::vector<std::uint8_t>;
+using request_t = std::array<std::uint8_t, 6>;
+
+constexpr std::uint8_t terminator = ';';
+constexpr std::size_t image_size = 463;
+
+constexpr int param_count = 64;
+constexpr int extra_count = 16;
+constexpr int axis_count = 17;
+constexpr int map3d_rows = 12;
+constexpr int map3d_columns = 7;
+constexpr int map2d_count = 12;
+constexpr int gas_value_count = 6;
+constexpr int gas_point_count = 5;
+constexpr int car_word_count = 64;
+constexpr int live_word_count = 32;
+constexpr int work_time_count = 256;
+constexpr int table_slot_count = 43;
+constexpr int word_slot_count = 60;
+
+// A store slot nobody has written yet reads as erased memory.
+constexpr std::uint16_t erased = 0xFFFF;
+
+std::uint8_t byte_sum(const std::uint8_t* first, std::size_t count, std::uint8_t start = 0);
+request_t make_request(char code, std::uint8_t p1 = 0, std::uint8_t p2 = 0, std::uint8_t p3 = 0);
+
+// Unit conversions of the controller's clock, as the program decodes them.
+std::uint16_t ms_to_ticks(double ms, int prescaler);
+std::uint16_t rpm_to_ticks(double rpm, int ignition_factor);
+std::uint16_t bar_to_counts(double bar);
+
+// One piece of the byte stream after framing: a well-formed request or bytes skipped while
+// resynchronising.
+struct framed_t {
+    enum class kind_t { request, junk };
+    kind_t kind = kind_t::request;
+    bytes_t bytes;
+};
+
+// Cuts the received byte stream into 6-byte requests. A window whose sum or terminator is wrong
+// is not a request: its first byte is skipped and the search goes on one byte later, so the
+// framer finds the next good request after any garbage.
+class request_framer_t {
+  public:
+    std::vector<framed_t> feed(const std::uint8_t* data, std::size_t size);
+    std::size_t pending() const { return buffer_.size(); }
+
+  private:
+    bytes_t buffer_;
+};
+
+enum class fuel_mode_t { petrol, automatic, gas };
+
+struct handled_t {
+    std::optional<bytes_t> reply;  // absent for writes and ignored requests
+    std::string note;              // why a request was ignored; empty when it was served
+};
+
+struct reply_chunk_t {
+    int delay_ms = 0;  // pause before this chunk is written
+    bytes_t bytes;
+};
+
+// Turns a reply into what goes on the wire under a fault (nothing at all for no_reply).
+std::vector<reply_chunk_t> shape_reply(bytes_t reply, fault_kind_t kind, int delay_ms);
+
+class sim_core_t {
+  public:
+    // A controller that has been set up: valid marker, plausible settings, flat maps.
+    sim_core_t();
+
+    // Serves one well-formed request. now_s is the simulated engine's clock in seconds.
+    handled_t handle(const request_t& request, double now_s);
+
+    // The live record at engine time now_s, pinned words applied.
+    std::array<std::uint16_t, live_word_count> live(double now_s) const;
+    // Sets a live word: the error words (0, 4, 9) and the injector mask (3) are controller state
+    // that "X" and "O" change; every other word is pinned over the simulated engine.
+    void set_live_word(int index, std::uint16_t value);
+    void unpin_live_words();
+
+    bool load_image(const bytes_t& bytes);
+    bytes_t image() const;
+
+    std::uint16_t car_word(int index) const;
+    void set_car_word(int index, std::uint16_t value);
+
+    int injector_count() const;
+    bool image_valid() const { return params[0] == 0xAAAA || params[0] == 0; }
+    bool on_gas(double reducer_temperature) const;
+
+    // The controller's state, open to the simulator's accessors.
+    std::uint8_t type = type_duro;
+    std::uint8_t version = 0x12;
+    std::array<std::uint16_t, param_count> params{};
+    std::array<std::uint16_t, param_count> stored_params{};
+    std::array<std::uint16_t, extra_count> extras{};
+    std::array<std::uint16_t, axis_count> axes{};
+    std::array<std::uint8_t, map3d_rows * map3d_columns> map3d{};
+    std::array<std::uint8_t, map2d_count> map2d{};
+    std::array<std::uint8_t, gas_value_count> gas_values{};
+    std::array<std::uint8_t, gas_point_count> gas_points{};
+    std::array<std::uint8_t, 2 * car_word_count> car{};
+    std::array<std::uint16_t, work_time_count> work_time{};
+    std::array<std::uint16_t, table_slot_count> table_slots{};
+    std::array<std::uint16_t, word_slot_count> word_slots{};
+    std::uint16_t injector_mask = 0;
+    std::uint16_t error_injectors = 0;
+    std::uint16_t errors_history = 0;
+    std::uint16_t errors_current = 0;
+    fuel_mode_t fuel_mode = fuel_mode_t::automatic;
+    std::array<std::optional<std::uint16_t>, live_word_count> pinned{};
+
+  private:
+    handled_t read_request(const request_t& r, double now_s);
+    handled_t write_request(const request_t& r);
+    int ignition_factor() const;
+    int injection_prescaler() const;
+
+    // Multi-step writes: a prepare request names the item the following step must match.
+    struct armed_t {
+        char code = 0;
+        std::uint8_t index = 0;
+    };
+    armed_t armed_;
+};
+
+}  // namespace sim
