@@ -1,0 +1,178 @@
+#include "platform/com_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// One read call never asks for more than this, as the controller link always did.
+constexpr std::size_t max_read_chunk = 65000;
+// How long one write attempt waits for room in a full output queue.
+constexpr int write_wait_ms = 2;
+
+bool modem_ioctl_unsupported(int error) {
+    return error == ENOTTY || error == EINVAL;
+}
+
+bool set_up_line(int fd) {
+    termios tio{};
+    // Only a terminal device can be a serial line; a plain file would read as endless EOF.
+    if (::tcgetattr(fd, &tio) != 0) return false;
+    ::cfmakeraw(&tio);
+    ::cfsetispeed(&tio, B57600);
+    ::cfsetospeed(&tio, B57600);
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    // VMIN 1 keeps "nothing queued" (EAGAIN) apart from "line gone" (0 or EIO) on a
+    // non-blocking descriptor.
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &tio);
+    ::tcflush(fd, TCIOFLUSH);
+
+    // The controller must see DTR off. A pseudo-terminal has no modem lines and refuses these
+    // calls; any other refusal means the device is not usable.
+    int dtr = TIOCM_DTR;
+    return ::ioctl(fd, TIOCMBIC, &dtr) == 0 || modem_ioctl_unsupported(errno);
+}
+
+}  // namespace
+
+com_port_t::com_port_t(std::size_t capacity)
+    : capacity_(capacity), rx_buffer_(new std::uint8_t[capacity]()) {}
+
+com_port_t::~com_port_t() {
+    close();
+}
+
+std::string com_port_t::device_path(int n) {
+    const std::string variable = "LANTERA_COM" + std::to_string(n);
+    if (const char* value = std::getenv(variable.c_str()); value != nullptr && *value != '\0') {
+        return value;
+    }
+    if (n < 1) return {};
+    return "/dev/ttyUSB" + std::to_string(n - 1);
+}
+
+bool com_port_t::open(int n) {
+    close();
+    const std::string path = device_path(n);
+    if (path.empty()) return false;
+
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Another program (or another copy of this one) talking to the same controller would mix
+    // its frames with ours.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (!set_up_line(fd)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    port_number_ = n;
+    return true;
+}
+
+void com_port_t::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);  // also releases the lock
+        fd_ = -1;
+    }
+}
+
+bool com_port_t::read(std::size_t n) {
+    rx_count_ = 0;
+    if (n == 0) return true;
+    if (fd_ < 0 || n > capacity_) return false;
+
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(read_wait_ms);
+    for (;;) {
+        // Take everything queued, bounded by the room left in the buffer.
+        while (rx_count_ < capacity_) {
+            const std::size_t room = std::min(max_read_chunk, capacity_ - rx_count_);
+            const ssize_t got = ::read(fd_, rx_buffer_.get() + rx_count_, room);
+            if (got > 0) {
+                rx_count_ += static_cast<std::size_t>(got);
+                continue;
+            }
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && errno == EAGAIN) break;
+            return rx_count_ >= n;  // hung up or unplugged: nothing more will come
+        }
+        if (rx_count_ >= n) return true;
+
+        const auto left = deadline - clock::now();
+        if (left <= clock::duration::zero()) return false;
+        const auto wait_ms =
+            std::chrono::ceil<std::chrono::milliseconds>(left).count();  // never short of the end
+        pollfd pfd{fd_, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, static_cast<int>(wait_ms));
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready > 0 && (pfd.revents & POLLIN) == 0 &&
+            (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            return false;
+        }
+    }
+}
+
+bool com_port_t::write(const std::uint8_t* data, std::size_t n) {
+    if (n == 0) return true;
+    if (fd_ < 0) return false;
+    std::size_t left = n;
+    for (int attempt = 0; attempt < write_attempts && left > 0; ++attempt) {
+        const ssize_t put = ::write(fd_, data, left);
+        if (put > 0) {
+            data += put;
+            left -= static_cast<std::size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno != EAGAIN && errno != EINTR) break;
+        // The output queue is full: give it a moment before the next attempt.
+        pollfd pfd{fd_, POLLOUT, 0};
+        ::poll(&pfd, 1, write_wait_ms);
+    }
+    flush();
+    return left == 0;
+}
+
+std::size_t com_port_t::read_queued(std::uint8_t* buffer, std::size_t max) {
+    if (fd_ < 0 || max == 0) return 0;
+    ssize_t got;
+    do {
+        got = ::read(fd_, buffer, max);
+    } while (got < 0 && errno == EINTR);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void com_port_t::flush() {
+    if (fd_ >= 0) ::tcdrain(fd_);
+}
+
+void com_port_t::discard_input() {
+    if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+}
+
+int com_port_t::count_bad_reply() {
+    if (bad_replies_ < INT_MAX) ++bad_replies_;
+    return bad_replies_;
+}
+
+com_port_t& com_port() {
+    static com_port_t port;
+    return port;
+}

@@ -1,0 +1,68 @@
+// The serial port through which every byte to and from the controller passes. Synchronous and
+// single-threaded: a request is written, then the reply is read with a bounded wait.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class com_port_t {
+  public:
+    // Size of the receive buffer every read fills from its start.
+    static constexpr std::size_t rx_buffer_size = 1u << 20;
+    // A read waits as long as the controller's 61 one-millisecond read attempts used to take.
+    static constexpr int read_wait_ms = 61;
+    static constexpr int write_attempts = 4;
+
+    // capacity is the receive buffer's size; only tests choose anything but the default.
+    explicit com_port_t(std::size_t capacity = rx_buffer_size);
+    ~com_port_t();
+    com_port_t(const com_port_t&) = delete;
+    com_port_t& operator=(const com_port_t&) = delete;
+
+    // Port n is the device named by the environment variable LANTERA_COM<n> when it is set,
+    // otherwise /dev/ttyUSB<n-1>. Empty when n names no device.
+    static std::string device_path(int n);
+
+    // Closes the port, then opens port n exclusively, raw 57600 8N1 with DTR off. On failure the
+    // port stays closed and port_number keeps its previous value.
+    bool open(int n);
+    // Safe when already closed; port_number is kept.
+    void close();
+    bool is_open() const { return fd_ >= 0; }
+
+    // Reads into the receive buffer from offset 0 until at least n bytes are there or the wait
+    // has run out; takes everything already queued (surplus bytes stay in the buffer, unused).
+    bool read(std::size_t n);
+    // Sends all n bytes and waits until they left; true only when every byte was written.
+    bool write(const std::uint8_t* data, std::size_t n);
+    // Takes what is already queued, up to max bytes, without waiting.
+    std::size_t read_queued(std::uint8_t* buffer, std::size_t max);
+    // Waits until everything written has left the port.
+    void flush();
+    // Throws away whatever is queued on the input side.
+    void discard_input();
+
+    int port_number() const { return port_number_; }
+    int rx_count() const { return static_cast<int>(rx_count_); }
+    const std::uint8_t* rx_buffer() const { return rx_buffer_.get(); }
+    std::size_t capacity() const { return capacity_; }
+
+    // The port's own count of failed replies, kept by callers with checks of their own (the OBD
+    // exchanges); the controller link keeps a separate count.
+    int count_bad_reply();
+    void clear_bad_replies() { bad_replies_ = 0; }
+    int bad_replies() const { return bad_replies_; }
+
+  private:
+    int port_number_ = 0;
+    std::size_t rx_count_ = 0;
+    int fd_ = -1;
+    std::size_t capacity_;
+    std::unique_ptr<std::uint8_t[]> rx_buffer_;
+    int bad_replies_ = 0;
+};
+
+// The program's one serial port, closed until a connection opens it.
+com_port_t& com_port();

@@ -1,0 +1,82 @@
+#include "platform/pause.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+namespace driver {
+
+mmtimer_t::mmtimer_t(bool enabled, unsigned period_ms) {
+    set_period(period_ms);
+    set_enabled(enabled);
+}
+
+unsigned mmtimer_t::set_period(unsigned p) {
+    if (p == period_) return period_;
+    const bool was_enabled = enabled_;
+    set_enabled(false);
+    period_ = std::clamp(p, min_period, max_period);
+    set_enabled(was_enabled);
+    return period_;
+}
+
+void mmtimer_t::set_enabled(bool e) {
+    if (e == enabled_) return;
+    enabled_ = e && period_ != no_period;
+}
+
+unsigned mmtimer_t::round_up(unsigned ms) const {
+    if (!enabled_ || ms == 0) return ms;
+    const unsigned long long periods = ms / period_ + (ms % period_ != 0 ? 1 : 0);
+    return static_cast<unsigned>(std::min<unsigned long long>(periods * period_, ~0u));
+}
+
+mmtimer_t& mmtimer() {
+    static mmtimer_t timer(true, 2);
+    return timer;
+}
+
+}  // namespace driver
+
+namespace {
+
+pause_listener_t& pause_listener() {
+    static pause_listener_t listener;
+    return listener;
+}
+
+void sleep_for(unsigned ms) {
+    if (ms == 0) {
+        std::this_thread::yield();
+        return;
+    }
+    // An absolute deadline on the monotonic clock: signals and clock changes cannot shorten it.
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += ms / 1000;
+    deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+}
+
+}  // namespace
+
+void set_pause_listener(pause_listener_t listener) {
+    pause_listener() = std::move(listener);
+}
+
+void plain_sleep(unsigned ms) {
+    if (pause_listener()) pause_listener()(ms, false);
+    sleep_for(ms);
+}
+
+void link_sleep(unsigned ms) {
+    if (pause_listener()) pause_listener()(ms, true);
+    sleep_for(driver::mmtimer().round_up(ms));
+}
