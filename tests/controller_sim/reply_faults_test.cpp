@@ -27,6 +27,7 @@ TEST(ReplyFaults, BendTheReplyAsNamed) {
         {fault_kind_t::delay, item},
         {fault_kind_t::split, item},
         {fault_kind_t::surplus, {'d', 0x05, 0x12, 0x34, 0x4B, ';', 0x5A, 0xA5, ';'}},
+        {fault_kind_t::truncated, {'d', 0x05, 0x12}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.kind));

@@ -63,5 +63,38 @@ TEST(RequestFramer, SkipsBadFramesAndFindsTheNextGoodOne) {
     }
 }
 
+bytes_t as_bytes(const obd_request_t& r) {
+    return bytes_t(r.begin(), r.end());
+}
+
+TEST(RequestFramer, TellsObdRequestsFromControllerRequests) {
+    request_framer_t framer;
+    const auto status = as_bytes(make_obd_request('P', 0x20));
+    const auto identify = as_bytes(make_request('I'));
+    const auto read = as_bytes(make_obd_request('R', 0x0C));
+    bytes_t stream = status;
+    stream.insert(stream.end(), identify.begin(), identify.end());
+    stream.insert(stream.end(), read.begin(), read.end());
+    const auto out = feed(framer, stream);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].kind, framed_t::kind_t::obd_request);
+    EXPECT_EQ(out[0].bytes, status);
+    EXPECT_EQ(out[1].kind, framed_t::kind_t::request);
+    EXPECT_EQ(out[2].kind, framed_t::kind_t::obd_request);
+    EXPECT_EQ(out[2].bytes, read);
+    EXPECT_EQ(framer.pending(), 0u);
+}
+
+TEST(RequestFramer, FindsAnObdRequestBehindStrayBytesAtTheEndOfTheStream) {
+    request_framer_t framer;
+    bytes_t stream{0x00};
+    const auto status = as_bytes(make_obd_request('P', 0x20));
+    stream.insert(stream.end(), status.begin(), status.end());
+    const auto out = feed(framer, stream);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].kind, framed_t::kind_t::junk);
+    EXPECT_EQ(out[1].kind, framed_t::kind_t::obd_request);
+}
+
 }  // namespace
 }  // namespace sim

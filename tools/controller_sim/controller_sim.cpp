@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -149,9 +150,16 @@ struct controller_sim_t::impl_t {
                 hang_up_pending = false;
                 hang = true;
             } else {
-                request_t request;
-                std::copy(piece.bytes.begin(), piece.bytes.end(), request.begin());
-                handled_t handled = core.handle(request, seconds(at));
+                handled_t handled;
+                if (piece.kind == framed_t::kind_t::obd_request) {
+                    obd_request_t request;
+                    std::copy(piece.bytes.begin(), piece.bytes.end(), request.begin());
+                    handled = core.handle_obd(request);
+                } else {
+                    request_t request;
+                    std::copy(piece.bytes.begin(), piece.bytes.end(), request.begin());
+                    handled = core.handle(request, seconds(at));
+                }
                 if (!handled.note.empty()) note(at, handled.note);
                 if (handled.reply) {
                     fault_t fault;
@@ -448,6 +456,94 @@ std::uint16_t controller_sim_t::table_slot(int slot) const {
 std::uint16_t controller_sim_t::word_slot(int slot) const {
     std::lock_guard lock(impl_->mutex);
     return get(impl_->core.word_slots, slot);
+}
+
+void controller_sim_t::set_obd_interface(bool present, std::uint8_t sw_version, char sw_revision,
+                                         std::uint8_t hw_version) {
+    std::lock_guard lock(impl_->mutex);
+    auto& obd = impl_->core.obd;
+    obd.present = present;
+    obd.sw_version = sw_version;
+    obd.sw_revision = std::uint8_t(sw_revision);
+    obd.hw_version = hw_version;
+}
+
+void controller_sim_t::set_obd_car_protocol(std::uint8_t protocol, int search_polls) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->core.obd.car_protocol = protocol;
+    impl_->core.obd.search_polls = std::max(0, search_polls);
+}
+
+void controller_sim_t::set_obd_pid(std::uint8_t pid, std::vector<std::uint8_t> data) {
+    std::lock_guard lock(impl_->mutex);
+    auto& pids = impl_->core.obd.pids;
+    if (pid >= 1 && pid < pids.size()) pids[pid] = std::move(data);
+}
+
+std::vector<std::uint8_t> controller_sim_t::obd_pid(std::uint8_t pid) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->core.obd.pid_data(pid);
+}
+
+void controller_sim_t::set_obd_trouble_codes(std::vector<std::uint16_t> codes) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->core.obd.trouble_codes = std::move(codes);
+}
+
+std::vector<std::uint16_t> controller_sim_t::obd_trouble_codes() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->core.obd.trouble_codes;
+}
+
+void controller_sim_t::set_obd_freeze_frames(std::vector<std::vector<std::uint8_t>> frames) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->core.obd.freeze_frames = std::move(frames);
+    impl_->core.obd.frame_failures.clear();
+}
+
+std::vector<std::uint8_t> controller_sim_t::obd_freeze_frame(std::uint16_t dtc) const {
+    std::lock_guard lock(impl_->mutex);
+    return pack_freeze_frame(dtc, impl_->core.obd.car_pids());
+}
+
+void controller_sim_t::fail_obd_freeze_frame(int index, int times) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->core.obd.frame_failures[index] = times;
+}
+
+void controller_sim_t::set_obd_vin(std::vector<std::uint8_t> bytes) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->core.obd.vin = std::move(bytes);
+}
+
+void controller_sim_t::set_obd_pressures(double bar0, double bar1) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->core.obd.pressures = {obd_pressure_raw(bar0), obd_pressure_raw(bar1)};
+}
+
+void controller_sim_t::set_obd_loss(obd_loss_t loss) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->core.obd.loss = loss;
+}
+
+std::uint8_t controller_sim_t::obd_protocol() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->core.obd.protocol;
+}
+
+std::vector<std::uint8_t> controller_sim_t::obd_protocols_tried() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->core.obd.protocols_tried;
+}
+
+std::uint32_t controller_sim_t::obd_enabled_mask() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->core.obd.enabled;
+}
+
+int controller_sim_t::obd_clear_count() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->core.obd.clears;
 }
 
 bool controller_sim_t::load_image(const std::vector<std::uint8_t>& bytes) {

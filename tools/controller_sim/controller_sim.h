@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "controller_sim/obd_sim.h"
+
 namespace sim {
 
 enum class fault_kind_t {
@@ -22,6 +24,7 @@ enum class fault_kind_t {
     split,             // the reply is written in pieces with delay_ms between them
     surplus,           // extra bytes follow the reply
     hang_up,           // the device goes away (the pseudo-terminal master is closed)
+    truncated,         // only the first half of the reply is sent
 };
 
 // Applies to the next `count` replies (hang_up applies at once, at the next request).
@@ -102,6 +105,36 @@ class controller_sim_t {
     // working values so tests can see what was stored (0xFFFF: never stored).
     std::uint16_t table_slot(int slot) const;  // 0-42
     std::uint16_t word_slot(int slot) const;   // 0-59
+
+    // The OBD interface in the controller. Absent, it answers the interface query with a
+    // presence byte other than a space and ignores every other OBD request.
+    void set_obd_interface(bool present, std::uint8_t sw_version = 36, char sw_revision = 'C',
+                           std::uint8_t hw_version = 2);
+    // The protocol the car answers on (0: no car on any protocol) and the number of status polls
+    // answered "searching" after each protocol change.
+    void set_obd_car_protocol(std::uint8_t protocol, int search_polls = 2);
+    // A PID's J1979 data bytes (0x01-0x1B); empty: the car does not support it. PID 0x00 is
+    // always made from the others.
+    void set_obd_pid(std::uint8_t pid, std::vector<std::uint8_t> data);
+    std::vector<std::uint8_t> obd_pid(std::uint8_t pid) const;
+    // Stored trouble codes, two bytes each as the car sends them (P0300 = 0x0300).
+    void set_obd_trouble_codes(std::vector<std::uint16_t> codes);
+    std::vector<std::uint16_t> obd_trouble_codes() const;
+    // Stored freeze frames of 47 bytes; obd_freeze_frame builds one from the current car data.
+    void set_obd_freeze_frames(std::vector<std::vector<std::uint8_t>> frames);
+    std::vector<std::uint8_t> obd_freeze_frame(std::uint16_t dtc) const;
+    // Frame `index` is sent with a broken check byte the next `times` times it is read.
+    void fail_obd_freeze_frame(int index, int times);
+    // The data of the vehicle-identification item, leading bytes and all.
+    void set_obd_vin(std::vector<std::uint8_t> bytes);
+    // The two analog pressure samples, in bar.
+    void set_obd_pressures(double bar0, double bar1);
+    void set_obd_loss(obd_loss_t loss);
+    // What the program made the interface do.
+    std::uint8_t obd_protocol() const;
+    std::vector<std::uint8_t> obd_protocols_tried() const;
+    std::uint32_t obd_enabled_mask() const;
+    int obd_clear_count() const;
 
     // The 463-byte parameter-file layout: loads into / dumps from the working values.
     bool load_image(const std::vector<std::uint8_t>& bytes);

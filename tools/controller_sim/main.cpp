@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "controller_sim/controller_sim.h"
 
@@ -15,12 +16,26 @@ void usage(std::FILE* to) {
     std::fputs(
         "usage: lantera-sim [--family duro|pikar|unknown] [--version N] [--link PATH]\n"
         "                   [--image FILE] [--log FILE] [--blank]\n"
+        "                   [--no-obd] [--obd-version SW,REV,HW] [--obd-protocol N]\n"
+        "                   [--obd-search N] [--obd-dtc CODES] [--obd-frames N]\n"
+        "                   [--obd-vin TEXT] [--obd-loss no-link|silent] [--obd-loss-after S]\n"
         "  --family   identification type: duro 0x83, pikar 0x44, unknown 0x45 (default duro)\n"
         "  --version  software version byte (default 18)\n"
         "  --link     create a symlink to the device at PATH (removed on exit)\n"
         "  --image    load a 463-byte parameter file into the working values\n"
         "  --log      write every received frame with a timestamp to FILE\n"
         "  --blank    a controller never set up (parameter word 0 = 0xFFFF)\n"
+        "  --no-obd          the controller has no OBD interface\n"
+        "  --obd-version     interface software version, revision letter and hardware\n"
+        "                    version (default 36,C,2; VPW needs 35, PWM 36)\n"
+        "  --obd-protocol    the car's OBD protocol 1-9, 0 for no car (default 1)\n"
+        "  --obd-search      status polls answered \"searching\" per protocol (default 2)\n"
+        "  --obd-dtc         stored trouble codes, comma-separated (P0300,C0420,...)\n"
+        "  --obd-frames      how many of those codes stored a freeze frame (default all)\n"
+        "  --obd-vin         the vehicle identification number\n"
+        "  --obd-loss        how the OBD link goes: the car stops answering (no-link) or the\n"
+        "                    interface falls silent while the controller answers (silent)\n"
+        "  --obd-loss-after  seconds after start until that happens (default at once)\n"
         "Prints \"device: /dev/pts/N\" and serves until interrupted.\n",
         to);
 }
@@ -33,6 +48,34 @@ bool parse_byte(const char* text, std::uint8_t& out) {
     return true;
 }
 
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : text) {
+        if (c == separator) {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+bool parse_int(const std::string& text, long low, long high, long& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 0);
+    if (text.empty() || *end != 0 || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+int fail(const char* message) {
+    std::fprintf(stderr, "lantera-sim: %s\n", message);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,6 +83,13 @@ int main(int argc, char** argv) {
     std::uint8_t version = 0x12;
     std::string link, image, log;
     bool blank = false;
+    bool obd_present = true;
+    std::uint8_t obd_sw = 36, obd_hw = 2;
+    char obd_revision = 'C';
+    long obd_protocol = 1, obd_search = 2, obd_frames = -1, loss_after_s = 0;
+    std::vector<std::uint16_t> obd_codes;
+    std::string obd_vin;
+    sim::obd_loss_t obd_loss = sim::obd_loss_t::none;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -75,6 +125,44 @@ int main(int argc, char** argv) {
             log = value();
         } else if (arg == "--blank") {
             blank = true;
+        } else if (arg == "--no-obd") {
+            obd_present = false;
+        } else if (arg == "--obd-version") {
+            const auto parts = split(value(), ',');
+            long sw = 0, hw = 0;
+            if (parts.size() != 3 || !parse_int(parts[0], 0, 255, sw) || parts[1].size() != 1 ||
+                !parse_int(parts[2], 0, 255, hw)) {
+                return fail("--obd-version takes SW,REV,HW such as 36,C,2");
+            }
+            obd_sw = std::uint8_t(sw);
+            obd_revision = parts[1][0];
+            obd_hw = std::uint8_t(hw);
+        } else if (arg == "--obd-protocol") {
+            if (!parse_int(value(), 0, 9, obd_protocol)) return fail("--obd-protocol takes 0-9");
+        } else if (arg == "--obd-search") {
+            if (!parse_int(value(), 0, 1000, obd_search))
+                return fail("--obd-search takes a number of polls");
+        } else if (arg == "--obd-dtc") {
+            for (const auto& code : split(value(), ',')) {
+                const std::uint16_t c = sim::dtc_from_text(code);
+                if (c == 0) return fail("--obd-dtc takes codes such as P0300,C0420");
+                obd_codes.push_back(c);
+            }
+        } else if (arg == "--obd-frames") {
+            if (!parse_int(value(), 0, 255, obd_frames)) return fail("--obd-frames takes 0-255");
+        } else if (arg == "--obd-vin") {
+            obd_vin = value();
+        } else if (arg == "--obd-loss") {
+            const std::string mode = value();
+            if (mode == "no-link")
+                obd_loss = sim::obd_loss_t::no_link;
+            else if (mode == "silent")
+                obd_loss = sim::obd_loss_t::silent;
+            else
+                return fail("--obd-loss takes no-link or silent");
+        } else if (arg == "--obd-loss-after") {
+            if (!parse_int(value(), 0, 86400, loss_after_s))
+                return fail("--obd-loss-after takes seconds");
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
@@ -100,6 +188,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (blank) simulator.set_param(0, 0xFFFF);
+    simulator.set_obd_interface(obd_present, obd_sw, obd_revision, obd_hw);
+    simulator.set_obd_car_protocol(std::uint8_t(obd_protocol), int(obd_search));
+    simulator.set_obd_trouble_codes(obd_codes);
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (std::size_t i = 0; i < obd_codes.size() && (obd_frames < 0 || long(i) < obd_frames); ++i)
+        frames.push_back(simulator.obd_freeze_frame(obd_codes[i]));
+    simulator.set_obd_freeze_frames(frames);
+    if (!obd_vin.empty()) simulator.set_obd_vin({obd_vin.begin(), obd_vin.end()});
+    if (obd_loss != sim::obd_loss_t::none && loss_after_s == 0) simulator.set_obd_loss(obd_loss);
     if (!log.empty()) simulator.set_log_file(log);
     if (!simulator.start(link, &error)) {
         std::fprintf(stderr, "lantera-sim: %s\n", error.c_str());
@@ -108,8 +205,19 @@ int main(int argc, char** argv) {
     std::printf("device: %s\n", simulator.device_path().c_str());
     std::fflush(stdout);
 
-    int signal = 0;
-    sigwait(&stop_signals, &signal);
+    if (obd_loss != sim::obd_loss_t::none && loss_after_s > 0) {
+        timespec wait{loss_after_s, 0};
+        if (sigtimedwait(&stop_signals, nullptr, &wait) < 0) {
+            simulator.set_obd_loss(obd_loss);
+            std::printf("OBD link lost\n");
+            std::fflush(stdout);
+            int signal = 0;
+            sigwait(&stop_signals, &signal);
+        }
+    } else {
+        int signal = 0;
+        sigwait(&stop_signals, &signal);
+    }
     simulator.stop();
     return 0;
 }

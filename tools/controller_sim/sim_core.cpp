@@ -93,15 +93,25 @@ std::vector<framed_t> request_framer_t::feed(const std::uint8_t* data, std::size
         junk.insert(junk.end(), buffer_.begin() + at, buffer_.begin() + at + count);
         at += count;
     };
-    while (buffer_.size() - at >= 6) {
+    // A complete OBD request somewhere in the buffered bytes after the window start.
+    auto obd_request_later = [&] {
+        for (std::size_t k = at + 1; k + 4 <= buffer_.size(); ++k)
+            if (is_obd_request(buffer_.data() + k)) return true;
+        return false;
+    };
+    while (buffer_.size() - at >= 4) {
         const std::uint8_t* w = buffer_.data() + at;
-        // The OBD side's requests (4 bytes ending in '%') will be recognised and routed here,
-        // ahead of the controller's own frames; until then they resynchronise like junk.
-        if (w[5] == terminator && byte_sum(w, 4) == w[4]) {
+        const std::size_t left = buffer_.size() - at;
+        if (left >= 6 && w[5] == terminator && byte_sum(w, 4) == w[4]) {
             out.push_back({framed_t::kind_t::request, bytes_t(w, w + 6)});
             at += 6;
-        } else {
+        } else if (is_obd_request(w)) {
+            out.push_back({framed_t::kind_t::obd_request, bytes_t(w, w + 4)});
+            at += 4;
+        } else if (left >= 6 || obd_request_later()) {
             skip(1);
+        } else {
+            break;  // perhaps the start of a request still on its way
         }
     }
     buffer_.erase(buffer_.begin(), buffer_.begin() + at);
@@ -139,6 +149,9 @@ std::vector<reply_chunk_t> shape_reply(bytes_t reply, fault_kind_t kind, int del
             }
             return pieces;
         }
+        case fault_kind_t::truncated:
+            reply.resize(n / 2);
+            break;
         case fault_kind_t::surplus:
             reply.insert(reply.end(), {0x5A, 0xA5, terminator});
             break;
@@ -412,6 +425,12 @@ handled_t sim_core_t::handle(const request_t& r, double now_s) {
         default:
             return write_request(r);
     }
+}
+
+handled_t sim_core_t::handle_obd(const obd_request_t& request) {
+    handled_t h;
+    h.reply = obd.handle(request, &h.note);
+    return h;
 }
 
 handled_t sim_core_t::read_request(const request_t& r, double now_s) {

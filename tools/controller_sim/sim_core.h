@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controller_sim/controller_sim.h"
+#include "controller_sim/obd_sim.h"
 
 namespace sim {
 
@@ -45,17 +46,18 @@ std::uint16_t ms_to_ticks(double ms, int prescaler);
 std::uint16_t rpm_to_ticks(double rpm, int ignition_factor);
 std::uint16_t bar_to_counts(double bar);
 
-// One piece of the byte stream after framing: a well-formed request or bytes skipped while
-// resynchronising.
+// One piece of the byte stream after framing: a well-formed controller request, a well-formed
+// OBD request (4 bytes ending in '%') or bytes skipped while resynchronising.
 struct framed_t {
-    enum class kind_t { request, junk };
+    enum class kind_t { request, junk, obd_request };
     kind_t kind = kind_t::request;
     bytes_t bytes;
 };
 
-// Cuts the received byte stream into 6-byte requests. A window whose sum or terminator is wrong
-// is not a request: its first byte is skipped and the search goes on one byte later, so the
-// framer finds the next good request after any garbage.
+// Cuts the received byte stream into 6-byte controller requests and 4-byte OBD requests. A window
+// that is neither is not a request: its first byte is skipped and the search goes on one byte
+// later, so the framer finds the next good request after any garbage. A controller request is
+// preferred where both readings fit.
 class request_framer_t {
   public:
     std::vector<framed_t> feed(const std::uint8_t* data, std::size_t size);
@@ -87,6 +89,8 @@ class sim_core_t {
 
     // Serves one well-formed request. now_s is the simulated engine's clock in seconds.
     handled_t handle(const request_t& request, double now_s);
+    // Serves one OBD request through the controller's OBD interface.
+    handled_t handle_obd(const obd_request_t& request);
 
     // The live record at engine time now_s, pinned words applied.
     std::array<std::uint16_t, live_word_count> live(double now_s) const;
@@ -126,6 +130,7 @@ class sim_core_t {
     std::uint16_t errors_current = 0;
     fuel_mode_t fuel_mode = fuel_mode_t::automatic;
     std::array<std::optional<std::uint16_t>, live_word_count> pinned{};
+    obd_sim_t obd;
 
   private:
     handled_t read_request(const request_t& r, double now_s);

@@ -1,0 +1,299 @@
+#include "diagnostics/obd_channel.h"
+
+#include <algorithm>
+
+#include "diagnostics/obd_frames.h"
+#include "diagnostics/obd_pid_table.h"
+#include "platform/com_port.h"
+#include "platform/pause.h"
+
+namespace {
+
+constexpr std::size_t interface_reply_size = 7;
+constexpr std::size_t status_reply_size = 12;
+constexpr std::size_t pressure_data_size = 4;
+// The interface answers the interface and status queries after a short pause.
+constexpr unsigned query_pause_ms = 2;
+
+// The software versions from which the interface offers J1850 VPW and PWM.
+constexpr std::uint8_t last_version_without_vpw = 34;
+constexpr std::uint8_t last_version_without_pwm = 35;
+
+const ObdProtocolInfo protocol_table[obd_protocol_count + 1] = {
+    {"", 0},
+    {"CAN 500 11", 20122},
+    {"CAN 500 29", 20123},
+    {"CAN 250 11", 20124},
+    {"CAN 250 29", 20125},
+    {"J1850 VPW", 20126},
+    {"J1850 PWM", 20127},
+    {"KWP 2000 FAST", 20128},
+    {"KWP 2000 SLOW", 20129},
+    {"ISO 9141-2", 20130},
+};
+
+// The last reply, copied out of the port's buffer: a variable-length reply is read in two
+// steps, and the port starts every read at the beginning of its buffer.
+struct reply_buffer_t {
+    std::array<std::uint8_t, obd_max_reply_size> bytes{};
+    std::size_t count = 0;
+
+    void take_from_port(bool append) {
+        if (!append) count = 0;
+        const com_port_t& port = com_port();
+        const std::size_t got = static_cast<std::size_t>(std::max(port.rx_count(), 0));
+        const std::size_t room = bytes.size() - count;
+        std::copy_n(port.rx_buffer(), std::min(got, room), bytes.begin() + count);
+        count += std::min(got, room);
+    }
+};
+
+reply_buffer_t& reply_buffer() {
+    static reply_buffer_t buffer;
+    return buffer;
+}
+
+bool count_outcome(bool good) {
+    ObdChannel& channel = obd_channel();
+    if (good) {
+        channel.failure_run = 0;
+        com_port().clear_bad_replies();
+    } else {
+        if (channel.failure_run < 255) ++channel.failure_run;
+        com_port().count_bad_reply();
+    }
+    return good;
+}
+
+bool expects_reply(std::uint8_t code, std::uint8_t parameter) {
+    return code == 'R' || (code == 'P' && parameter >= obd_status_query);
+}
+
+std::uint32_t big_endian32(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
+}
+
+float pressure_of(const std::uint8_t* bytes) {
+    const unsigned raw = unsigned{bytes[0]} << 8 | bytes[1];
+    return static_cast<float>(raw * 5.0 / 2046.0 + 0.1);
+}
+
+ObdState state_of(std::uint8_t state_byte) {
+    if (state_byte == obd_link_found_byte) return ObdState::found;
+    if (state_byte == obd_link_searching_byte) return ObdState::searching;
+    return ObdState::no_link;
+}
+
+}  // namespace
+
+const ObdProtocolInfo& obd_protocol_info(unsigned protocol) {
+    return protocol <= obd_protocol_count ? protocol_table[protocol] : protocol_table[0];
+}
+
+bool obd_protocol_offered(unsigned protocol) {
+    if (protocol == obd_j1850_vpw) return obd_has_vpw();
+    if (protocol == obd_j1850_pwm) return obd_has_pwm();
+    return protocol >= 1 && protocol <= obd_protocol_count;
+}
+
+ObdProtocol next_obd_protocol(unsigned protocol) {
+    unsigned next = protocol + 1;
+    if (next == obd_j1850_vpw && !obd_has_vpw()) ++next;
+    if (next == obd_j1850_pwm && !obd_has_pwm()) ++next;
+    return next >= 1 && next <= obd_protocol_count ? static_cast<ObdProtocol>(next)
+                                                   : obd_no_protocol;
+}
+
+ObdChannel& obd_channel() {
+    static ObdChannel channel;
+    return channel;
+}
+
+void send_obd_request(std::uint8_t code, std::uint8_t parameter) {
+    if (expects_reply(code, parameter)) com_port().discard_input();
+    const ObdRequest request = make_obd_request(code, parameter);
+    // A failed write shows as a failed reply, or as a request without effect.
+    com_port().write(request.data(), request.size());
+}
+
+bool check_obd_reply(std::size_t n, std::uint8_t code) {
+    reply_buffer_t& reply = reply_buffer();
+    const bool arrived = com_port().read(n);
+    reply.take_from_port(false);
+    return count_outcome(arrived && obd_fixed_reply_ok(reply.bytes.data(), reply.count, n, code));
+}
+
+bool check_obd_reply_var(std::uint8_t code) {
+    reply_buffer_t& reply = reply_buffer();
+    bool arrived = com_port().read(2);
+    reply.take_from_port(false);
+    if (arrived) {
+        const std::size_t size = obd_var_reply_size(reply.bytes.data(), reply.count);
+        if (reply.count < size) {
+            // The rest of the frame follows the bytes already taken.
+            arrived = com_port().read(size - reply.count);
+            reply.take_from_port(true);
+        }
+    }
+    return count_outcome(arrived && obd_var_reply_ok(reply.bytes.data(), reply.count, code));
+}
+
+const std::uint8_t* obd_reply() {
+    return reply_buffer().bytes.data();
+}
+std::size_t obd_reply_count() {
+    return reply_buffer().count;
+}
+
+bool obd_connect(bool on) {
+    ensure_obd_initialised();
+    ObdChannel& channel = obd_channel();
+    if (on && channel.interface_present) return true;
+    if (!on) {
+        send_obd_request('P', obd_no_protocol);
+        channel.interface_present = false;
+        return false;
+    }
+    send_obd_request('P', obd_interface_query);
+    link_sleep(query_pause_ms);
+    if (!check_obd_reply(interface_reply_size, 'S')) {
+        channel.interface_present = false;
+        return false;
+    }
+    const std::uint8_t* reply = obd_reply();
+    channel.interface_present = reply[1] == obd_present_byte;
+    channel.sw_version = reply[2];
+    channel.sw_revision = reply[3];
+    channel.hw_version = reply[4];
+    return channel.interface_present;
+}
+
+bool obd_interface_present() {
+    return obd_channel().interface_present;
+}
+std::uint8_t obd_sw_version() {
+    return obd_channel().sw_version;
+}
+char obd_sw_revision() {
+    return static_cast<char>(obd_channel().sw_revision);
+}
+std::uint8_t obd_hw_version() {
+    return obd_channel().hw_version;
+}
+bool obd_has_vpw() {
+    return obd_sw_version() > last_version_without_vpw;
+}
+bool obd_has_pwm() {
+    return obd_sw_version() > last_version_without_pwm;
+}
+
+bool set_obd_active(bool on) {
+    ensure_obd_initialised();
+    ObdChannel& channel = obd_channel();
+    if (on && !channel.interface_present) return false;
+    if (on && channel.on) return true;
+    reset_obd_pid_table();
+    if (channel.interface_present && channel.protocol != obd_no_protocol) {
+        channel.failure_run = 0;
+        send_obd_request('P', obd_no_protocol);
+        channel.protocol = obd_no_protocol;
+    }
+    channel.state = ObdState::no_link;
+    channel.previous_state = ObdState::no_link;
+    channel.on = on;
+    return on;
+}
+
+bool obd_active() {
+    return obd_channel().on;
+}
+
+ObdProtocol set_obd_protocol(ObdProtocol protocol) {
+    ensure_obd_initialised();
+    ObdChannel& channel = obd_channel();
+    // Only protocol codes may go out as 'P' p: higher parameters are the interface's queries.
+    if (protocol == channel.protocol || protocol > obd_protocol_count) return protocol;
+    channel.state = ObdState::searching;
+    if (!channel.interface_present) return protocol;
+    channel.failure_run = 0;
+    if (channel.protocol != obd_no_protocol) send_obd_request('P', obd_no_protocol);
+    if (protocol != obd_no_protocol) send_obd_request('P', protocol);
+    channel.protocol = protocol;
+    return protocol;
+}
+
+ObdProtocol obd_protocol() {
+    return obd_channel().protocol;
+}
+
+ObdState read_obd_status(ObdState current) {
+    ObdChannel& channel = obd_channel();
+    send_obd_request('P', obd_status_query);
+    link_sleep(query_pause_ms);
+    if (!check_obd_reply(status_reply_size, 'S')) {
+        // No PID data is fetched on stale news.
+        channel.new_data_mask = 0;
+        return channel.failure_run <= obd_failures_tolerated ? current : ObdState::no_link;
+    }
+    const std::uint8_t* reply = obd_reply();
+    channel.new_data_mask = big_endian32(reply + 2);
+    channel.enabled_mask = big_endian32(reply + 6);
+    return state_of(reply[1]);
+}
+
+bool update_obd_state() {
+    ObdChannel& channel = obd_channel();
+    if (!channel.on) return false;
+    channel.previous_state = channel.state;
+    channel.state = read_obd_status(channel.state);
+    if (channel.state == channel.previous_state) return channel.state == ObdState::found;
+    switch (channel.previous_state) {
+        case ObdState::searching:
+            return channel.state == ObdState::found;
+        case ObdState::found:
+            channel.state = ObdState::lost;
+            return false;
+        case ObdState::no_link:
+        case ObdState::lost:
+            return false;
+    }
+    return false;
+}
+
+ObdState obd_state() {
+    return obd_channel().state;
+}
+
+void obd_reset() {
+    obd_connect(false);
+    ObdChannel& channel = obd_channel();
+    channel.on = false;
+    reset_obd_pid_table();
+    channel.protocol = obd_no_protocol;
+    channel.state = ObdState::no_link;
+    channel.previous_state = ObdState::no_link;
+    channel.new_data_mask = 0;
+    channel.enabled_mask = 0;
+    channel.failure_run = 0;
+}
+
+void obd_stop() {
+    obd_reset();
+}
+
+bool read_mapping_pressures() {
+    send_obd_request('P', obd_pressure_query);
+    if (!check_obd_reply_var('R')) return false;
+    const std::uint8_t* reply = obd_reply();
+    if (reply[1] != pressure_data_size) return false;
+    ObdChannel& channel = obd_channel();
+    channel.pressures[0] = pressure_of(reply + 2);
+    channel.pressures[1] = pressure_of(reply + 4);
+    return true;
+}
+
+float mapping_pressure(int index) {
+    if (index < 0 || index > 1) return 0.0f;
+    return obd_channel().pressures[static_cast<std::size_t>(index)];
+}

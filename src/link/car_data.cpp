@@ -1,0 +1,6 @@
+#include "link/car_data.h"
+
+CarData& car_data() {
+    static CarData record;
+    return record;
+}

@@ -1,0 +1,70 @@
+#include "link/controller_link.h"
+
+#include "link/frames.h"
+#include "platform/com_port.h"
+#include "platform/pause.h"
+
+namespace {
+constexpr int identify_attempts = 3;
+constexpr std::size_t identify_reply_size = 5;
+}  // namespace
+
+ControllerLink& controller_link() {
+    static ControllerLink link;
+    return link;
+}
+
+bool is_connected() {
+    return controller_link().connected;
+}
+void set_connected(bool connected) {
+    controller_link().connected = connected;
+}
+std::uint8_t controller_type() {
+    return controller_link().controller_type;
+}
+std::uint8_t controller_version() {
+    return controller_link().controller_version;
+}
+void set_default_controller_type(std::uint8_t type) {
+    controller_link().default_type = type;
+}
+bool is_duro_family() {
+    return is_duro_type(controller_type());
+}
+bool is_pikar_family() {
+    return is_pikar_type(controller_type());
+}
+int injector_count() {
+    return injector_count_of(controller_type());
+}
+bool is_image_valid() {
+    return controller_link().image_valid;
+}
+
+identify_result_t identify_controller() {
+    link_sleep(20);
+    send_identify();
+    if (!check_reply(identify_reply_size, 'I')) return identify_no_reply;
+    const std::uint8_t* reply = com_port().rx_buffer();
+    controller_link().controller_type = reply[1];
+    controller_link().controller_version = reply[2];
+    return is_duro_family() || is_pikar_family() ? identify_known_family : identify_unknown_family;
+}
+
+connect_result_t connect_controller(int port) {
+    connect_result_t result;
+    if (!com_port().open(port)) return result;
+    result.port_opened = true;
+    for (int attempt = 0; attempt < identify_attempts; ++attempt) {
+        result.identification = identify_controller();
+        set_connected(result.identification == identify_known_family);
+        if (is_connected()) break;
+    }
+    result.connected = is_connected();
+    if (!result.connected) {
+        reset_bad_reply_count();
+        com_port().close();
+    }
+    return result;
+}

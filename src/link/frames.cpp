@@ -1,0 +1,180 @@
+#include "link/frames.h"
+
+#include "link/controller_link.h"
+#include "platform/com_port.h"
+#include "platform/pause.h"
+
+namespace {
+
+std::uint8_t high_byte(std::uint16_t value) {
+    return static_cast<std::uint8_t>(value >> 8);
+}
+std::uint8_t low_byte(std::uint16_t value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+void send_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
+                  std::uint8_t p3 = 0) {
+    request_buffer() = make_request(code, p1, p2, p3);
+    com_port().flush();
+    send_frame();
+}
+
+// A reply that came too late for its own request must not be taken for the answer to the
+// next one, so whatever is queued goes before a request that expects a reply.
+void send_read_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
+                       std::uint8_t p3 = 0) {
+    com_port().discard_input();
+    send_request(code, p1, p2, p3);
+}
+
+}  // namespace
+
+std::uint8_t byte_sum(const std::uint8_t* first, const std::uint8_t* end, std::uint8_t start) {
+    unsigned sum = start;
+    for (; first != end; ++first) sum += *first;
+    return static_cast<std::uint8_t>(sum);
+}
+
+request_frame_t make_request(std::uint8_t code, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3) {
+    request_frame_t frame{code, p1, p2, p3, 0, frame_terminator};
+    frame[4] = byte_sum(frame.data(), frame.data() + 4);
+    return frame;
+}
+
+request_frame_t& request_buffer() {
+    static request_frame_t buffer{};
+    return buffer;
+}
+
+void send_frame() {
+    com_port().write(request_buffer().data(), request_buffer().size());
+}
+
+bool reply_is_valid(const std::uint8_t* received, std::size_t received_count, std::size_t n,
+                    std::uint8_t code) {
+    if (n < 3 || received_count < n) return false;
+    return received[0] == code && byte_sum(received + 1, received + n - 2) == received[n - 2] &&
+           received[n - 1] == frame_terminator;
+}
+
+bool check_reply(std::size_t n, std::uint8_t code) {
+    com_port_t& port = com_port();
+    const bool good =
+        port.read(n) &&
+        reply_is_valid(port.rx_buffer(), static_cast<std::size_t>(port.rx_count()), n, code);
+    std::uint8_t& count = controller_link().bad_reply_count;
+    if (good) {
+        count = 0;
+    } else if (count < 255) {
+        ++count;
+    }
+    return good;
+}
+
+std::uint8_t bad_reply_count() {
+    return controller_link().bad_reply_count;
+}
+void reset_bad_reply_count() {
+    controller_link().bad_reply_count = 0;
+}
+
+void drain_input() {
+    std::uint8_t scratch[512];
+    com_port().read_queued(scratch, sizeof scratch);
+    link_sleep(20);
+}
+
+void send_live_request() {
+    send_read_request('V');
+}
+void send_identify() {
+    send_read_request('I');
+}
+void send_petrol() {
+    send_request('B');
+}
+void send_auto() {
+    send_request('A');
+}
+void send_lpg() {
+    send_request('G');
+}
+void send_erase_errors() {
+    send_request('X');
+}
+void send_injector_mask(std::uint16_t mask) {
+    send_request('O', 0, high_byte(mask), low_byte(mask));
+}
+void send_param_read(std::uint8_t index) {
+    send_read_request('d', index);
+}
+void send_param_prepare(std::uint8_t index) {
+    send_request('K', index);
+}
+void send_param_set(std::uint8_t index, std::uint16_t value) {
+    send_request('E', index, high_byte(value), low_byte(value));
+}
+void send_param_store(std::uint8_t index, std::uint16_t value) {
+    send_request('D', index, high_byte(value), low_byte(value));
+}
+void send_work_time_read(std::uint8_t index) {
+    send_read_request('t', index);
+}
+void send_extra_read(std::uint8_t index) {
+    send_read_request('q', index);
+}
+void send_extra_write(std::uint8_t index, std::uint16_t value) {
+    send_request('Q', index, high_byte(value), low_byte(value));
+}
+void send_map2d_read(std::uint8_t entry) {
+    send_read_request('2', entry, entry);
+}
+void send_map2d_set(std::uint8_t entry, std::uint8_t value) {
+    send_request('!', entry, entry, value);
+}
+void send_map_read(std::uint8_t row, std::uint8_t column) {
+    send_read_request('L', row, column);
+}
+void send_map_set(std::uint8_t row, std::uint8_t column, std::uint8_t value) {
+    send_request('F', row, column, value);
+}
+void send_axis_read(std::uint8_t index) {
+    send_read_request('}', index);
+}
+void send_axis_set(std::uint8_t index, std::uint16_t value) {
+    send_request(']', index, high_byte(value), low_byte(value));
+}
+void send_map_gas_value_read(std::uint8_t entry) {
+    send_read_request('|', entry, entry);
+}
+void send_map_gas_value_set(std::uint8_t entry, std::uint8_t value) {
+    if (entry < 6) send_request('^', entry, entry, value);
+}
+void send_map_gas_point_read(std::uint8_t entry) {
+    send_read_request('.', entry, entry);
+}
+void send_map_gas_point_set(std::uint8_t entry, std::uint8_t value) {
+    if (entry < 5) send_request('%', entry, entry, value);
+}
+void send_table_prepare(std::uint8_t slot) {
+    send_request('4', slot);
+}
+void send_table_store(std::uint8_t slot, std::uint16_t value) {
+    send_request('7', slot, high_byte(value), low_byte(value));
+}
+void send_word_prepare(std::uint8_t slot) {
+    send_request('>', slot);
+}
+void send_word_store(std::uint8_t slot, std::uint16_t value) {
+    send_request('_', slot, high_byte(value), low_byte(value));
+}
+void send_car_prepare(std::uint8_t index) {
+    send_request('M', index);
+}
+void send_car_store(std::uint8_t index, std::uint8_t byte1, std::uint8_t byte2) {
+    send_request('U', index, byte1, byte2);
+}
+void send_car_read(std::uint8_t index) {
+    send_read_request('P', index);
+}

@@ -1,0 +1,52 @@
+// End-to-end tests run the program's link code and its real serial port against the controller
+// simulator on a pseudo-terminal, reached as a COM port through LANTERA_COM<n>.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "controller_sim/controller_sim.h"
+#include "link/car_data.h"
+#include "link/controller_link.h"
+#include "link/live_data.h"
+#include "link/parameter_image.h"
+#include "platform/com_port.h"
+
+class SimTest : public ::testing::Test {
+  protected:
+    static constexpr int port = 3;
+
+    void SetUp() override {
+        parameter_image() = ParameterImage{};
+        car_data() = CarData{};
+        live_data() = LiveData{};
+        controller_link() = ControllerLink{};
+        com_port().close();
+        start_sim();
+    }
+    void TearDown() override {
+        com_port().close();
+        sim.stop();
+        ::unsetenv(port_variable(port).c_str());
+    }
+
+    static std::string port_variable(int n) { return "LANTERA_COM" + std::to_string(n); }
+
+    void start_sim() {
+        std::string error;
+        ASSERT_TRUE(sim.start({}, &error)) << error;
+        ::setenv(port_variable(port).c_str(), sim.device_path().c_str(), 1);
+    }
+
+    // Connects the program's port to the simulator.
+    void open_port() { ASSERT_TRUE(com_port().open(port)); }
+
+    // The gap the main loop leaves between two polls.
+    static void next_tick() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+    sim::controller_sim_t sim;
+};

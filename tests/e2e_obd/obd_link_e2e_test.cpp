@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "link/controller_link.h"
+#include "link/model_hooks.h"
+#include "obd_sim_fixture.h"
+
+namespace {
+
+using ObdLinkE2E = ObdSimTest;
+
+TEST_F(ObdLinkE2E, InterfaceAnswersWithItsVersions) {
+    sim.set_obd_interface(true, 35, 'D', 3);
+    EXPECT_TRUE(start_obd());
+    EXPECT_TRUE(obd_active());
+    EXPECT_EQ(obd_sw_version(), 35);
+    EXPECT_EQ(obd_sw_revision(), 'D');
+    EXPECT_EQ(obd_hw_version(), 3);
+    EXPECT_TRUE(obd_has_vpw());
+    EXPECT_FALSE(obd_has_pwm());
+}
+
+TEST_F(ObdLinkE2E, WithoutTheInterfaceOBDAccessStaysOff) {
+    sim.set_obd_interface(false);
+    EXPECT_FALSE(start_obd());
+    EXPECT_FALSE(obd_interface_present());
+    EXPECT_FALSE(obd_active());
+    sim.clear_frames();
+    set_obd_protocol(obd_can_500_11);
+    EXPECT_TRUE(sim.frames().empty()) << "nothing but the interface query goes out";
+}
+
+TEST_F(ObdLinkE2E, AutodetectionTriesTheOfferedProtocolsInOrder) {
+    struct case_t {
+        std::uint8_t version;
+        std::uint8_t car;
+        std::vector<std::uint8_t> tried;
+    };
+    const case_t cases[] = {
+        {35, 9, {1, 2, 3, 4, 5, 7, 8, 9}},
+        {34, 8, {1, 2, 3, 4, 7, 8}},
+        {36, 6, {1, 2, 3, 4, 5, 6}},
+        {36, 1, {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << int(c.version) << " car " << int(c.car));
+        sim.set_obd_interface(true, c.version);
+        sim.set_obd_car_protocol(c.car, 1);
+        const auto before = sim.obd_protocols_tried().size();
+        ASSERT_TRUE(start_obd());
+        EXPECT_EQ(autodetect(), c.car);
+        EXPECT_EQ(obd_state(), ObdState::found);
+        EXPECT_EQ(obd_protocol(), c.car);
+        const auto tried = sim.obd_protocols_tried();
+        EXPECT_EQ(std::vector<std::uint8_t>(tried.begin() + before, tried.end()), c.tried);
+    }
+}
+
+TEST_F(ObdLinkE2E, NoCarOnAnyProtocolFailsAfterTheLast) {
+    sim.set_obd_car_protocol(0, 0);
+    ASSERT_TRUE(start_obd());
+    EXPECT_EQ(autodetect(), obd_no_protocol);
+    EXPECT_EQ(sim.obd_protocols_tried(), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(obd_state(), ObdState::no_link);
+}
+
+TEST_F(ObdLinkE2E, SilentInterfaceLosesTheLinkOnTheEleventhFailure) {
+    connect_car();
+    obd_poll();  // read what the interface offers by itself
+    sim.set_obd_loss(sim::obd_loss_t::silent);
+    for (int failure = 1; failure <= 10; ++failure) {
+        obd_poll();
+        EXPECT_EQ(obd_state(), ObdState::found) << "failure " << failure;
+    }
+    obd_poll();
+    EXPECT_EQ(obd_state(), ObdState::lost);
+
+    // The controller itself still answers, and its count of bad replies never moved.
+    EXPECT_EQ(identify_controller(), identify_known_family);
+    EXPECT_EQ(controller_link().bad_reply_count, 0);
+}
+
+TEST_F(ObdLinkE2E, CarStoppingToAnswerLosesTheLinkAtOnce) {
+    connect_car();
+    sim.set_obd_loss(sim::obd_loss_t::no_link);
+    obd_poll();
+    EXPECT_EQ(obd_state(), ObdState::lost);
+
+    // What the main loop does then: restart OBD access without a protocol.
+    set_obd_active(false);
+    EXPECT_TRUE(set_obd_active(true));
+    EXPECT_EQ(obd_protocol(), obd_no_protocol);
+    EXPECT_TRUE(eventually([&] { return sim.obd_protocol() == 0; }));
+    sim.set_obd_loss(sim::obd_loss_t::none);
+    EXPECT_EQ(autodetect(), obd_can_500_11);
+}
+
+TEST_F(ObdLinkE2E, ShortRunsOfBrokenRepliesKeepTheLink) {
+    connect_car();
+    for (auto kind : {sim::fault_kind_t::bad_sum, sim::fault_kind_t::truncated,
+                      sim::fault_kind_t::wrong_terminator, sim::fault_kind_t::no_reply}) {
+        sim.inject({kind, 3, 0});
+        for (int turn = 0; turn < 3; ++turn) obd_poll();
+        EXPECT_EQ(obd_state(), ObdState::found) << int(kind);
+        obd_poll();
+        EXPECT_EQ(obd_channel().failure_run, 0) << int(kind);
+    }
+}
+
+TEST_F(ObdLinkE2E, RepliesTricklingInAreReadWhole) {
+    sim.set_obd_pressures(1.2, 0.4);
+    sim.inject({sim::fault_kind_t::split, 1, 5});
+    EXPECT_TRUE(read_mapping_pressures());
+    EXPECT_NEAR(mapping_pressure(0), 1.2, 0.003);
+    EXPECT_NEAR(mapping_pressure(1), 0.4, 0.003);
+}
+
+TEST_F(ObdLinkE2E, MappingPressuresAreReadWithoutOBDAccess) {
+    sim.set_obd_pressures(0.1, 5.1);
+    EXPECT_FALSE(obd_active());
+    EXPECT_TRUE(read_mapping_pressures());
+    EXPECT_FLOAT_EQ(mapping_pressure(0), 0.1f);
+    EXPECT_FLOAT_EQ(mapping_pressure(1), 5.1f);
+    sim.set_obd_loss(sim::obd_loss_t::silent);
+    EXPECT_FALSE(read_mapping_pressures());
+    EXPECT_FLOAT_EQ(mapping_pressure(1), 5.1f) << "the last samples stay";
+}
+
+TEST_F(ObdLinkE2E, ControllerModelResetSwitchesTheInterfaceOff) {
+    connect_car();
+    run_model_reset_hooks();
+    EXPECT_FALSE(obd_active());
+    EXPECT_FALSE(obd_interface_present());
+    EXPECT_EQ(obd_state(), ObdState::no_link);
+    EXPECT_TRUE(eventually([&] { return sim.obd_protocol() == 0; }))
+        << "the interface was told to stop";
+}
+
+}  // namespace

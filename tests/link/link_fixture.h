@@ -1,0 +1,82 @@
+// Unit tests of the link run the program's real port against a scripted stand-in controller on
+// a pseudo-terminal, with the link state, image and records reset before each test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "link/car_data.h"
+#include "link/controller_link.h"
+#include "link/frames.h"
+#include "link/live_data.h"
+#include "link/parameter_image.h"
+#include "platform/com_port.h"
+#include "platform/pause.h"
+#include "support/scripted_controller.h"
+
+class LinkTest : public ::testing::Test {
+  protected:
+    static constexpr int port = 8;
+
+    void SetUp() override {
+        parameter_image() = ParameterImage{};
+        car_data() = CarData{};
+        live_data() = LiveData{};
+        controller_link() = ControllerLink{};
+        controller = std::make_unique<test_support::scripted_controller_t>(port);
+        ASSERT_TRUE(com_port().open(port));
+    }
+    void TearDown() override {
+        com_port().close();
+        controller.reset();
+        ::unsetenv(("LANTERA_COM" + std::to_string(port)).c_str());
+    }
+
+    // The bytes of the requests that arrived, in order.
+    std::vector<test_support::bytes_t> sent_frames(std::size_t count, int timeout_ms = 2000) const {
+        std::vector<test_support::bytes_t> frames;
+        for (const auto& f : controller->wait_for_frames(count, timeout_ms)) {
+            frames.push_back(f.bytes);
+        }
+        return frames;
+    }
+
+    // Runs an exchange that puts frame_count requests on the line and describes it as the codes
+    // of its requests and its pauses in order, as "~10 K ~30 E ~20 D" (~ a pause rounded to the
+    // timer period, = a plain one).
+    std::string script_of(const std::function<void()>& exchange, std::size_t frame_count) {
+        std::vector<std::pair<std::uint8_t, std::string>> pauses;  // after which request
+        request_buffer() = {};
+        set_pause_listener([&pauses](unsigned ms, bool rounded) {
+            pauses.emplace_back(request_buffer()[0], (rounded ? "~" : "=") + std::to_string(ms));
+        });
+        const std::size_t before = controller->frames().size();
+        exchange();
+        set_pause_listener(nullptr);
+        const auto frames = controller->wait_for_frames(before + frame_count);
+
+        std::string script;
+        auto add = [&script](const std::string& token) {
+            script += (script.empty() ? "" : " ") + token;
+        };
+        auto add_pauses_after = [&](std::uint8_t code) {
+            for (const auto& [after, token] : pauses) {
+                if (after == code) add(token);
+            }
+        };
+        add_pauses_after(0);
+        for (std::size_t i = before; i < frames.size(); ++i) {
+            add(std::string(1, static_cast<char>(frames[i].bytes[0])));
+            add_pauses_after(frames[i].bytes[0]);
+        }
+        return script;
+    }
+
+    std::unique_ptr<test_support::scripted_controller_t> controller;
+};
