@@ -123,7 +123,7 @@ void decode_trouble_codes(ObdValueArea& area, const std::uint8_t* data, std::siz
     set_area_u32(area, 0, static_cast<std::uint32_t>(count));
 }
 
-void decode_vin(ObdValueArea& area, const std::uint8_t* data, std::size_t length) {
+std::size_t decode_vin(ObdValueArea& area, const std::uint8_t* data, std::size_t length) {
     auto alphanumeric = [](std::uint8_t c) {
         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     };
@@ -132,6 +132,7 @@ void decode_vin(ObdValueArea& area, const std::uint8_t* data, std::size_t length
     const std::size_t n = std::min(obd_vin_length, length - start);
     std::fill(area.begin(), area.begin() + obd_vin_length + 1, 0);
     std::copy_n(data + start, n, area.begin());
+    return start + n;
 }
 
 // The text of the first set bit among `bits` bits of a status byte, texts from `first` on.
@@ -332,8 +333,7 @@ std::size_t decode_obd_pid(unsigned pid, ObdValueArea& area, const std::uint8_t*
             decode_trouble_codes(area, data, length);
             return length;
         case obd_vin_item:
-            decode_vin(area, data, length);
-            return 20;
+            return decode_vin(area, data, length);
         case obd_freeze_frames_item:
             start_freeze_frame_reading(area, a);
             break;

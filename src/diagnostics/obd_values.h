@@ -74,8 +74,8 @@ std::size_t obd_pid_size(unsigned pid);
 bool obd_reply_covers(unsigned pid, std::size_t length);
 
 // Decodes the data of one PID or item (length bytes at data) into a value area; frame is true
-// inside a freeze frame. Returns the bytes used; 0, leaving the area alone, when length does not
-// cover the PID.
+// inside a freeze frame. Returns the bytes used, never more than length; 0, leaving the area
+// alone, when length does not cover the PID.
 std::size_t decode_obd_pid(unsigned pid, ObdValueArea& area, const std::uint8_t* data,
                            std::size_t length, bool frame);
 

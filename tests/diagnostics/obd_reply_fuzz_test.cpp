@@ -54,9 +54,7 @@ TEST(ObdReplyFuzz, DecodersReadOnlyTheDataGiven) {
             const bytes_t data = random_bytes(random, size(random));
             ObdValueArea area{};
             const std::size_t used = decode_obd_pid(pid, area, data.data(), data.size(), round % 2);
-            if (pid != obd_vin_item) {
-                EXPECT_LE(used, data.size()) << pid;
-            }
+            EXPECT_LE(used, data.size()) << pid;
             for (int field = 0; field < 4; ++field) format_obd_value(area, pid, field);
         }
     }

@@ -3,11 +3,9 @@
 // that finds the script empty (or a silent entry) stays unanswered.
 #pragma once
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -78,16 +76,10 @@ class scripted_obd_t {
     }
     // Waits (briefly) until count requests arrived.
     std::vector<bytes_t> wait_for_requests(std::size_t count, int timeout_ms = 2000) const {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (std::chrono::steady_clock::now() < deadline) {
-            {
-                std::lock_guard lock(mutex_);
-                if (requests_.size() >= count) return requests_;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return requests();
+        std::unique_lock lock(mutex_);
+        arrived_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                          [&] { return requests_.size() >= count; });
+        return requests_;
     }
     void clear_requests() {
         std::lock_guard lock(mutex_);
@@ -109,26 +101,25 @@ class scripted_obd_t {
     void run() {
         bytes_t pending;
         while (!stop_) {
-            pollfd pfd{pty_.master(), POLLIN, 0};
-            if (::poll(&pfd, 1, 5) <= 0 || (pfd.revents & POLLIN) == 0) continue;
-            std::uint8_t chunk[256];
-            const ssize_t n = ::read(pty_.master(), chunk, sizeof chunk);
-            if (n <= 0) continue;
-            pending.insert(pending.end(), chunk, chunk + n);
-            while (pending.size() >= 4) {
-                const bytes_t request(pending.begin(), pending.begin() + 4);
-                pending.erase(pending.begin(), pending.begin() + 4);
-                entry_t entry{{}, 1, 0, true};
-                {
-                    std::lock_guard lock(mutex_);
-                    requests_.push_back(request);
-                    if (!expects_reply(request) || script_.empty()) continue;
-                    entry = std::move(script_.front());
-                    script_.pop_front();
-                }
-                if (!entry.silent) send_in_pieces(entry);
+            const bytes_t got = pty_.receive(1, 5);
+            pending.insert(pending.end(), got.begin(), got.end());
+            for (; pending.size() >= 4; pending.erase(pending.begin(), pending.begin() + 4)) {
+                serve(bytes_t(pending.begin(), pending.begin() + 4));
             }
         }
+    }
+
+    void serve(const bytes_t& request) {
+        entry_t entry{{}, 1, 0, true};
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(request);
+            arrived_.notify_all();
+            if (!expects_reply(request) || script_.empty()) return;
+            entry = std::move(script_.front());
+            script_.pop_front();
+        }
+        if (!entry.silent) send_in_pieces(entry);
     }
 
     void send_in_pieces(const entry_t& entry) {
@@ -143,6 +134,7 @@ class scripted_obd_t {
 
     pty_pair_t pty_;
     mutable std::mutex mutex_;
+    mutable std::condition_variable arrived_;
     std::deque<entry_t> script_;
     std::vector<bytes_t> requests_;
     std::atomic<bool> stop_{false};

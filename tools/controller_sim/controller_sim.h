@@ -1,6 +1,7 @@
 // A controller simulator for tests and for running the program without a car: it opens a
-// pseudo-terminal, answers the controller's request frames from a thread of its own, keeps a
-// parameter image, produces the live record of a running engine and injects line faults.
+// pseudo-terminal, answers the controller's request frames and the requests of its OBD interface
+// from a thread of its own, keeps a parameter image, produces the live record of a running engine
+// and the OBD data of a car, and injects line faults.
 #pragma once
 
 #include <chrono>
