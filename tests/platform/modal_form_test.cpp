@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "gui_keys.h"
+#include "support/when_shown.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(ModalForm, HasNoCloseButton) {
 
 TEST(ModalForm, EscRunsTheCancelButton) {
     form_t f;
-    QTimer::singleShot(0, [&] { press_key(&f, Qt::Key_Escape); });
+    when_shown(&f, [&] { press_key(&f, Qt::Key_Escape); });
     EXPECT_EQ(f.ShowModal(), mrCancel);
     EXPECT_EQ(f.cancel_clicks, 1);
 }
@@ -40,7 +41,7 @@ TEST(ModalForm, EscRunsTheCancelButton) {
 TEST(ModalForm, EscDoesNothingWhileCancelIsDisabled) {
     form_t f;
     f.cancel->setEnabled(false);
-    QTimer::singleShot(0, [&] {
+    when_shown(&f, [&] {
         press_key(&f, Qt::Key_Escape);
         EXPECT_TRUE(f.isVisible());
         f.ok->click();
@@ -51,7 +52,7 @@ TEST(ModalForm, EscDoesNothingWhileCancelIsDisabled) {
 
 TEST(ModalForm, RefusesToBeClosedByTheWindowManager) {
     form_t f;
-    QTimer::singleShot(0, [&] {
+    when_shown(&f, [&] {
         EXPECT_FALSE(f.close());
         EXPECT_TRUE(f.isVisible());
         f.ok->click();
@@ -62,7 +63,7 @@ TEST(ModalForm, RefusesToBeClosedByTheWindowManager) {
 TEST(ModalForm, ALostLinkEndsTheOpenDialogWithCancel) {
     form_t f;
     QPointer<QDialog> current = &f;
-    QTimer::singleShot(0, [&] { end_modal_if_visible(current, mrCancel); });
+    when_shown(&f, [&] { end_modal_if_visible(current, mrCancel); });
     EXPECT_EQ(f.ShowModal(), mrCancel);
     EXPECT_EQ(f.cancel_clicks, 0);
 }

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "gui_keys.h"
+#include "support/when_shown.h"
 #include "platform/num_edit.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(ModifyValueForm, NamesItsControls) {
 TEST(ModifyValueForm, EnterConfirmsTheTypedValueHeldInsideTheLimits) {
     TModifyValueForm form;
     prepare(form, -25, 50, 10);
-    QTimer::singleShot(0, [&] { type_keys(form.NumEditValue, QStringLiteral("80\r")); });
+    when_shown(&form, [&] { type_keys(form.NumEditValue, QStringLiteral("80\r")); });
     ASSERT_EQ(form.ShowModal(), mrOk);
     EXPECT_EQ(form.NumEditValue->ValueAsInt(), 50);
 }
@@ -44,7 +45,7 @@ TEST(ModifyValueForm, EnterConfirmsTheTypedValueHeldInsideTheLimits) {
 TEST(ModifyValueForm, TypingReplacesTheSelectedStartValue) {
     TModifyValueForm form;
     prepare(form, -25, 50, 12);
-    QTimer::singleShot(0, [&] {
+    when_shown(&form, [&] {
         type_keys(form.NumEditValue, QStringLiteral("-7"));
         form.ButtonSave->click();
     });
@@ -55,7 +56,7 @@ TEST(ModifyValueForm, TypingReplacesTheSelectedStartValue) {
 TEST(ModifyValueForm, SaveLimitsTextThatIsNoNumber) {
     TModifyValueForm form;
     prepare(form, 5, 50, 12);
-    QTimer::singleShot(0, [&] {
+    when_shown(&form, [&] {
         form.NumEditValue->setText(QStringLiteral("-"));
         form.ButtonSave->click();
     });
@@ -67,7 +68,7 @@ TEST(ModifyValueForm, EscAndCancelReturnCancel) {
     for (bool esc : {true, false}) {
         TModifyValueForm form;
         prepare(form, -25, 50, 10);
-        QTimer::singleShot(0, [&] {
+        when_shown(&form, [&] {
             if (esc)
                 type_keys(form.NumEditValue, QString(QChar(27)));  // as a keyboard sends it
             else
@@ -80,7 +81,7 @@ TEST(ModifyValueForm, EscAndCancelReturnCancel) {
 TEST(ModifyValueForm, ALostLinkCancelsTheDialog) {
     TModifyValueForm form;
     prepare(form, -25, 50, 10);
-    QTimer::singleShot(0, [&] {
+    when_shown(&form, [&] {
         type_keys(form.NumEditValue, QStringLiteral("33"));
         end_modal_if_visible(&form, mrCancel);
     });
