@@ -3,44 +3,19 @@
 // stop bit) plus the pauses the protocol demands. A pseudo-terminal has no baud rate, so a ratio
 // near or below 1 means the link code adds nothing that a real line would notice.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <string>
 
-#include "controller_sim/controller_sim.h"
 #include "link/frames.h"
 #include "link/items.h"
 #include "link/live_data.h"
 #include "link/parameter_image.h"
-#include "platform/com_port.h"
+#include "sim_line.h"
 
 namespace {
 
-constexpr int bench_port = 9;
-constexpr double seconds_per_byte = 10.0 / 57600.0;
-
-// The simulator, reached as COM port bench_port, for the life of one benchmark.
-class sim_line_t {
-  public:
-    explicit sim_line_t(benchmark::State& state) {
-        std::string error;
-        if (!sim_.start({}, &error)) {
-            state.SkipWithError(("simulator: " + error).c_str());
-            return;
-        }
-        ::setenv(("LANTERA_COM" + std::to_string(bench_port)).c_str(), sim_.device_path().c_str(),
-                 1);
-        if (!com_port().open(bench_port)) state.SkipWithError("the port does not open");
-    }
-    ~sim_line_t() {
-        com_port().close();
-        sim_.stop();
-    }
-
-  private:
-    sim::controller_sim_t sim_;
-};
+using bench_support::seconds_per_byte;
+using bench_support::sim_line_t;
 
 // Runs one pass per iteration and reports its mean time against limit_s.
 template <class Pass>

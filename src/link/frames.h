@@ -34,6 +34,9 @@ bool reply_is_valid(const std::uint8_t* received, std::size_t received_count, st
 // a failed one adds to it. The reply is then at the start of the port's receive buffer.
 bool check_reply(std::size_t n, std::uint8_t code);
 
+// This many consecutive failed replies mean the controller is gone.
+constexpr int bad_replies_for_lost_link = 40;
+
 // Consecutive failed controller replies. It stops at 255 so a silent controller stays visible.
 std::uint8_t bad_reply_count();
 void reset_bad_reply_count();

@@ -46,6 +46,10 @@ float counts_to_bar(double counts) {
     return static_cast<float>((counts * 0.00122 + 0.202) * 0.7441583568983479);
 }
 
+long double counts_to_bar_precise(long double counts) {
+    return (counts * 0.00122L + 0.202L) * 0.7441583568983479L;
+}
+
 std::int32_t bar_to_counts(double bar) {
     return truncate_to_int32((bar * 1.3438 - 0.202) * 819.672131147541);
 }

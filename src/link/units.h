@@ -20,6 +20,8 @@ constexpr std::uint16_t fastest_engine_rpm = 65500;
 
 // Gas-pressure sensor counts <-> bar.
 float counts_to_bar(double counts);
+// The same in extended precision, for the live gas pressure.
+long double counts_to_bar_precise(long double counts);
 std::int32_t bar_to_counts(double bar);
 
 // Injection-time ticks <-> milliseconds, with the prescaler given (8 or 64).

@@ -47,7 +47,13 @@ pause_listener_t& pause_listener() {
     return listener;
 }
 
+bool& pauses_skipped() {
+    static bool skipped = false;
+    return skipped;
+}
+
 void sleep_for(unsigned ms) {
+    if (pauses_skipped()) return;
     if (ms == 0) {
         std::this_thread::yield();
         return;
@@ -66,6 +72,10 @@ void sleep_for(unsigned ms) {
 }
 
 }  // namespace
+
+void set_pauses_skipped(bool skipped) {
+    pauses_skipped() = skipped;
+}
 
 void set_pause_listener(pause_listener_t listener) {
     pause_listener() = std::move(listener);

@@ -49,3 +49,7 @@ void plain_sleep(unsigned ms);
 // timing it; nothing listens in the program.
 using pause_listener_t = std::function<void(unsigned ms, bool rounded)>;
 void set_pause_listener(pause_listener_t listener);
+
+// Lets tests that check what goes on the line, not when, run without waiting: every pause is
+// still heard by the listener but takes no time. The program never skips a pause.
+void set_pauses_skipped(bool skipped);

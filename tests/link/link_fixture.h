@@ -5,30 +5,40 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "link/car_data.h"
 #include "link/controller_link.h"
 #include "link/frames.h"
+#include "link/fuel_mode.h"
 #include "link/live_data.h"
 #include "link/parameter_image.h"
 #include "platform/com_port.h"
 #include "platform/pause.h"
 #include "support/scripted_controller.h"
 
+// The link's global state as the program starts with it.
+inline void reset_link_state() {
+    parameter_image() = ParameterImage{};
+    car_data() = CarData{};
+    live_data() = LiveData{};
+    controller_link() = ControllerLink{};
+    clear_auto_mode();
+    set_injector_mask_changed(false);
+}
+
 class LinkTest : public ::testing::Test {
   protected:
     static constexpr int port = 8;
 
     void SetUp() override {
-        parameter_image() = ParameterImage{};
-        car_data() = CarData{};
-        live_data() = LiveData{};
-        controller_link() = ControllerLink{};
+        reset_link_state();
         controller = std::make_unique<test_support::scripted_controller_t>(port);
         ASSERT_TRUE(com_port().open(port));
     }
@@ -45,6 +55,27 @@ class LinkTest : public ::testing::Test {
             frames.push_back(f.bytes);
         }
         return frames;
+    }
+
+    // The requests an action puts on the line, each as [code, p1, p2, p3]. The action has
+    // written them all when it returns; the stand-in has logged them once its count stops
+    // growing.
+    std::vector<test_support::bytes_t> requests_of(const std::function<void()>& action) {
+        const std::size_t before = controller->frames().size();
+        action();
+        std::size_t count = 0;
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::size_t now = controller->frames().size();
+            if (i > 0 && now == count) break;
+            count = now;
+        }
+        std::vector<test_support::bytes_t> heads;
+        const auto frames = controller->frames();
+        for (std::size_t i = before; i < frames.size(); ++i) {
+            heads.emplace_back(frames[i].bytes.begin(), frames[i].bytes.begin() + 4);
+        }
+        return heads;
     }
 
     // Runs an exchange that puts frame_count requests on the line and describes it as the codes

@@ -45,6 +45,13 @@ void close_fd(int& fd) {
     fd = -1;
 }
 
+// Whether a fault is meant for this request: an untargeted one is meant for the next reply.
+bool aims_at(const fault_t& fault, const bytes_t& request) {
+    if (fault.only_code == 0) return true;
+    if (request.size() < 2 || request[0] != std::uint8_t(fault.only_code)) return false;
+    return fault.only_index < 0 || request[1] == fault.only_index;
+}
+
 template <typename T, std::size_t N>
 T get(const std::array<T, N>& a, int i) {
     return i >= 0 && std::size_t(i) < N ? a[i] : T{};
@@ -163,9 +170,12 @@ struct controller_sim_t::impl_t {
                 if (!handled.note.empty()) note(at, handled.note);
                 if (handled.reply) {
                     fault_t fault;
-                    if (!faults.empty()) {
-                        fault = faults.front();
-                        if (--faults.front().count <= 0) faults.pop_front();
+                    const auto aimed =
+                        std::find_if(faults.begin(), faults.end(),
+                                     [&](const fault_t& f) { return aims_at(f, piece.bytes); });
+                    if (aimed != faults.end()) {
+                        fault = *aimed;
+                        if (--aimed->count <= 0) faults.erase(aimed);
                     }
                     chunks = shape_reply(std::move(*handled.reply), fault.kind, fault.delay_ms);
                 }

@@ -28,11 +28,15 @@ enum class fault_kind_t {
     truncated,         // only the first half of the reply is sent
 };
 
-// Applies to the next `count` replies (hang_up applies at once, at the next request).
+// Applies to the next `count` replies (hang_up applies at once, at the next request). A fault
+// aimed at one request (only_code, and only_index when not -1: the request's first parameter)
+// waits for that request and lets every other one through.
 struct fault_t {
     fault_kind_t kind = fault_kind_t::none;
     int count = 1;
     int delay_ms = 0;
+    char only_code = 0;
+    int only_index = -1;
 };
 
 struct frame_record_t {

@@ -1,0 +1,40 @@
+// The controller simulator reached as a COM port for the life of one benchmark, and the line's
+// speed the benchmarks compare against.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "controller_sim/controller_sim.h"
+#include "platform/com_port.h"
+
+namespace bench_support {
+
+// 10 bits a byte with start and stop bit at 57600 baud.
+constexpr double seconds_per_byte = 10.0 / 57600.0;
+
+class sim_line_t {
+  public:
+    explicit sim_line_t(benchmark::State& state, int port = 9) {
+        std::string error;
+        if (!sim_.start({}, &error)) {
+            state.SkipWithError(("simulator: " + error).c_str());
+            return;
+        }
+        ::setenv(("LANTERA_COM" + std::to_string(port)).c_str(), sim_.device_path().c_str(), 1);
+        if (!com_port().open(port)) state.SkipWithError("the port does not open");
+    }
+    ~sim_line_t() {
+        com_port().close();
+        sim_.stop();
+    }
+
+    sim::controller_sim_t& sim() { return sim_; }
+
+  private:
+    sim::controller_sim_t sim_;
+};
+
+}  // namespace bench_support

@@ -1,0 +1,57 @@
+// Moving the whole parameter image between the program and the controller: the write after a
+// parameter file or a factory template was loaded, and the read after every connection, which
+// offers to set up a controller that never was.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+// Progress of a whole-image transfer: the position reached and the bar's maximum.
+using transfer_progress_t = std::function<void(int position, int maximum)>;
+
+// Steps of the write (one per item, then the waits for the controller to store them).
+constexpr int write_image_steps = 263;
+// Steps of the read: it starts at position 1 and takes one step per item and the live record.
+constexpr int read_image_steps = 269;
+// A failed item read is repeated this many times in all before the read counts it as failed.
+constexpr int item_read_tries = 3;
+
+// Writes every item of the image to the controller, the image marker (word 0) last, then asks
+// the engine to run on petrol. Writes are not answered: only a read-back shows what arrived.
+// About 16 seconds of pauses the controller needs to store the items.
+void write_image(const transfer_progress_t& progress = {});
+
+struct image_read_options_t {
+    // The program folder, holding the factory templates.
+    std::filesystem::path template_dir;
+    // The controller has never been set up: true to set it up from the factory template. A
+    // question to the installer; without it a blank controller is left alone.
+    std::function<bool()> set_up_blank_controller;
+    // Called right before the template is written, so the window can repaint.
+    std::function<void()> before_template_write;
+    transfer_progress_t progress;
+};
+
+enum class image_read_status_t {
+    complete,  // every item came from the controller
+    failed,    // some item could not be read (or the line went silent): the image is not valid
+    declined,  // a blank controller the installer chose not to set up; nothing else was read
+};
+
+struct image_read_result_t {
+    image_read_status_t status = image_read_status_t::failed;
+    // Items that failed every try (0 when complete).
+    int failed_items = 0;
+    // Word 0 showed a controller never set up.
+    bool blank_controller = false;
+    // The factory template was loaded and written to the blank controller.
+    bool template_written = false;
+    // The factory template could not be loaded; the controller's own image was read instead.
+    bool template_failed = false;
+};
+
+// Reads the whole image (and the car data and one live record) from the controller. Word 0
+// comes first; a controller that reports it was never set up is offered the factory template.
+// Each failed item is tried again; when one still fails, or the line goes silent, the read
+// stops counting as the controller's image (is_image_valid() turns false) and reports failure.
+image_read_result_t read_controller_parameters(const image_read_options_t& options);

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "link/frames.h"
+#include "link/fuel_mode.h"
+#include "link/image_transfer.h"
+#include "link/items.h"
+#include "link/parameter_file.h"
+#include "make_templates/factory_templates.h"
+#include "platform/pause.h"
+#include "sim_fixture.h"
+
+namespace fs = std::filesystem;
+using bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+// An image whose every item differs from the next, with the set-up marker.
+ParameterImage patterned_image() {
+    ParameterImage image;
+    for (int i = 0; i < 64; ++i) image.param_words[i] = 0x1000 + 3 * i;
+    image.param_words[0] = ParameterImage::image_marker;
+    for (int i = 0; i < 16; ++i) image.extra_words[i] = static_cast<std::uint16_t>(0x2100 + i);
+    for (int i = 0; i < 17; ++i) image.axis_points[i] = 0x0300 + 0x40 * i;
+    for (int k = 0; k < 84; ++k) image.map3d[k] = static_cast<std::uint8_t>(76 + k);
+    for (int e = 0; e < 12; ++e) image.map2d[e] = static_cast<std::uint8_t>(90 + e);
+    for (int e = 0; e < 6; ++e) image.map_gas_values[e] = static_cast<std::uint8_t>(80 + 5 * e);
+    image.map_gas_points = {3, 14, 27, 39, 52};
+    return image;
+}
+
+bytes bytes_of(const ParameterImage& image) {
+    const image_bytes_t b = image_to_bytes(image);
+    return bytes(b.begin(), b.end());
+}
+
+int count_code(const std::vector<sim::frame_record_t>& frames, char code) {
+    int n = 0;
+    for (const auto& f : frames) n += f.bytes[0] == static_cast<std::uint8_t>(code);
+    return n;
+}
+
+}  // namespace
+
+// These check what crosses the line, so the protocol's pauses are skipped (the benchmark runs
+// the transfers at their real pace).
+class ImageTransferE2E : public SimTest {
+  protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        set_pauses_skipped(true);
+        clear_auto_mode();
+        open_port();
+        ASSERT_TRUE(sim.load_image(bytes_of(patterned_image())));
+    }
+    void TearDown() override {
+        set_pauses_skipped(false);
+        SimTest::TearDown();
+    }
+
+    void identify_as(std::uint8_t type) {
+        sim.set_identity(type, 0x12);
+        ASSERT_EQ(identify_controller(), identify_known_family);
+        set_connected(true);
+        sim.clear_frames();
+    }
+
+    // Options that count the blank-controller questions and answer them with `answer`.
+    image_read_options_t options(bool answer, fs::path dir = LANTERA_DATA_DIR) {
+        image_read_options_t o;
+        o.template_dir = std::move(dir);
+        o.set_up_blank_controller = [this, answer] {
+            ++questions;
+            return answer;
+        };
+        return o;
+    }
+
+    bytes car_record() const {
+        bytes out;
+        for (int i = 0; i < 64; ++i) {
+            out.push_back(static_cast<std::uint8_t>(sim.car_word(i) & 0xFF));
+            out.push_back(static_cast<std::uint8_t>(sim.car_word(i) >> 8));
+        }
+        return out;
+    }
+
+    int questions = 0;
+};
+
+TEST_F(ImageTransferE2E, ReadsTheWholeImageOfEachFamily) {
+    for (std::uint8_t type : {sim::type_duro, sim::type_pikar}) {
+        SCOPED_TRACE(int{type});
+        parameter_image() = ParameterImage{};
+        car_data() = CarData{};
+        identify_as(type);
+        std::vector<std::pair<int, int>> progress;
+        auto o = options(true);
+        o.progress = [&progress](int position, int maximum) {
+            progress.emplace_back(position, maximum);
+        };
+
+        const image_read_result_t result = read_controller_parameters(o);
+
+        EXPECT_EQ(result.status, image_read_status_t::complete);
+        EXPECT_EQ(result.failed_items, 0);
+        EXPECT_FALSE(result.blank_controller);
+        EXPECT_EQ(questions, 0);
+        EXPECT_TRUE(is_image_valid());
+        EXPECT_EQ(bytes_of(parameter_image()), sim.image());
+        EXPECT_EQ(bytes(car_data().bytes.begin(), car_data().bytes.end()), car_record());
+        EXPECT_EQ(live_data().words[live_word::history_errors], sim.live_word(4));
+        ASSERT_EQ(progress.size(), 269u);
+        EXPECT_EQ(progress.front(), std::make_pair(1, read_image_steps));
+        EXPECT_EQ(progress.back(), std::make_pair(read_image_steps, read_image_steps));
+        EXPECT_EQ(sim.frames().size(), 269u);  // word 0, 267 items, the live record
+        EXPECT_TRUE(sim.notes().empty()) << sim.notes().front();
+    }
+}
+
+TEST_F(ImageTransferE2E, LeavesABlankControllerAloneWhenTheInstallerDeclines) {
+    sim.set_param(0, 0xFFFF);
+    identify_as(sim::type_duro);
+    const image_read_result_t result = read_controller_parameters(options(false));
+    EXPECT_EQ(result.status, image_read_status_t::declined);
+    EXPECT_TRUE(result.blank_controller);
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(is_image_valid());
+    EXPECT_EQ(sim.frames().size(), 1u);  // only the read of word 0
+}
+
+TEST_F(ImageTransferE2E, SetsUpABlankControllerFromItsFamilysTemplate) {
+    const struct {
+        std::uint8_t type;
+        templates::family_t family;
+    } cases[] = {{sim::type_duro, templates::family_t::duro},
+                 {sim::type_pikar, templates::family_t::pikar}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int{c.type});
+        sim.set_param(0, 0x5555);
+        identify_as(c.type);
+        int repaints = 0;
+        auto o = options(true);
+        o.before_template_write = [&repaints] { ++repaints; };
+
+        const image_read_result_t result = read_controller_parameters(o);
+
+        EXPECT_EQ(result.status, image_read_status_t::complete);
+        EXPECT_TRUE(result.template_written);
+        EXPECT_EQ(repaints, 1);
+        EXPECT_TRUE(is_image_valid());
+        const image_bytes_t expected = templates::factory_template_bytes(c.family);
+        EXPECT_EQ(sim.image(), bytes(expected.begin(), expected.end()));
+        EXPECT_EQ(bytes_of(parameter_image()), sim.image());
+        EXPECT_EQ(sim.stored_param(0), 0xAAAA);
+        EXPECT_TRUE(sim.notes().empty()) << sim.notes().front();
+    }
+}
+
+TEST_F(ImageTransferE2E, ReadsTheControllerAsItIsWhenTheTemplateIsMissing) {
+    sim.set_param(0, 0x5555);
+    identify_as(sim::type_duro);
+    const fs::path empty =
+        fs::temp_directory_path() / ("lantera-no-template-" + std::to_string(::getpid()));
+    fs::create_directories(empty);
+    const image_read_result_t result = read_controller_parameters(options(true, empty));
+    fs::remove_all(empty);
+
+    EXPECT_TRUE(result.template_failed);
+    EXPECT_FALSE(result.template_written);
+    EXPECT_EQ(result.status, image_read_status_t::complete);
+    EXPECT_EQ(count_code(sim.frames(), 'K'), 0);  // nothing written
+    EXPECT_EQ(bytes_of(parameter_image()), sim.image());
+    EXPECT_FALSE(is_image_valid());  // still a controller never set up
+}
+
+TEST_F(ImageTransferE2E, AsksNothingWhenWordZeroAnswersOnlyOnTheThirdTry) {
+    identify_as(sim::type_duro);
+    sim.inject({sim::fault_kind_t::bad_sum, 2});
+    const image_read_result_t result = read_controller_parameters(options(true));
+    EXPECT_EQ(result.status, image_read_status_t::complete);
+    EXPECT_EQ(questions, 0);
+    EXPECT_TRUE(is_image_valid());
+}
+
+TEST_F(ImageTransferE2E, StopsWithoutAskingWhenWordZeroNeverAnswers) {
+    identify_as(sim::type_duro);
+    sim.inject({sim::fault_kind_t::no_reply, 3});
+    const image_read_result_t result = read_controller_parameters(options(true));
+    EXPECT_EQ(result.status, image_read_status_t::failed);
+    EXPECT_EQ(questions, 0);
+    EXPECT_FALSE(is_image_valid());
+    EXPECT_EQ(sim.frames().size(), 3u);
+    EXPECT_EQ(count_code(sim.frames(), 'd'), 3);
+}
+
+TEST_F(ImageTransferE2E, TriesAFailedItemAgain) {
+    identify_as(sim::type_duro);
+    sim.inject({sim::fault_kind_t::no_reply, 2, 0, 'L', 5});
+    sim.inject({sim::fault_kind_t::bad_sum, 1, 0, 'P', 10});
+    const image_read_result_t result = read_controller_parameters(options(true));
+    EXPECT_EQ(result.status, image_read_status_t::complete);
+    EXPECT_EQ(bytes_of(parameter_image()), sim.image());
+    EXPECT_EQ(car_data().word(10), sim.car_word(10));
+    EXPECT_EQ(sim.frames().size(), 269u + 3);
+}
+
+TEST_F(ImageTransferE2E, ReportsAnItemThatFailsEveryTry) {
+    identify_as(sim::type_duro);
+    sim.inject({sim::fault_kind_t::wrong_code, item_read_tries, 0, '}', 4});
+    const image_read_result_t result = read_controller_parameters(options(true));
+    EXPECT_EQ(result.status, image_read_status_t::failed);
+    EXPECT_EQ(result.failed_items, 1);
+    EXPECT_FALSE(is_image_valid());
+    // Every other item was still read.
+    ParameterImage expected;
+    ASSERT_TRUE(image_from_bytes(sim.image(), expected));
+    expected.axis_points[4] = 0;
+    EXPECT_EQ(bytes_of(parameter_image()), bytes_of(expected));
+}
+
+TEST_F(ImageTransferE2E, GivesUpWhenTheLineFallsSilent) {
+    identify_as(sim::type_duro);
+    // Word 0 answers; the words after it do not.
+    for (int i = 1; i < 64; ++i)
+        sim.inject({sim::fault_kind_t::no_reply, item_read_tries, 0, 'd', i});
+    const image_read_result_t result = read_controller_parameters(options(true));
+    EXPECT_EQ(result.status, image_read_status_t::failed);
+    EXPECT_EQ(bad_reply_count(), bad_replies_for_lost_link);
+    EXPECT_EQ(result.failed_items, 268);
+    // Word 0, thirteen items of three tries each, one more try: then the line counts as lost.
+    EXPECT_EQ(sim.frames().size(), 1u + 13 * 3 + 1);
+}
+
+TEST_F(ImageTransferE2E, WritesALoadedFileAndReadsItBackEqual) {
+    ParameterImage file_image = patterned_image();
+    file_image.param_words[0] = 0;
+    for (int i = 0; i < 64; ++i) file_image.param_words[i] += 0x100;
+    for (int i = 35; i <= 38; ++i) file_image.param_words[i] = 0x7777;  // work time, never filed
+    const fs::path path =
+        fs::temp_directory_path() / ("lantera-e2e-" + std::to_string(::getpid()) + ".eep");
+    {
+        const image_bytes_t b = image_to_bytes(file_image);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    identify_as(sim::type_duro);
+    ASSERT_EQ(load_image_file(path), image_file_status_t::ok);
+    fs::remove(path);
+
+    write_image();
+    ASSERT_EQ(read_controller_parameters(options(false)).status, image_read_status_t::complete);
+
+    ParameterImage expected = file_image;
+    expected.param_words[0] = ParameterImage::image_marker;
+    for (int i = 35; i <= 38; ++i) expected.param_words[i] = 0;
+    EXPECT_EQ(sim.image(), bytes_of(expected));
+    EXPECT_EQ(bytes_of(parameter_image()), bytes_of(expected));
+    // Every item also reached the controller's permanent store.
+    EXPECT_EQ(sim.stored_param(63), expected.param_words[63]);
+    EXPECT_EQ(sim.table_slot(extra_word_table_slot(15)), expected.extra_words[15]);
+    EXPECT_EQ(sim.word_slot(16), expected.axis_points[16]);
+    EXPECT_EQ(sim.word_slot(map3d_word_slot(6, 11)),
+              expected.map3d_cell(10, 6) << 8 | expected.map3d_cell(11, 6));
+    EXPECT_TRUE(sim.notes().empty()) << sim.notes().front();
+}
