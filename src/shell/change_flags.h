@@ -41,6 +41,7 @@ constexpr int startup_port(std::uint16_t actions) {
 }
 // Only the low 9 bits of the port are kept; the other action bits stay as they are.
 constexpr std::uint16_t with_startup_port(std::uint16_t actions, int port) {
-    return static_cast<std::uint16_t>((actions & ~startup_port_mask) |
-                                      ((static_cast<unsigned>(port) & 0x1FF) << startup_port_shift));
+    return static_cast<std::uint16_t>(
+        (actions & ~startup_port_mask) |
+        ((static_cast<unsigned>(port) & 0x1FF) << startup_port_shift));
 }

@@ -28,8 +28,7 @@ void fill(std::array<QString, N>& out, const lang_data_t& lang, std::initializer
 }
 
 template <std::size_t N>
-void fill(std::array<QString, N>& out, std::size_t from, const lang_data_t& lang,
-          TextIdRange ids) {
+void fill(std::array<QString, N>& out, std::size_t from, const lang_data_t& lang, TextIdRange ids) {
     for (std::size_t i = 0; i < ids.size() && from + i < N; ++i)
         out[from + i] = lang.decoded(ids.at(i));
 }
@@ -84,9 +83,9 @@ void fill_down_panel(LocalizedTexts_t& texts, const lang_data_t& lang) {
 void fill_parameters(LocalizedTexts_t& texts, const lang_data_t& lang) {
     fill_type_table(InjectorTypeNamesDuro, lang, text_id_range(15300_tid, 15329_tid),
                     {15318_tid, 15313_tid, 15326_tid, 15306_tid, 15309_tid, 15327_tid, 15328_tid});
-    fill_type_table(InjectorTypeNamesPikar, lang, text_id_range(15300_tid, 15329_tid),
-                    {15318_tid, 15313_tid, 15326_tid, 15306_tid, 15309_tid, 15327_tid, 15328_tid,
-                     15301_tid});
+    fill_type_table(
+        InjectorTypeNamesPikar, lang, text_id_range(15300_tid, 15329_tid),
+        {15318_tid, 15313_tid, 15326_tid, 15306_tid, 15309_tid, 15327_tid, 15328_tid, 15301_tid});
     fill_type_table(GlassTypeNamesDuro, lang, text_id_range(10372_tid, 10379_tid),
                     {10373_tid, 10374_tid, 10379_tid, 10376_tid, 10377_tid, 10378_tid, 10375_tid});
     fill_type_table(GlassTypeNamesPikar, lang, text_id_range(10372_tid, 10379_tid),

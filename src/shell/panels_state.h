@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "layout/window_layout.h"
+
 class QWidget;
 
 // A window rectangle by its edges, as the settings file keeps it.
@@ -44,4 +46,7 @@ struct PanelsState_t {
     bool ResizePending = false;
     // The window before full-screen mode.
     bounds_t BoundsBeforeFullScreen;
+    // The window's layout engine, its resize steps and the coalescing of size changes (which
+    // refers to the two flags above, so it is declared after them and goes first).
+    window_layout_t Layout;
 };

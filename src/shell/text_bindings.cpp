@@ -101,9 +101,8 @@ void text_bindings_t::items_from(QComboBox* box, int count, std::function<QStrin
                                  bool with_font) {
     if (with_font) font_only(box);
     for (int i = 0; i < count; ++i)
-        bindings_.push_back({kind_t::item, box, no_text_id, i, false, {}, [text, i] {
-                                 return text(i);
-                             }});
+        bindings_.push_back(
+            {kind_t::item, box, no_text_id, i, false, {}, [text, i] { return text(i); }});
 }
 
 void text_bindings_t::hint(QWidget* control, TextId id) {
@@ -194,7 +193,8 @@ int ui_texts_t::text_count() const {
     int n = 0;
     auto count = [&n](const text_bindings_t& list) {
         for (const auto& b : list.bindings())
-            if (b.kind != text_bindings_t::kind_t::step && b.kind != text_bindings_t::kind_t::font_only)
+            if (b.kind != text_bindings_t::kind_t::step &&
+                b.kind != text_bindings_t::kind_t::font_only)
                 ++n;
     };
     for (const auto& area : areas_) count(area);
@@ -204,21 +204,36 @@ int ui_texts_t::text_count() const {
 
 const char* dialog_name(dialog_id id) {
     switch (id) {
-        case dialog_id::ChooseLastCOMForm: return "ChooseLastCOMForm";
-        case dialog_id::ReserveGlassSettingsForm: return "ReserveGlassSettingsForm";
-        case dialog_id::AutodetectCOMForm: return "AutodetectCOMForm";
-        case dialog_id::InjectorTypeConfigForm: return "InjectorTypeConfigForm";
-        case dialog_id::ModifyValueForm: return "ModifyValueForm";
-        case dialog_id::Plot3DForm: return "Plot3DForm";
-        case dialog_id::CharPointEditForm: return "CharPointEditForm";
-        case dialog_id::ChangeMappingSettingsForm: return "ChangeMappingSettingsForm";
-        case dialog_id::AutodetectOBDForm: return "AutodetectOBDForm";
-        case dialog_id::FreesFramesForm: return "FreesFramesForm";
-        case dialog_id::InjectorsHeatingForm: return "InjectorsHeatingForm";
-        case dialog_id::DescribeOBDErrorCodesForm: return "DescribeOBDErrorCodesForm";
-        case dialog_id::CarDataForm: return "CarDataForm";
-        case dialog_id::DescribeECUErrorCodesForm: return "DescribeECUErrorCodesForm";
-        case dialog_id::MiniRestoreCloseForm: return "MiniRestoreCloseForm";
+        case dialog_id::ChooseLastCOMForm:
+            return "ChooseLastCOMForm";
+        case dialog_id::ReserveGlassSettingsForm:
+            return "ReserveGlassSettingsForm";
+        case dialog_id::AutodetectCOMForm:
+            return "AutodetectCOMForm";
+        case dialog_id::InjectorTypeConfigForm:
+            return "InjectorTypeConfigForm";
+        case dialog_id::ModifyValueForm:
+            return "ModifyValueForm";
+        case dialog_id::Plot3DForm:
+            return "Plot3DForm";
+        case dialog_id::CharPointEditForm:
+            return "CharPointEditForm";
+        case dialog_id::ChangeMappingSettingsForm:
+            return "ChangeMappingSettingsForm";
+        case dialog_id::AutodetectOBDForm:
+            return "AutodetectOBDForm";
+        case dialog_id::FreesFramesForm:
+            return "FreesFramesForm";
+        case dialog_id::InjectorsHeatingForm:
+            return "InjectorsHeatingForm";
+        case dialog_id::DescribeOBDErrorCodesForm:
+            return "DescribeOBDErrorCodesForm";
+        case dialog_id::CarDataForm:
+            return "CarDataForm";
+        case dialog_id::DescribeECUErrorCodesForm:
+            return "DescribeECUErrorCodesForm";
+        case dialog_id::MiniRestoreCloseForm:
+            return "MiniRestoreCloseForm";
     }
     return "";
 }

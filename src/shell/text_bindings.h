@@ -39,7 +39,7 @@ class text_bindings_t {
         kind_t kind;
         QPointer<QObject> control;
         TextId id = no_text_id;
-        int index = 0;  // item: the list index
+        int index = 0;      // item: the list index
         bool font = false;  // item: whether the list gets the font first
         std::function<void(const lang_data_t&)> step;
         std::function<QString()> item_text;  // item: text taken from a table filled earlier
@@ -52,8 +52,7 @@ class text_bindings_t {
     void text_no_font(QObject* control, TextId id);
     void font_only(QWidget* control);
     // Items {index, id} of a list; with_font gives the list the language's font first.
-    void items(QComboBox* box, std::initializer_list<std::pair<int, TextId>> items,
-               bool with_font);
+    void items(QComboBox* box, std::initializer_list<std::pair<int, TextId>> items, bool with_font);
     // Items 0 to count - 1 from a table that an earlier step of the pass fills.
     void items_from(QComboBox* box, int count, std::function<QString(int)> text, bool with_font);
     void hint(QWidget* control, TextId id);

@@ -19,18 +19,30 @@ void refreshable_t::Refresh() {
 
 const char* module_name(module_id id) {
     switch (id) {
-        case module_id::MainFrame: return "MainFrame";
-        case module_id::LeftPanel: return "LeftPanel";
-        case module_id::RightPanel: return "RightPanel";
-        case module_id::DownPanel: return "DownPanel";
-        case module_id::Parameters: return "Parameters";
-        case module_id::Advanced: return "Advanced";
-        case module_id::Map3D: return "Map3D";
-        case module_id::Map2D: return "Map2D";
-        case module_id::Oscilloscopes: return "Oscilloscopes";
-        case module_id::Diagnostic: return "Diagnostic";
-        case module_id::Autoadaptation: return "Autoadaptation";
-        case module_id::OBDReadings: return "OBDReadings";
+        case module_id::MainFrame:
+            return "MainFrame";
+        case module_id::LeftPanel:
+            return "LeftPanel";
+        case module_id::RightPanel:
+            return "RightPanel";
+        case module_id::DownPanel:
+            return "DownPanel";
+        case module_id::Parameters:
+            return "Parameters";
+        case module_id::Advanced:
+            return "Advanced";
+        case module_id::Map3D:
+            return "Map3D";
+        case module_id::Map2D:
+            return "Map2D";
+        case module_id::Oscilloscopes:
+            return "Oscilloscopes";
+        case module_id::Diagnostic:
+            return "Diagnostic";
+        case module_id::Autoadaptation:
+            return "Autoadaptation";
+        case module_id::OBDReadings:
+            return "OBDReadings";
     }
     return "";
 }

@@ -55,22 +55,22 @@ constexpr int module_count = 12;
 
 // The three fixed call orders.
 inline constexpr std::array<module_id, module_count> init_order = {
-    module_id::MainFrame,     module_id::LeftPanel,  module_id::RightPanel,
-    module_id::DownPanel,     module_id::Parameters, module_id::Advanced,
-    module_id::Map3D,         module_id::Map2D,      module_id::Oscilloscopes,
-    module_id::Diagnostic,    module_id::Autoadaptation, module_id::OBDReadings,
+    module_id::MainFrame,  module_id::LeftPanel,      module_id::RightPanel,
+    module_id::DownPanel,  module_id::Parameters,     module_id::Advanced,
+    module_id::Map3D,      module_id::Map2D,          module_id::Oscilloscopes,
+    module_id::Diagnostic, module_id::Autoadaptation, module_id::OBDReadings,
 };
 inline constexpr std::array<module_id, module_count> refresh_order = {
-    module_id::MainFrame,     module_id::LeftPanel,  module_id::RightPanel,
-    module_id::DownPanel,     module_id::Parameters, module_id::Autoadaptation,
-    module_id::Map2D,         module_id::Map3D,      module_id::Oscilloscopes,
-    module_id::Diagnostic,    module_id::OBDReadings, module_id::Advanced,
+    module_id::MainFrame,  module_id::LeftPanel,   module_id::RightPanel,
+    module_id::DownPanel,  module_id::Parameters,  module_id::Autoadaptation,
+    module_id::Map2D,      module_id::Map3D,       module_id::Oscilloscopes,
+    module_id::Diagnostic, module_id::OBDReadings, module_id::Advanced,
 };
 // The window frame has no live tick.
 inline constexpr std::array<module_id, module_count - 1> live_order = {
-    module_id::LeftPanel,     module_id::RightPanel, module_id::DownPanel,
-    module_id::Parameters,    module_id::Advanced,   module_id::Map3D,
-    module_id::Map2D,         module_id::Oscilloscopes, module_id::Diagnostic,
+    module_id::LeftPanel,      module_id::RightPanel,    module_id::DownPanel,
+    module_id::Parameters,     module_id::Advanced,      module_id::Map3D,
+    module_id::Map2D,          module_id::Oscilloscopes, module_id::Diagnostic,
     module_id::Autoadaptation, module_id::OBDReadings,
 };
 

@@ -1,0 +1,246 @@
+// The main window: the frame (menus, the three side panels, the eight tab pages, the tab
+// buttons), the twelve view modules it drives in their fixed orders, the 100 ms main loop, the
+// dialogs that take part in its refresh pass and live ticks, and the texts of the current
+// language.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "shell/app_settings.h"
+#include "shell/change_flags.h"
+#include "shell/dialogs.h"
+#include "shell/localized_texts.h"
+#include "shell/main_loop.h"
+#include "shell/panels_state.h"
+#include "shell/text_bindings.h"
+#include "shell/view_module.h"
+
+class QActionGroup;
+class QFrame;
+class QProgressBar;
+class QShortcut;
+class QTimer;
+class TAbColBitBtn;
+class main_frame_module_t;
+
+// Makes the module of a tab or side panel; `page` is the widget it fills. A module id without a
+// factory gets a module with its page and no controls yet.
+using module_factory_t =
+    std::function<std::unique_ptr<view_module_t>(TMainForm& form, module_id id, QWidget* page)>;
+
+struct main_form_options_t {
+    // By module id; the window frame is always the main window's own.
+    std::array<module_factory_t, module_count> modules;
+    // The command line, the program's path first; decides the controller family preset.
+    QStringList arguments;
+    // Empty: the real link and OBD channel.
+    std::function<main_loop_io_t()> io;
+};
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit TMainForm(main_form_options_t options = {}, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- the frame's controls (object names as the rest of the program knows them) ----
+    QWidget* ClientArea;  // the central widget; its size is the window's client size
+    QFrame* LeftPanel;
+    QFrame* RightPanel;
+    QFrame* DownPanel;
+    QWidget* TabParameters;
+    QWidget* TabAutoadaptation;
+    QWidget* TabMap2D;
+    QWidget* TabMap3D;
+    QWidget* TabOscilloscopes;
+    QWidget* TabDiagnostic;
+    QWidget* TabOBDReadings;
+    QWidget* TabAdvanced;
+    TAbColBitBtn* ButtonLeftPanelParameters;
+    TAbColBitBtn* ButtonLeftPanelAutoadaptation;
+    TAbColBitBtn* ButtonLeftPanelMixtEnr;
+    TAbColBitBtn* ButtonLeftPanelOscilloscopes;
+    TAbColBitBtn* ButtonLeftPanelDiagnostic;
+    TAbColBitBtn* ButtonLeftPanelAdvanced;
+    QProgressBar* ProgressBarDownPanel;
+    QTimer* TimerVisualization;
+
+    QMenu* MenuFile;
+    QAction *MenuLoadParameters, *MenuSaveParameters, *MenuPrint, *MenuExit;
+    QMenu* MenuPort;
+    QAction *MenuAutodetect, *MenuCOM1, *MenuCOM2, *MenuCOM3, *MenuCOM4, *MenuCOM5, *MenuCOM6,
+        *MenuCOM7, *MenuCOMLast, *MenuSetLastPort;
+    QMenu* MenuOBD;
+    QAction *MenuOBDAutodetect, *MenuOBDCAN_500_11, *MenuOBDCAN_500_29, *MenuOBDCAN_250_11,
+        *MenuOBDCAN_250_29, *MenuOBDJ1850_VPW, *MenuOBDJ1850_PWM, *MenuOBDKWP_2000_FAST,
+        *MenuOBDKWP_2000_SLOW, *MenuOBDISO_9141_2;
+    QMenu* MenuCommand;
+    QAction *MenuSwitchToPetrol, *MenuSwitchToAuto, *MenuSwitchToLPG, *MenuReadErrorCodes,
+        *MenuEraseErrorCodes, *MenuSpaceSwitch;
+    QMenu* MenuAddons;
+    QAction *MenuReadDriverTime, *MenuReadCarData, *MenuChangeCarData,
+        *MenuSwitchDriverToManufactor, *MenuAutoPetrolLPGSwitch, *MenuFullScreenMode;
+    QMenu* MenuTheme;
+    QAction *MenuTheme0, *MenuTheme1, *MenuTheme2;
+    QMenu* MenuLanguage;
+    QAction *MenuEnglish, *MenuCzech, *MenuSpain, *MenuLithuanian, *MenuDeutsh, *MenuPolish,
+        *MenuPortuguese, *MenuRussian, *MenuRomanian, *MenuSlovak, *MenuThai, *MenuUkrainian;
+    QMenu* MenuHelp;
+    QAction* MenuMountScheme;
+
+    // Radio groups whose items can also all be unchecked.
+    QActionGroup* PortItems;
+    QActionGroup* ObdProtocolItems;
+    QActionGroup* ThemeItems;
+    QActionGroup* LanguageItems;
+
+    PanelsState_t PanelsState;
+    LocalizedTexts_t LocalizedTexts;
+
+    // ---- view modules ----
+    void InitPanels();
+    void ResetPanels();
+    void RefreshPanels();
+    void UpdatePanelsLive();
+    view_module_t& Module(module_id id) const { return *modules_[static_cast<int>(id)]; }
+    main_frame_module_t& MainFrame() const;
+
+    // Raises change bits for the next refresh pass.
+    void RaiseChanges(std::uint32_t bits) { PanelsState.ChangeFlags |= bits; }
+
+    // ---- dialogs ----
+    // A dialog made at start-up joins here: its sync routine (a dialog that mirrors
+    // parameters) is run by every refresh pass, its live hook by every tick, in their fixed
+    // orders. The main window does not own it.
+    void RegisterDialog(dialog_id id, QDialog* dialog, refreshable_t* mirror = nullptr,
+                        std::function<void()> live_hook = {});
+    QDialog* Dialog(dialog_id id) const { return dialogs_[static_cast<int>(id)].dialog; }
+    // Shows a dialog modally after recording it as CurrentModalForm; returns its result.
+    int ShowModalForm(QDialog* dialog);
+
+    // Where every window's texts are registered; see text_bindings.h.
+    ui_texts_t& Texts() { return texts_; }
+    // What later parts of the window give the settings file; see app_settings.h.
+    settings_links_t& SettingsLinks() { return settings_links_; }
+
+    // ---- life cycle ----
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormClose();
+    void FormDestroy();
+    void MenuExitClick();
+
+    // ---- main loop ----
+    void TimerVisualizationTimer();
+    main_loop_io_t& LoopIo() { return io_; }
+
+    // ---- tabs and frame commands ----
+    void ShowTab(const QString& name);
+    QString GetShownTabName() const;
+    void ButtonLeftPanelParametersClick();
+    void ButtonLeftPanelAutoadaptationClick();
+    void ButtonLeftPanelMixtEnrClick();
+    void ButtonLeftPanelOscilloscopesClick();
+    void ButtonLeftPanelDiagnosticClick();
+    void ButtonLeftPanelAdvancedClick();
+    void MenuMountSchemeClick();
+    // How the folder is opened; tests put their own function in.
+    std::function<bool(const QString& folder)> OpenFolder;
+
+    // ---- language ----
+    void MenuLangClick(QAction* sender);
+    // Makes the language current and applies it to every window; false (with the error shown
+    // and the current language kept) when its files cannot be read.
+    bool SetLanguage(const QByteArray& name);
+    void ApplyLanguage();
+
+    // ---- themes ----
+    void MenuTheme0Click() { SelectTheme(0); }
+    void MenuTheme1Click() { SelectTheme(1); }
+    void MenuTheme2Click() { SelectTheme(2); }
+    void SelectTheme(int theme);
+
+    // ---- the highest port the user chose ----
+    int GetLastPort() const;
+    void SetLastPort(int port);
+
+    // ---- work of later parts of the program (pending_parts.cpp holds what stands in) ----
+    bool ConnectToPort(int port, bool show_warnings, bool* opened, bool reset_first);
+    void ReadControllerParameters();
+    void MenuAutodetectClick();
+    void MenuCOMClick(int port);
+    void MenuCOMLastClick();
+    void MenuSetLastPortClick();
+    void MenuOBDAutodetectClick();
+    void MenuOBDProtocolClick(int protocol);
+    void MenuLoadParametersClick();
+    void MenuSaveParametersClick();
+    void MenuPrintClick();
+    void MenuSwitchToPetrolClick();
+    void MenuSwitchToAutoClick();
+    void MenuSwitchToLPGClick();
+    void MenuReadErrorCodesClick();
+    void MenuEraseErrorCodesClick();
+    void MenuSpaceSwitchClick();
+    void MenuReadDriverTimeClick();
+    void MenuReadCarDataClick();
+    void MenuChangeCarDataClick();
+    void MenuSwitchDriverToManufactorClick();
+    void MenuFullScreenModeClick();
+    void SetupLayout();
+    void FormResize();
+    // Evaluates the window layout for the current sizes.
+    void EvaluateLayout();
+    // Passes the caption to the full-screen caption bar.
+    void SetCaptionBarTitle(const QString& caption);
+    // Colours the tab buttons with the current theme.
+    void ApplyThemeColours();
+
+    // Places the window by its outer edges (the frame the system adds included).
+    void SetOuterBounds(const bounds_t& bounds);
+
+    // The application's title (the window caption without the versions).
+    QString ApplicationTitle;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    struct dialog_entry_t {
+        QPointer<QDialog> dialog;
+        refreshable_t* mirror = nullptr;
+        std::function<void()> live_hook;
+    };
+
+    void BuildFrame();
+    void BuildMenus();
+    void RegisterFrameTexts();
+    void ObdLostPath();
+    void LinkLostPath();
+    void PostMenuCommand(void (TMainForm::*command)());
+    QWidget* TabPanel(const QString& name) const;
+    TAbColBitBtn* TabButton(const QWidget* tab) const;
+
+    std::array<std::unique_ptr<view_module_t>, module_count> modules_;
+    std::array<dialog_entry_t, dialog_count> dialogs_;
+    ui_texts_t texts_;
+    settings_links_t settings_links_;
+    main_loop_io_t io_;
+    int last_port_ = 8;
+    bool full_screen_ = false;
+    // The language item whose language is in use; its check mark is the saved choice.
+    QPointer<QAction> current_language_item_;
+    QShortcut* space_shortcut_ = nullptr;
+};
+
+// The single main window, from its construction until its destruction.
+extern TMainForm* MainForm;

@@ -1,0 +1,68 @@
+// The visualisation timer's tick: the program's main loop, every 100 ms on the user-interface
+// thread (also inside modal dialogs and message boxes, which run their own event loops).
+#include <QTimer>
+
+#include "platform/com_port.h"
+#include "platform/message_box.h"
+#include "platform/modal_form.h"
+#include "shell/main_form.h"
+
+void TMainForm::TimerVisualizationTimer() {
+    PanelsState_t& s = PanelsState;
+
+    // The first ticks carry out the start-up actions, one per tick, and do nothing else.
+    if (s.StartupActions & StartupFullScreen) {
+        s.StartupActions &= ~StartupFullScreen;
+        SetOuterBounds(s.BoundsBeforeFullScreen);
+        MenuFullScreenModeClick();
+        return;
+    }
+    if (s.StartupActions & StartupConnect) {
+        // Cleared first: connecting may run an event loop in which the next tick comes.
+        s.StartupActions &= ~StartupConnect;
+        if (!ConnectToPort(startup_port(s.StartupActions), false, nullptr, true))
+            PostMenuCommand(&TMainForm::MenuAutodetectClick);
+        return;
+    }
+
+    const bool obd_turn = io_.obd_active() && next_tick_is_obd_turn(s.ObdTickCounter);
+    if (!obd_turn) {
+        if (s.MappingRunning && io_.read_mapping_pressures()) s.LiveFlags |= LiveMappingSample;
+        if (io_.is_connected() && io_.read_live_data()) s.LiveFlags |= LiveDataRead;
+    } else {
+        io_.obd_poll();
+        s.LiveFlags |= LiveObdPolled;
+        if (io_.obd_state() == 2) {
+            ObdLostPath();
+            return;
+        }
+    }
+    UpdatePanelsLive();
+    if (io_.bad_reply_count() >= link_lost_bad_replies) LinkLostPath();
+}
+
+// The OBD link is gone; the controller link stays, so the modules are refreshed, not reset.
+void TMainForm::ObdLostPath() {
+    TimerVisualization->stop();
+    message_box(LocalizedTexts.ObdLostText, LocalizedTexts.ObdLostCaption, MB_OK);
+    // A dialog still open closes with Cancel, so nothing the user did not confirm is applied.
+    end_modal_if_visible(PanelsState.CurrentModalForm, mrCancel);
+    io_.set_obd_active(false);
+    io_.set_obd_active(true);
+    RaiseChanges(ChangeObdReset | ChangeObdLost);
+    RefreshPanels();
+    // No live tick ran, so nothing of this tick may reach the next one.
+    PanelsState.LiveFlags = 0;
+    TimerVisualization->start();
+}
+
+void TMainForm::LinkLostPath() {
+    TimerVisualization->stop();
+    RaiseChanges(ChangeObdReset | ChangeReload | ChangeLinkLost);
+    ResetPanels();  // closes the port and resets the image and the OBD side
+    const QString caption = "COM " + QString::number(com_port().port_number());
+    const int answer = message_box(LinkLostQuestion, caption, MB_YESNO | MB_ICONQUESTION);
+    end_modal_if_visible(PanelsState.CurrentModalForm, mrCancel);
+    if (answer == IDYES) PostMenuCommand(&TMainForm::MenuAutodetectClick);
+    TimerVisualization->start();
+}

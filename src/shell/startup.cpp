@@ -1,0 +1,111 @@
+#include "shell/startup.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <exception>
+
+#include "platform/message_box.h"
+#include "platform/modify_value_form.h"
+#include "platform/pause.h"
+#include "shell/splash_screen.h"
+#include "shell/trash_form.h"
+
+namespace {
+
+constexpr int steps_per_picture = 16;
+
+QWidget* make_modify_value_form(TMainForm& form) {
+    auto* dialog = new TModifyValueForm(&form);
+    form.RegisterDialog(dialog_id::ModifyValueForm, dialog);
+    // Its own caption is set by each caller.
+    text_bindings_t& texts = form.Texts().window(dialog_id::ModifyValueForm);
+    texts.text(dialog->LabelValue, 20057_tid);
+    texts.text(dialog->ButtonSave, 20058_tid);
+    texts.text(dialog->ButtonCancel, 20059_tid);
+    return dialog;
+}
+
+// The forms that exist are destroyed in the order the rest of the program relies on: the
+// resource form first (the main window still exists), then the splash screen, then the main
+// window with its dialogs.
+void shut_down() {
+    delete TrashForm;
+    delete SplashScreen;
+    delete MainForm;
+}
+
+}  // namespace
+
+std::array<window_factory_t, dialog_count> startup_plan_t::default_dialog_factories() {
+    std::array<window_factory_t, dialog_count> factories;
+    factories[static_cast<int>(dialog_id::ModifyValueForm)] = make_modify_value_form;
+    return factories;
+}
+
+void show_exception_box(const QString& message) {
+    message_box(message, "Lantera", MB_OK | MB_ICONERROR);
+}
+
+lantera_application_t::lantera_application_t(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName("Lantera");
+}
+
+bool lantera_application_t::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        show_exception_box(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        show_exception_box(QString());
+    }
+    return false;
+}
+
+int run_program(startup_plan_t plan) {
+    try {
+        // Throws "Localization dir not exist!" before any window exists.
+        new TTrashForm(plan.program_folder);
+        TrashForm->GetLocalization().set_report([](const QString& message) {
+            message_box(message, "Lantera", MB_OK | MB_ICONWARNING);
+        });
+        if (!TrashForm->SettingsLoadError().isEmpty())
+            message_box(TrashForm->GetSettings().path() + "\n" + TrashForm->SettingsLoadError() +
+                            "\nThe settings are not saved in this run.",
+                        "Lantera", MB_OK | MB_ICONWARNING);
+
+        new TSplashScreen();
+        SplashScreen->SetStepsPerImage(steps_per_picture);
+        SplashScreen->ShowNextImage();
+
+        main_form_options_t options;
+        options.modules = plan.modules;
+        options.arguments = QCoreApplication::arguments();
+        new TMainForm(std::move(options));
+        SplashScreen->AdvanceProgress();
+        for (int i = 0; i < dialog_count; ++i) {
+            if (plan.dialogs[i]) plan.dialogs[i](*MainForm);
+            SplashScreen->AdvanceProgress();
+        }
+
+        if (SplashScreen->ShowNextImage()) {
+            plain_sleep(100);
+            while (SplashScreen->isVisible()) {
+                for (int k = 0; k < SplashScreen->GetStepsPerImage(); ++k)
+                    SplashScreen->AdvanceProgress();
+                plain_sleep(100);
+                if (!SplashScreen->ShowNextImage()) break;
+            }
+        }
+
+        MainForm->show();
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        show_exception_box(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        show_exception_box(QString());
+    }
+    // Only a main window that loaded the settings may write them back.
+    if (MainForm && MainForm->PanelsState.Activated) save_settings_reporting(*MainForm);
+    shut_down();
+    return 0;
+}

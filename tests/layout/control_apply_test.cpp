@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QWidget>
+
+#include "layout_fixture.h"
+#include "platform/font_height.h"
+
+using layout_test::sized_engine_t;
+
+namespace {
+
+class combo_21_t : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    QSize sizeHint() const override { return QSize(80, 21); }
+};
+
+// A window-less top parent with the given children, each placed by one breakpoint at 100 x 100.
+struct applied_t : sized_engine_t {
+    QWidget top;
+    void place(QWidget* w, std::initializer_list<int> h, std::initializer_list<int> v) {
+        engine.parent(&top).set_use_client_size(true);
+        size_stream_pair_t& p = engine.parent(&top).control(w).streams();
+        p.horizontal().add(100, h);
+        p.vertical().add(100, v);
+    }
+    void run() {
+        engine.finish();
+        evaluate_at(100, 100);
+        engine.apply();
+    }
+};
+
+}  // namespace
+
+TEST(ControlApply, PlacesAControlByItsTruncatedValues) {
+    applied_t a;
+    auto* w = new QWidget(&a.top);
+    a.place(w, {5, 40, 0}, {7, 20, 0});
+    a.engine.finish();
+    a.evaluate_at(110, 150);  // 5.5, 44 / 10.5, 30
+    a.engine.apply();
+    EXPECT_EQ(w->geometry(), QRect(5, 10, 44, 30));
+}
+
+TEST(ControlApply, CentresAComboBoxOfItsOwnHeightInItsBand) {
+    applied_t a;
+    auto* combo = new combo_21_t(&a.top);
+    a.place(combo, {0, 60, 0}, {10, 30, 0});
+    a.run();
+    EXPECT_EQ(combo->geometry(), QRect(0, 14, 60, 21));  // 10 + 4.5, truncated
+}
+
+TEST(ControlApply, SetsTheFontCellHeightOnlyFromOneWholePixel) {
+    applied_t a;
+    auto* unchanged = new QLabel("x", &a.top);
+    auto* resized = new QLabel("x", &a.top);
+    const QFont before = unchanged->font();
+    // Font values carry tenths through the horizontal stream (flag 2 takes the smaller axis).
+    a.engine.parent(&a.top).set_use_client_size(true);
+    size_stream_pair_t& p1 = a.engine.parent(&a.top).control(unchanged).streams();
+    p1.horizontal().add(1000, {0, 10, 7});  // 0.7 at 100
+    p1.vertical().add(1000, {0, 10, 7});
+    size_stream_pair_t& p2 = a.engine.parent(&a.top).control(resized).streams();
+    p2.horizontal().add(1000, {0, 10, 139});  // 13.9 at 100
+    p2.vertical().add(1000, {0, 10, 200});
+    a.run();
+    EXPECT_EQ(unchanged->font(), before);
+    EXPECT_EQ(resized->font().pixelSize(), font_pixel_size(resized->font(), 13));
+}
+
+TEST(ControlApply, SkipsControlsDestroyedSinceRegistration) {
+    applied_t a;
+    auto* gone = new QWidget(&a.top);
+    auto* kept = new QWidget(&a.top);
+    a.place(gone, {0, 10, 0}, {0, 10, 0});
+    a.place(kept, {20, 10, 0}, {0, 10, 0});
+    delete gone;
+    a.run();
+    EXPECT_EQ(kept->geometry(), QRect(20, 0, 10, 10));
+}
+
+TEST(ControlApply, BeforeAnyEvaluationPutsControlsAtTheOriginWithNoSize) {
+    applied_t a;
+    auto* w = new QWidget(&a.top);
+    w->setGeometry(30, 30, 30, 30);
+    a.place(w, {5, 40, 0}, {7, 20, 0});
+    a.engine.finish();
+    a.engine.apply();
+    EXPECT_EQ(w->geometry(), QRect(0, 0, 0, 0));
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <QActionGroup>
+#include <QComboBox>
+#include <QLabel>
+
+#include "localization/lang_data.h"
+#include "platform/ab_col_bit_btn.h"
+#include "platform/message_box.h"
+#include "platform/modify_value_form.h"
+#include "shell/main_frame_module.h"
+#include "shell/startup.h"
+#include "shell_fixture.h"
+
+namespace {
+
+class Language : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        make_form();
+        // The value dialog, as start-up makes it, registers its texts as a window.
+        startup_plan_t::default_dialog_factories()[static_cast<int>(dialog_id::ModifyValueForm)](
+            *form);
+    }
+    const lang_data_t& table(const char* name) {
+        return trash->GetLocalization().get(QByteArray(name));
+    }
+    QAction* checked_language() const { return form->LanguageItems->checkedAction(); }
+};
+
+TEST_F(Language, OffersSixLanguagesAndKeepsTheOthersHidden) {
+    QStringList shown;
+    for (QAction* a : form->LanguageItems->actions())
+        if (a->isVisible()) shown << a->objectName();
+    EXPECT_EQ(shown, (QStringList{"MenuEnglish", "MenuDeutsh", "MenuPolish", "MenuRussian",
+                                  "MenuRomanian", "MenuThai"}));
+    EXPECT_STREQ(DefaultLanguageName, "angielski");
+}
+
+TEST_F(Language, ASwitchReappliesEveryText) {
+    ASSERT_GE(form->Texts().text_count(), 60);
+    form->MenuEnglish->trigger();
+    EXPECT_EQ(trash->GetLocalization().current_language(), "angielski");
+    EXPECT_TRUE(form->Texts().mismatches(table("angielski")).isEmpty())
+        << form->Texts().mismatches(table("angielski")).join("\n").toStdString();
+    EXPECT_EQ(form->MenuFile->title(), "File");
+
+    form->MenuPolish->trigger();
+    EXPECT_TRUE(form->Texts().mismatches(table("polski")).isEmpty())
+        << form->Texts().mismatches(table("polski")).join("\n").toStdString();
+    // Nothing shows the English text any more where Polish differs.
+    EXPECT_EQ(form->MenuFile->title(), table("polski").decoded(10000_tid));
+    EXPECT_EQ(checked_language(), form->MenuPolish);
+    auto* dialog = static_cast<TModifyValueForm*>(form->Dialog(dialog_id::ModifyValueForm));
+    EXPECT_EQ(dialog->ButtonSave->text(), table("polski").decoded(20058_tid));
+}
+
+TEST_F(Language, FillsTheTextsCodeReadsLaterAndRebuildsTheCaption) {
+    form->MenuPolish->trigger();
+    const lang_data_t& pl = table("polski");
+    EXPECT_EQ(form->LocalizedTexts.MainCaption,
+              "Lantera 2008 OBD " + pl.decoded(20227_tid) + " 16.09.2009");
+    EXPECT_EQ(form->windowTitle(), form->LocalizedTexts.MainCaption);
+    EXPECT_EQ(form->LocalizedTexts.ObdLostText, pl.decoded(20113_tid));
+    EXPECT_EQ(LinkLostQuestion, pl.decoded(20063_tid));
+    EXPECT_EQ(ControllerErrorTexts[11], pl.decoded(12069_tid));
+    EXPECT_EQ(ControllerErrorTexts[13], pl.decoded(12070_tid));
+    EXPECT_EQ(InjectorTypeNamesPikar[7], pl.decoded(15301_tid));
+    EXPECT_EQ(GlassTypeNamesDuro[2], pl.decoded(10379_tid));
+    EXPECT_EQ(form->LocalizedTexts.ScopeChannelTexts[6], pl.decoded(20195_tid));
+    EXPECT_EQ(form->LocalizedTexts.ScopeChannelTexts[21], pl.decoded(20194_tid));
+    EXPECT_EQ(form->LocalizedTexts.ParameterHints.at("ComboBoxTurbo"), pl.decoded(11016_tid));
+    EXPECT_EQ(form->LocalizedTexts.AdvancedLampTexts[2][1], pl.decoded(20259_tid));
+    // Every module refreshed with ChangeLanguage.
+    EXPECT_EQ(recorder(module_id::Advanced).pass_changes.back(), ChangeLanguage);
+}
+
+TEST_F(Language, ChoosingTheCurrentLanguageAgainOnlyRefreshes) {
+    form->MenuEnglish->trigger();
+    form->MenuFile->setTitle("changed by hand");
+    log.clear();
+    form->MenuEnglish->trigger();  // the menu unchecks an item clicked while checked
+    EXPECT_EQ(form->MenuFile->title(), "changed by hand");
+    EXPECT_EQ(checked_language(), form->MenuEnglish);
+    EXPECT_EQ(calls("refresh").size(), 11u);
+}
+
+TEST_F(Language, AMissingLanguageFileKeepsTheCurrentLanguage) {
+    form->MenuPolish->trigger();
+    message_box_script_t boxes;
+    log.clear();
+    form->MenuRussian->trigger();  // no file for it is shipped
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls()[0].text.contains("rosyjski.txt"));
+    EXPECT_EQ(trash->GetLocalization().current_language(), "polski");
+    EXPECT_EQ(trash->GetLocalization().find("rosyjski"), nullptr);
+    EXPECT_EQ(checked_language(), form->MenuPolish);
+    EXPECT_TRUE(form->Texts().mismatches(table("polski")).isEmpty());
+    EXPECT_TRUE(calls("refresh").empty());
+}
+
+TEST_F(Language, AStoredHiddenLanguageIsAppliedAndChecked) {
+    write_language_file("czeski.txt", "238\nCalibri\n10000=Soubor\n");
+    form->MenuCzech->trigger();  // what the settings load does for "czeski"
+    EXPECT_EQ(form->MenuFile->title(), "Soubor");
+    EXPECT_EQ(checked_language(), form->MenuCzech);
+    EXPECT_FALSE(form->MenuCzech->isVisible());
+    // Ids the file lacks become empty texts.
+    EXPECT_EQ(form->MenuExit->text(), "");
+}
+
+TEST_F(Language, GivesTheWindowAndTheTextControlsTheLanguagesFace) {
+    write_language_file("czeski.txt", "238\nLiberation Serif\n10000=Soubor\n");
+    form->MenuCzech->trigger();
+    EXPECT_EQ(form->font().family(), "Liberation Serif");
+    EXPECT_EQ(form->ButtonLeftPanelAdvanced->font().family(), "Liberation Serif");
+}
+
+TEST(TextBindings, ReplaceOnlyTheListItemsTheListHolds) {
+    lang_data_t lang;
+    lang.texts[10392] = "LPG";
+    lang.texts[10393] = "CNG";
+    QComboBox box;
+    box.addItems({"first"});
+    text_bindings_t bindings;
+    bindings.items(&box, {{0, 10392_tid}, {1, 10393_tid}}, false);
+    bindings.apply(lang);
+    EXPECT_EQ(box.count(), 1);
+    EXPECT_EQ(box.itemText(0), "LPG");
+}
+
+TEST(TextBindings, SkipControlsThatAreGone) {
+    lang_data_t lang;
+    lang.texts[10018] = "Parameters";
+    text_bindings_t bindings;
+    auto* label = new QLabel;
+    QPointer<QLabel> kept = label;
+    bindings.text(label, 10018_tid);
+    delete label;
+    bindings.apply(lang);  // nothing to do, nothing crashes
+    EXPECT_TRUE(kept.isNull());
+}
+
+TEST(TextBindings, SetTheTextPropertyOfEachControlKind) {
+    lang_data_t lang;
+    lang.texts[10018] = "Parameters";
+    TAbColBitBtn button;
+    QLabel label;
+    QDialog window;
+    text_bindings_t bindings;
+    bindings.text(&button, 10018_tid);
+    bindings.text(&label, 10018_tid);
+    bindings.text(&window, 10018_tid);
+    bindings.hint(&label, 10018_tid);
+    bindings.apply(lang);
+    EXPECT_EQ(button.TextOn(), "Parameters");
+    EXPECT_EQ(label.text(), "Parameters");
+    EXPECT_EQ(window.windowTitle(), "Parameters");
+    EXPECT_EQ(label.toolTip(), "Parameters");
+    EXPECT_TRUE(bindings.mismatches(lang).isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <stdexcept>
+
+#include "link/controller_link.h"
+#include "platform/message_box.h"
+#include "program_folder.h"
+#include "shell/family_preset.h"
+#include "shell/splash_screen.h"
+#include "shell/trash_form.h"
+#include "shell_fixture.h"
+
+namespace {
+
+TEST(FamilyPreset, FollowsTheCommandLine) {
+    const std::optional<std::uint8_t> none;
+    const struct {
+        QStringList arguments;
+        std::optional<std::uint8_t> preset;
+    } cases[] = {
+        {{}, pikar_default_type},
+        {{"/opt/lantera"}, pikar_default_type},
+        {{"/opt/lantera", "PIKAR"}, pikar_default_type},
+        {{"/opt/lantera", "duro"}, duro_default_type},
+        {{"/opt/lantera", "duro", "pikar"}, pikar_default_type},
+        {{"/opt/lantera", "pikar", "duro"}, duro_default_type},
+        {{"/opt/lantera", "pikar.ini"}, none},
+        {{"/opt/lantera", "--duro"}, none},
+        {{"/opt/lantera", "other"}, none},
+        {{"Duro", "other"}, duro_default_type},  // the program's own path takes part
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(controller_family_preset(c.arguments), c.preset);
+    }
+}
+
+TEST(Startup, AMissingLanguageFolderIsShownAndNothingElseIsMadeOrWritten) {
+    program_folder_t folder(false);
+    message_box_script_t boxes;
+    startup_plan_t plan;
+    plan.program_folder = folder.program();
+    EXPECT_EQ(run_program(plan), 0);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "Localization dir not exist!");
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(TrashForm, nullptr);
+    EXPECT_EQ(SplashScreen, nullptr);
+    EXPECT_FALSE(QDir(folder.path("appdata")).exists());
+}
+
+// The start-up connection must not find a real device.
+struct no_serial_device_t {
+    no_serial_device_t() { ::setenv("LANTERA_COM1", "/nonexistent/serial", 1); }
+    ~no_serial_device_t() { ::unsetenv("LANTERA_COM1"); }
+};
+
+TEST(Startup, RunsTheWindowsAndSavesTheSettingsAtTheEnd) {
+    program_folder_t folder;
+    no_serial_device_t no_device;
+    for (const char* name : {"angielski.txt", "angielski.obd.txt"})
+        QFile::copy(QStringLiteral(LANTERA_SOURCE_DIR) + "/data/localization/" + name,
+                    folder.program() + "/localization/" + name);
+    controller_link() = ControllerLink{};
+    message_box_script_t boxes;
+    QString title;
+    bool value_dialog_made = false;
+    // Once the window is up and the first ticks ran, note what is seen and close it.
+    QTimer::singleShot(400, [&] {
+        ASSERT_NE(MainForm, nullptr);
+        title = MainForm->windowTitle();
+        value_dialog_made = MainForm->Dialog(dialog_id::ModifyValueForm) != nullptr;
+        MainForm->MenuTheme1->trigger();
+        MainForm->MenuExit->trigger();
+    });
+    startup_plan_t plan;
+    plan.program_folder = folder.program();
+    EXPECT_EQ(run_program(plan), 0);
+    EXPECT_TRUE(title.startsWith("Lantera 2008 OBD ")) << title.toStdString();
+    EXPECT_TRUE(value_dialog_made);
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(TrashForm, nullptr);
+    // The choice made while running was saved at the end.
+    ini_file ini(folder.path("appdata/Corvane/Lantera 2008 OBD/app.ini"));
+    ASSERT_TRUE(ini.load());
+    EXPECT_EQ(ini.read_integer("Main Form", "Theme", -1), 1);
+}
+
+// Throws from a live tick, which runs inside the event loop.
+class throwing_module_t : public view_module_t {
+  public:
+    using view_module_t::view_module_t;
+    void UpdateLive() override { throw std::runtime_error("broken tick"); }
+};
+
+TEST(Startup, NoExceptionLeavesTheEventLoop) {
+    program_folder_t folder;
+    no_serial_device_t no_device;
+    QFile::copy(QStringLiteral(LANTERA_SOURCE_DIR) + "/data/localization/angielski.txt",
+                folder.program() + "/localization/angielski.txt");
+    message_box_script_t boxes;
+    bool still_running = false;
+    QTimer::singleShot(450, [&] {
+        still_running = MainForm != nullptr;
+        if (MainForm) MainForm->close();
+    });
+    startup_plan_t plan;
+    plan.program_folder = folder.program();
+    plan.modules[static_cast<int>(module_id::Advanced)] = [](TMainForm& f, module_id id,
+                                                             QWidget* page) {
+        return std::make_unique<throwing_module_t>(f, id, page);
+    };
+    EXPECT_EQ(run_program(plan), 0);
+    EXPECT_TRUE(still_running);
+    ASSERT_FALSE(boxes.calls().empty());
+    EXPECT_EQ(boxes.calls()[0].text, "broken tick");
+}
+
+}  // namespace

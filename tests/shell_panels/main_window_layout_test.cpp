@@ -1,0 +1,216 @@
+// The main window with its side panels as an installer sees it: at small, design and large sizes,
+// in both shipped languages and for both families, every control lies inside its parent, the
+// shown controls do not overlap and their texts fit. Pictures go to the temporary folder.
+#include <QAbstractButton>
+#include <QDir>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QResizeEvent>
+
+#include "layout/frame_layout.h"
+#include "panels_fixture.h"
+#include "platform/ab_col_bit_btn.h"
+#include "platform/ab_led.h"
+#include "platform/font_height.h"
+
+namespace {
+
+// The widgets the layout places, with their on-screen rectangle in their parent.
+std::vector<QWidget*> placed(TMainForm& form) {
+    std::vector<QWidget*> out;
+    for (const simple_assoc_t& e : form.PanelsState.Layout.Resizer.assoc_list())
+        if (auto* w = qobject_cast<QWidget*>(e.control)) out.push_back(w);
+    return out;
+}
+
+bool shown(QWidget* w, QWidget* top) {
+    return w->isVisibleTo(top);
+}
+
+// What a control's text needs and what it has, or an empty string when it fits.
+QString text_fault(QWidget* w) {
+    QString text;
+    int room_w = 0;
+    int room_h = 0;
+    const QFontMetrics fm = w->fontMetrics();
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->pixmap().isNull()) {
+            text = label->text();
+            room_w = label->contentsRect().width();
+            room_h =
+                label->contentsRect().height() + 2;  // a sunken field's frame may clip the leading
+        }
+    } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+        text = box->title();
+        room_w = box->width() - 8;
+        room_h = box->height();
+    } else if (auto* button = qobject_cast<TAbColBitBtn*>(w)) {
+        text = button->text();
+        room_w = button->width() - 2 * button->BevelWidth();
+        room_h = button->height();
+    } else if (auto* lamp = qobject_cast<TAbLED*>(w)) {
+        text = lamp->Caption();
+        room_w = lamp->width() - lamp->lamp_rect().right() - 4;
+        room_h = lamp->height();
+    }
+    if (text.isEmpty()) return {};
+    const int need_w = fm.horizontalAdvance(text);
+    const int need_h = font_cell_height(w->font());
+    if (need_w <= room_w && need_h <= room_h) return {};
+    return QString("\"%1\" needs %2x%3, has %4x%5")
+        .arg(text)
+        .arg(need_w)
+        .arg(need_h)
+        .arg(room_w)
+        .arg(room_h);
+}
+
+std::vector<std::string> faults(TMainForm& form, const QString& where) {
+    std::vector<std::string> out;
+    auto note = [&](QWidget* w, const QString& what) {
+        out.push_back((where + " " + w->objectName() + ": " + what).toStdString());
+    };
+    const std::vector<QWidget*> widgets = placed(form);
+    for (QWidget* w : widgets) {
+        if (!shown(w, &form)) continue;
+        QWidget* parent = w->parentWidget();
+        if (!parent->rect().contains(w->geometry()) && !w->geometry().isEmpty())
+            note(w, QString("(%1,%2 %3x%4) leaves %5 (%6x%7)")
+                        .arg(w->x())
+                        .arg(w->y())
+                        .arg(w->width())
+                        .arg(w->height())
+                        .arg(parent->objectName())
+                        .arg(parent->width())
+                        .arg(parent->height()));
+        const QString t = text_fault(w);
+        if (!t.isEmpty()) note(w, t);
+        for (QWidget* other : widgets) {
+            if (other <= w || other->parentWidget() != parent || !shown(other, &form)) continue;
+            if (w->geometry().intersects(other->geometry()))
+                note(w, "overlaps " + other->objectName());
+        }
+    }
+    return out;
+}
+
+struct case_t {
+    std::uint8_t type;
+    int width, height;
+};
+
+TEST_F(PanelsTest, FitsEveryControlAndTextAtEverySizeInBothLanguages) {
+    const case_t cases[] = {{0x83, 640, 480},   {0x83, 800, 600},   {0x83, 1024, 700},
+                            {0x83, 1280, 1024}, {0x83, 1920, 1200}, {0x44, 640, 480},
+                            {0x44, 800, 600},   {0x44, 1920, 1200}};
+    identify(0x83);
+    make_panels_form();
+    set_lambda_probe1_type(1);
+    set_lambda_probe2_type(1);
+    form->ResetPanels();
+    // The OBD group shows whenever the car's link is up; check it as shown.
+    left().GroupBoxLeftPanelOBD->show();
+    for (QAction* lang : {form->MenuEnglish, form->MenuPolish}) {
+        language(lang);
+        for (const case_t& c : cases) {
+            identify(c.type);
+            reload();
+            left().GroupBoxLeftPanelOBD->show();
+            show_at(c.width, c.height);
+            ASSERT_EQ(form->ClientArea->size(), QSize(c.width, c.height));
+            const QString where = QString("%1 %2 %3x%4")
+                                      .arg(lang->objectName())
+                                      .arg(c.type)
+                                      .arg(c.width)
+                                      .arg(c.height);
+            int n = 0;
+            for (const std::string& f : faults(*form, where))
+                if (++n <= 15) ADD_FAILURE() << f;
+        }
+    }
+}
+
+TEST_F(PanelsTest, SavesPicturesOfTheWindowAtTwoSizes) {
+    make_panels_form();
+    show_at(800, 600);  // the first showing resets the views
+    language(form->MenuPolish);
+    identify(0x83, true);
+    set_lambda_probe1_type(1);
+    set_lambda_probe2_type(4);
+    reload();
+    left().GroupBoxLeftPanelOBD->show();
+    left().LabelLeftPanelOBDKind->setText("CAN 500 11");
+    set_live_word(live_word::ignition_period, 4000);
+    set_live_word(live_word::gas_pressure, 900);
+    set_live_word(live_word::gas_temperature, 35);
+    set_live_word(live_word::reducer_temperature, 62);
+    set_live_word(live_word::lambda1, 600);
+    set_live_word(live_word::lambda2, 3000);
+    set_live_word(live_word::on_gas, 1);
+    set_live_word(live_word::current_errors, 2);
+    for (int n = 1; n <= 6; ++n) {
+        set_live_word(32 - n, 1200 + 37 * n);
+        set_live_word(26 - n, 1100 + 41 * n);
+    }
+    live_tick();
+    for (QSize size : {QSize(800, 600), QSize(1920, 1080), QSize(640, 480)}) {
+        show_at(size.width(), size.height());
+        const QImage picture = form->grab().toImage();
+        EXPECT_FALSE(picture.isNull());
+        picture.save(QDir::temp().filePath(
+            QString("lantera_side_panels_%1x%2.png").arg(size.width()).arg(size.height())));
+    }
+}
+
+TEST_F(PanelsTest, KeepsTheWindowAtLeast640x480) {
+    make_panels_form();
+    form->show();
+    form->resize(600, 400);
+    EXPECT_EQ(form->size(), QSize(frame_design::min_outer_width, frame_design::min_outer_height));
+    form->resize(1024, 300);
+    EXPECT_EQ(form->size(), QSize(1024, 480));
+}
+
+TEST_F(PanelsTest, RunsOnePassForADragOfTheFrame) {
+    make_panels_form();
+    show_at(800, 600);
+    resize_coalescer_t& coalescer = *form->PanelsState.Layout.Coalescer;
+    coalescer.settle();
+    const int before = form->PanelsState.Layout.Passes;
+    for (int i = 1; i <= 40; ++i) {
+        QResizeEvent step(QSize(800 + i, 600 + i), QSize(800 + i - 1, 600 + i - 1));
+        QCoreApplication::sendEvent(form->ClientArea, &step);
+    }
+    EXPECT_EQ(form->PanelsState.Layout.Passes, before);
+    EXPECT_TRUE(form->PanelsState.ResizePending);
+    coalescer.settle();
+    EXPECT_EQ(form->PanelsState.Layout.Passes, before + 1);
+}
+
+TEST_F(PanelsTest, RunsNoPassOnceDestructionHasBegun) {
+    make_panels_form();
+    show_at(800, 600);
+    const int before = form->PanelsState.Layout.Passes;
+    form->FormDestroy();
+    form->resize(1000, 800);
+    QCoreApplication::processEvents();
+    form->PanelsState.Layout.Coalescer->settle();
+    form->FormResize();
+    EXPECT_EQ(form->PanelsState.Layout.Passes, before);
+}
+
+TEST_F(PanelsTest, GivesTheDialsTheirShapeInsideTheirPanels) {
+    make_panels_form();
+    for (QSize size : {QSize(640, 480), QSize(800, 600), QSize(1920, 1200)}) {
+        show_at(size.width(), size.height());
+        for (TAb180Meter* meter :
+             {right().Ab180MeterRightPanelRPM, right().Ab180MeterRightPanelPressure}) {
+            const QRect r = meter->geometry();
+            EXPECT_TRUE(meter->parentWidget()->rect().contains(r)) << size.width();
+            EXPECT_NEAR(double(r.width()) / r.height(), 1.6538, 0.05) << size.width();
+        }
+    }
+}
+
+}  // namespace
