@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <stdexcept>
 
@@ -73,13 +74,18 @@ TEST(Startup, RunsTheWindowsAndSavesTheSettingsAtTheEnd) {
     QString title;
     bool value_dialog_made = false;
     // Once the window is up and the first ticks ran, note what is seen and close it.
-    QTimer::singleShot(400, [&] {
-        ASSERT_NE(MainForm, nullptr);
+    // Polled: start-up time varies with the machine's load.
+    QTimer poll;
+    int ticks_seen = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!MainForm || !MainForm->isVisible() || ++ticks_seen < 15) return;
+        poll.stop();
         title = MainForm->windowTitle();
         value_dialog_made = MainForm->Dialog(dialog_id::ModifyValueForm) != nullptr;
         MainForm->MenuTheme1->trigger();
         MainForm->MenuExit->trigger();
     });
+    poll.start(20);
     startup_plan_t plan;
     plan.program_folder = folder.program();
     EXPECT_EQ(run_program(plan), 0);
@@ -107,11 +113,21 @@ TEST(Startup, NoExceptionLeavesTheEventLoop) {
     QFile::copy(QStringLiteral(LANTERA_SOURCE_DIR) + "/data/localization/angielski.txt",
                 folder.program() + "/localization/angielski.txt");
     message_box_script_t boxes;
+    // Close the window once a broken tick has been reported; start-up time varies with the
+    // machine's load, so poll instead of guessing a delay. The watchdog fails instead of hanging.
     bool still_running = false;
-    QTimer::singleShot(450, [&] {
-        still_running = MainForm != nullptr;
-        if (MainForm) MainForm->close();
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const bool reported = !boxes.calls().empty();
+        if (MainForm && (reported || waited.elapsed() > 20000)) {
+            still_running = reported;
+            poll.stop();
+            MainForm->close();
+        }
     });
+    poll.start(20);
     startup_plan_t plan;
     plan.program_folder = folder.program();
     plan.modules[static_cast<int>(module_id::Advanced)] = [](TMainForm& f, module_id id,
