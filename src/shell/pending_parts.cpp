@@ -1,7 +1,6 @@
-// What stands in for the work of later parts of the program (connecting from the window with
-// the whole-image read, port autodetection, the layout engine, full screen with its caption
-// bar, the colour themes, the file, command and OBD menus). Each function here is replaced by
-// the part that owns it; until then the window works without it.
+// What stands in for the work of later parts of the program (the layout engine, full screen with
+// its caption bar, the colour themes, printing, erasing errors and the OBD menu). Each function
+// here is replaced by the part that owns it; until then the window works without it.
 #include "shell/pending_parts.h"
 
 #include <QAction>
@@ -32,62 +31,6 @@ tab_button_colours_t current_tab_button_colours() {
     return themes[theme];
 }
 
-// ---- connecting from the window ----
-
-bool TMainForm::ConnectToPort(int port, bool show_warnings, bool* opened, bool reset_first) {
-    if (reset_first) {
-        RaiseChanges(ChangeReload | ChangeObdReset);
-        ResetPanels();
-    }
-    const QString caption = "COM " + QString::number(port);
-    if (!com_port().open(port)) {
-        if (show_warnings) message_box(PortOpenFailedText, caption, MB_OK | MB_ICONWARNING);
-        if (opened) *opened = false;
-        return false;
-    }
-    if (opened) *opened = true;
-    identify_result_t result = identify_no_reply;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        result = identify_controller();
-        set_connected(result == identify_known_family);
-        if (is_connected()) break;
-    }
-    if (is_connected()) {
-        ReadControllerParameters();
-        return true;
-    }
-    reset_bad_reply_count();
-    com_port().close();
-    if (show_warnings)
-        message_box(NoControllerText, caption + " (" + QString::number(result) + ")",
-                    MB_OK | MB_ICONWARNING);
-    return false;
-}
-
-// Stands in for the whole-image read: the views are told the image was read and get one live
-// record, so they show the controller at once.
-void TMainForm::ReadControllerParameters() {
-    const bool ticking = TimerVisualization->isActive();
-    TimerVisualization->stop();
-    read_live_data();
-    RaiseChanges(ChangeImageRead);
-    RefreshPanels();
-    if (ticking) TimerVisualization->start();
-}
-
-// The reset that opens the port autodetection; its dialog comes with the port choice.
-void TMainForm::MenuAutodetectClick() {
-    RaiseChanges(ChangeReload | ChangeObdReset);
-    ResetPanels();
-}
-void TMainForm::MenuCOMClick(int port) {
-    ConnectToPort(port, true, nullptr, true);
-}
-void TMainForm::MenuCOMLastClick() {
-    ConnectToPort(GetLastPort(), true, nullptr, true);
-}
-void TMainForm::MenuSetLastPortClick() {}
-
 // ---- the OBD menu ----
 
 void TMainForm::MenuOBDAutodetectClick() {}
@@ -97,17 +40,10 @@ void TMainForm::MenuOBDProtocolClick(int) {
     RefreshPanels();
 }
 
-// ---- file, command and add-on menus ----
+// ---- file and command menus ----
 
-void TMainForm::MenuLoadParametersClick() {}
-void TMainForm::MenuSaveParametersClick() {}
 void TMainForm::MenuPrintClick() {}
 void TMainForm::MenuEraseErrorCodesClick() {}
-void TMainForm::MenuSpaceSwitchClick() {}
-void TMainForm::MenuReadDriverTimeClick() {}
-void TMainForm::MenuReadCarDataClick() {}
-void TMainForm::MenuChangeCarDataClick() {}
-void TMainForm::MenuSwitchDriverToManufactorClick() {}
 
 // ---- full screen ----
 

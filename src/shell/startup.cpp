@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/modify_value_form.h"
 #include "platform/pause.h"
+#include "shell/connection.h"
 #include "shell/splash_screen.h"
 #include "shell/trash_form.h"
 
@@ -39,6 +40,7 @@ void shut_down() {
 std::array<window_factory_t, dialog_count> startup_plan_t::default_dialog_factories() {
     std::array<window_factory_t, dialog_count> factories;
     factories[static_cast<int>(dialog_id::ModifyValueForm)] = make_modify_value_form;
+    add_connection_dialog_factories(factories);
     return factories;
 }
 

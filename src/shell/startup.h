@@ -23,7 +23,7 @@ struct startup_plan_t {
     // Where localization/, font/ and schemat/ lie; empty: beside the executable.
     QString program_folder;
 
-    // The dialogs the shell itself provides (the value dialog).
+    // The dialogs the shell itself provides (the value dialog and the dialogs of connecting).
     static std::array<window_factory_t, dialog_count> default_dialog_factories();
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "link/items.h"
+#include "link/parameter_image.h"
 #include "support/pty_pair.h"
 
 namespace expected {
@@ -57,6 +58,31 @@ inline requests_t car_word(int i, int value) {
 inline requests_t operator+(requests_t a, const requests_t& more) {
     a.insert(a.end(), more.begin(), more.end());
     return a;
+}
+
+// The whole-image write of `image` up to the set-up marker: every item in the order the
+// transfer sends them.
+inline requests_t every_item_but_the_marker(const ParameterImage& image) {
+    requests_t r;
+    for (int i = 63; i >= 1; --i) r = r + param(i, image.param_words[i]);
+    for (int i = 0; i < 16; ++i) {
+        const int slot = extra_word_table_slot(i);
+        const int v = image.extra_words[i];
+        r = r + requests_t{
+                    {'Q', b(i), hi(v), lo(v)}, {'4', b(slot), 0, 0}, {'7', b(slot), hi(v), lo(v)}};
+    }
+    for (int e = 0; e < 12; ++e) r = r + map2d(e, image.map2d[e]);
+    for (int c = 0; c < 7; ++c) {
+        for (int row = 0; row < 12; ++row) {
+            const int even = row - row % 2;
+            r = r + map3d(c, row, image.map3d_cell(row, c), image.map3d_cell(even, c),
+                          image.map3d_cell(even + 1, c));
+        }
+    }
+    for (int i = 0; i < 17; ++i) r = r + axis(i, image.axis_points[i]);
+    for (int e = 0; e < 6; ++e) r = r + gas_value(e, image.map_gas_values[e]);
+    for (int e = 0; e < 5; ++e) r = r + gas_point(e, image.map_gas_points[e]);
+    return r;
 }
 
 }  // namespace expected

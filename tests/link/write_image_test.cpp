@@ -29,28 +29,7 @@ class WriteImage : public LinkTest {
     }
 
     static requests_t every_item_but_the_marker() {
-        const ParameterImage& image = parameter_image();
-        requests_t r;
-        for (int i = 63; i >= 1; --i) r = r + param(i, image.param_words[i]);
-        for (int i = 0; i < 16; ++i) {
-            const int slot = extra_word_table_slot(i);
-            const int v = image.extra_words[i];
-            r = r + requests_t{{'Q', b(i), hi(v), lo(v)},
-                               {'4', b(slot), 0, 0},
-                               {'7', b(slot), hi(v), lo(v)}};
-        }
-        for (int e = 0; e < 12; ++e) r = r + map2d(e, image.map2d[e]);
-        for (int c = 0; c < 7; ++c) {
-            for (int row = 0; row < 12; ++row) {
-                const int even = row - row % 2;
-                r = r + map3d(c, row, image.map3d_cell(row, c), image.map3d_cell(even, c),
-                              image.map3d_cell(even + 1, c));
-            }
-        }
-        for (int i = 0; i < 17; ++i) r = r + axis(i, image.axis_points[i]);
-        for (int e = 0; e < 6; ++e) r = r + gas_value(e, image.map_gas_values[e]);
-        for (int e = 0; e < 5; ++e) r = r + gas_point(e, image.map_gas_points[e]);
-        return r;
+        return expected::every_item_but_the_marker(parameter_image());
     }
 };
 

@@ -1,0 +1,161 @@
+// The Port menu's dialogs: the highest port and the port autodetection.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include "connect_fixture.h"
+#include "platform/num_edit.h"
+#include "shell/com_port_forms.h"
+#include "support/pty_pair.h"
+
+namespace {
+
+class PortDialogs : public ConnectTest {
+  protected:
+    TChooseLastCOMForm& last_port() {
+        return *dialog<TChooseLastCOMForm>(dialog_id::ChooseLastCOMForm);
+    }
+    TAutodetectCOMForm& autodetect() {
+        return *dialog<TAutodetectCOMForm>(dialog_id::AutodetectCOMForm);
+    }
+    // Opens the last-port dialog, types `text` and presses `button`.
+    void choose_last_port(const QString& text, bool ok) {
+        TChooseLastCOMForm& d = last_port();
+        when_shown(&d, [&d, text, ok] {
+            d.NumEditMaxPort->setText(text);
+            (ok ? d.ButtonOK : d.ButtonCancel)->click();
+        });
+        form->MenuSetLastPort->trigger();
+        EXPECT_EQ(form->PanelsState.CurrentModalForm, &d);
+    }
+};
+
+TEST_F(PortDialogs, HoldTheLastPortBetween8And256) {
+    make_window();
+    struct case_t {
+        const char* typed;
+        int port;
+    };
+    for (const case_t& c : {case_t{"300", 256}, case_t{"3", 8}, case_t{"12", 12}}) {
+        choose_last_port(c.typed, true);
+        EXPECT_EQ(last_port().result(), mrOk);
+        EXPECT_EQ(form->GetLastPort(), c.port) << c.typed;
+        EXPECT_EQ(last_port().TrackBarPort->value(), c.port) << c.typed;
+        EXPECT_EQ(last_port().NumEditMaxPort->text(), QString::number(c.port));
+        EXPECT_EQ(form->MenuCOMLast->text(), "COM" + QString::number(c.port));
+    }
+}
+
+TEST_F(PortDialogs, CancelKeepsTheLastPortShownWhenTheDialogOpened) {
+    make_window();
+    form->SetLastPort(20);
+    TChooseLastCOMForm& d = last_port();
+    when_shown(&d, [&d] {
+        d.TrackBarPort->setValue(100);
+        EXPECT_EQ(d.NumEditMaxPort->ValueAsInt(), 100);  // the edit follows the track bar
+        d.ButtonCancel->click();
+    });
+    form->MenuSetLastPort->trigger();
+    EXPECT_EQ(form->GetLastPort(), 20);
+    EXPECT_EQ(d.TrackBarPort->value(), 20);
+}
+
+TEST_F(PortDialogs, ChecksTheLastPortItemOnlyWhileItsPortIsOpen) {
+    publish(12, sim.device_path());
+    make_window();
+    choose_last_port("12", true);
+    EXPECT_EQ(form->MenuCOMLast->text(), "COM12");
+    EXPECT_FALSE(form->MenuCOMLast->isChecked());
+
+    message_box_script_t boxes;
+    form->MenuCOMLast->trigger();
+    ASSERT_TRUE(is_connected());
+    EXPECT_EQ(com_port().port_number(), 12);
+    EXPECT_TRUE(form->MenuCOMLast->isChecked());
+
+    form->MenuCOM3->trigger();
+    ASSERT_TRUE(is_connected());
+    EXPECT_FALSE(form->MenuCOMLast->isChecked());
+    EXPECT_TRUE(form->MenuCOM3->isChecked());
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(PortDialogs, AutodetectionFindsTheControllerBehindMissingAndSilentPorts) {
+    test_support::pty_pair_t silent;
+    publish(1, "/nonexistent/lantera-port");
+    publish(2, silent.device());
+    make_window();
+    form->SetLastPort(8);
+    message_box_script_t boxes;
+    when_shown(
+        &autodetect(), [] {}, -99, 20000);  // a watchdog only: the ticks do the work
+    form->TimerVisualization->start();
+    form->MenuAutodetect->trigger();
+    form->TimerVisualization->stop();
+
+    EXPECT_EQ(autodetect().result(), mrCancel);
+    EXPECT_FALSE(autodetect().isVisible());
+    EXPECT_EQ(form->PanelsState.CurrentModalForm, &autodetect());
+    EXPECT_TRUE(boxes.calls().empty());
+    ASSERT_TRUE(is_connected());
+    EXPECT_EQ(com_port().port_number(), sim_port);
+    EXPECT_EQ(autodetect().EditProbingPort->text(), "COM 3");
+    EXPECT_TRUE(form->MenuCOM3->isChecked());
+    EXPECT_EQ(bytes_of(parameter_image()), sim.image());
+}
+
+TEST_F(PortDialogs, AutodetectionGoesRoundThePortsAndWaitsAfterTooManyMissingOnes) {
+    for (int port = 1; port <= 8; ++port) publish(port, "/nonexistent/lantera-port");
+    make_window();
+    form->SetLastPort(8);
+    TAutodetectCOMForm& d = autodetect();
+    int after_first = 0, failures_first = 0, after_second = 0;
+    when_shown(&d, [&] {
+        EXPECT_EQ(d.EditProbingPort->text(), "COM 0");
+        d.AutodetectStep();
+        // 21 ports that cannot be opened in one pass: 1-8, 1-8, 1-5.
+        after_first = d.ProbingPort();
+        failures_first = d.Failures();
+        d.AutodetectStep();
+        after_second = d.ProbingPort();
+        // The controller appears on the port after the next.
+        publish(7, sim.device_path());
+        d.AutodetectStep();
+    });
+    message_box_script_t boxes;
+    form->MenuAutodetect->trigger();
+    EXPECT_EQ(after_first, 5);
+    EXPECT_EQ(failures_first, 21);
+    EXPECT_EQ(after_second, 6);
+    EXPECT_EQ(d.result(), mrCancel);
+    ASSERT_TRUE(is_connected());
+    EXPECT_EQ(com_port().port_number(), 7);
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(PortDialogs, CancelEndsTheAutodetection) {
+    make_window();
+    TAutodetectCOMForm& d = autodetect();
+    when_shown(&d, [&d] { d.ButtonCancel->click(); });
+    form->MenuAutodetect->trigger();
+    EXPECT_EQ(d.result(), mrCancel);
+    EXPECT_FALSE(is_connected());
+    EXPECT_FALSE(com_port().is_open());
+}
+
+TEST_F(PortDialogs, ShowTheirTextsInTheCurrentLanguage) {
+    make_window();
+    EXPECT_EQ(last_port().windowTitle(), "Set last port");
+    EXPECT_EQ(last_port().ButtonOK->text(), "OK");
+    EXPECT_EQ(last_port().ButtonCancel->text(), "Cancel");
+    EXPECT_EQ(autodetect().windowTitle(), "COM port autodetection");
+    EXPECT_EQ(autodetect().LabelProbingPort->text(), "Testing port :");
+    form->MenuPolish->trigger();
+    EXPECT_EQ(autodetect().LabelProbingPort->text(), QString::fromUtf8("Testuję port :"));
+    EXPECT_EQ(last_port().ButtonOK->text(), QString::fromUtf8("Wprowadź"));
+}
+
+}  // namespace
