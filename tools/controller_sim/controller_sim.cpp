@@ -78,6 +78,7 @@ struct controller_sim_t::impl_t {
     std::ofstream log;
     std::string device;
     bool running = false;
+    bool serving = false;  // the serving thread has started
 
     const std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
 
@@ -192,6 +193,13 @@ struct controller_sim_t::impl_t {
     }
 
     void run() {
+        {
+            // start() waits for this, so the first request never waits for the thread to be
+            // scheduled (that can take longer than a read's wait on a loaded machine).
+            std::lock_guard<std::mutex> lock(mutex);
+            serving = true;
+        }
+        frames_changed.notify_all();
         std::uint8_t buffer[4096];
         while (!stopping) {
             pollfd fds[2] = {{wake_read, POLLIN, 0}, {master, POLLIN, 0}};
@@ -316,7 +324,10 @@ bool controller_sim_t::start(const std::string& link_path, std::string* error) {
         d.hang_up_pending = false;
         d.running = true;
     }
+    d.serving = false;
     d.thread = std::thread([&d] { d.run(); });
+    std::unique_lock<std::mutex> lock(d.mutex);
+    d.frames_changed.wait_for(lock, std::chrono::seconds(10), [&d] { return d.serving; });
     return true;
 }
 
