@@ -1,9 +1,9 @@
 #include "diagnostics/obd_frames.h"
 
+#include "link/frames.h"
+
 std::uint8_t obd_sum(const std::uint8_t* first, const std::uint8_t* last, std::uint8_t seed) {
-    unsigned sum = seed;
-    for (; first != last; ++first) sum += *first;
-    return static_cast<std::uint8_t>(sum);
+    return byte_sum(first, last, seed);
 }
 
 ObdRequest make_obd_request(std::uint8_t code, std::uint8_t parameter) {
@@ -24,9 +24,8 @@ std::size_t obd_var_reply_size(const std::uint8_t* received, std::size_t count) 
     return std::size_t{received[1]} + 4;
 }
 
+// Once its length byte is read, a variable-length reply is checked as a fixed one of that length.
 bool obd_var_reply_ok(const std::uint8_t* received, std::size_t count, std::uint8_t code) {
     const std::size_t size = obd_var_reply_size(received, count);
-    if (size == 0 || count < size) return false;
-    return received[0] == code && received[size - 2] == obd_sum(received, received + size - 2) &&
-           received[size - 1] == obd_terminator;
+    return size != 0 && obd_fixed_reply_ok(received, count, size, code);
 }

@@ -143,36 +143,37 @@ QString status_text(std::uint8_t byte, int bits, int first) {
     return FuelSystemStatusTexts[fuel_system_status_text_count - 1];
 }
 
+// A value kept in the area's bytes at offset, in the machine's own layout.
+template <class T>
+T area_value(const ObdValueArea& area, std::size_t offset) {
+    T value;
+    std::memcpy(&value, area.data() + offset, sizeof value);
+    return value;
+}
+template <class T>
+void set_area_value(ObdValueArea& area, std::size_t offset, T value) {
+    std::memcpy(area.data() + offset, &value, sizeof value);
+}
+
 }  // namespace
 
 float area_float(const ObdValueArea& area, std::size_t offset) {
-    float value;
-    std::memcpy(&value, area.data() + offset, sizeof value);
-    return value;
+    return area_value<float>(area, offset);
 }
-
 void set_area_float(ObdValueArea& area, std::size_t offset, float value) {
-    std::memcpy(area.data() + offset, &value, sizeof value);
+    set_area_value(area, offset, value);
 }
-
 std::int32_t area_int(const ObdValueArea& area, std::size_t offset) {
-    std::int32_t value;
-    std::memcpy(&value, area.data() + offset, sizeof value);
-    return value;
+    return area_value<std::int32_t>(area, offset);
 }
-
 void set_area_int(ObdValueArea& area, std::size_t offset, std::int32_t value) {
-    std::memcpy(area.data() + offset, &value, sizeof value);
+    set_area_value(area, offset, value);
 }
-
 std::uint32_t area_u32(const ObdValueArea& area, std::size_t offset) {
-    std::uint32_t value;
-    std::memcpy(&value, area.data() + offset, sizeof value);
-    return value;
+    return area_value<std::uint32_t>(area, offset);
 }
-
 void set_area_u32(ObdValueArea& area, std::size_t offset, std::uint32_t value) {
-    std::memcpy(area.data() + offset, &value, sizeof value);
+    set_area_value(area, offset, value);
 }
 
 ObdSupportedPids supported_pids_of(const ObdValueArea& area) {

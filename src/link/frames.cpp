@@ -72,6 +72,12 @@ bool check_reply(std::size_t n, std::uint8_t code) {
     return good;
 }
 
+std::optional<item_reply_t> read_item_reply(std::uint8_t code) {
+    if (!check_reply(item_reply_size, code)) return std::nullopt;
+    const std::uint8_t* reply = com_port().rx_buffer();
+    return item_reply_t{reply[1], reply[2], reply[3]};
+}
+
 std::uint8_t bad_reply_count() {
     return controller_link().bad_reply_count;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 using request_frame_t = std::array<std::uint8_t, 6>;
 
@@ -33,6 +34,14 @@ bool reply_is_valid(const std::uint8_t* received, std::size_t received_count, st
 // Reads an n-byte reply from the port and checks it; a good reply clears the bad-reply count,
 // a failed one adds to it. The reply is then at the start of the port's receive buffer.
 bool check_reply(std::size_t n, std::uint8_t code);
+
+// The three data bytes of a single-item reply; a 16-bit value is in the last two, high first.
+struct item_reply_t {
+    std::uint8_t b1, b2, b3;
+    std::uint16_t word() const { return static_cast<std::uint16_t>(b2 << 8 | b3); }
+};
+// Reads and checks an item reply with this code (as check_reply does) and gives its data bytes.
+std::optional<item_reply_t> read_item_reply(std::uint8_t code);
 
 // This many consecutive failed replies mean the controller is gone.
 constexpr int bad_replies_for_lost_link = 40;

@@ -6,7 +6,6 @@
 #include "link/controller_link.h"
 #include "link/frames.h"
 #include "link/parameter_image.h"
-#include "platform/com_port.h"
 #include "platform/pause.h"
 
 namespace {
@@ -30,17 +29,12 @@ std::uint16_t word_of(std::uint8_t high, std::uint8_t low) {
     return static_cast<std::uint16_t>(high << 8 | low);
 }
 
-struct item_t {
-    std::uint8_t b1, b2, b3;
-};
-
 // Checks the item reply to the request just sent and hands its data bytes to store, which may
 // still refuse them; nothing is stored from a failed reply.
 template <class Store>
 bool read_item(std::uint8_t code, Store store) {
-    if (!check_reply(item_reply_size, code)) return false;
-    const std::uint8_t* reply = com_port().rx_buffer();
-    return store(item_t{reply[1], reply[2], reply[3]});
+    const std::optional<item_reply_t> item = read_item_reply(code);
+    return item && store(*item);
 }
 
 }  // namespace
@@ -152,8 +146,8 @@ bool read_param(int i) {
     if (!in_range(i, ParameterImage::param_word_count)) return false;
     if (i == 0) controller_link().image_valid = false;
     send_param_read(byte_of(i));
-    return read_item('d', [i](item_t item) {
-        const std::uint16_t value = word_of(item.b2, item.b3);
+    return read_item('d', [i](item_reply_t item) {
+        const std::uint16_t value = item.word();
         image().param_words[i] = value;
         // A blank word 0 counts as set up as well.
         if (i == 0 && (value == ParameterImage::image_marker || value == 0)) {
@@ -166,8 +160,8 @@ bool read_param(int i) {
 bool read_extra_word(int i) {
     if (!in_range(i, ParameterImage::extra_word_count)) return false;
     send_extra_read(byte_of(i));
-    return read_item('d', [i](item_t item) {
-        image().extra_words[i] = word_of(item.b2, item.b3);
+    return read_item('d', [i](item_reply_t item) {
+        image().extra_words[i] = item.word();
         return true;
     });
 }
@@ -175,7 +169,7 @@ bool read_extra_word(int i) {
 bool read_map2d_entry(int e) {
     if (!in_range(e, ParameterImage::map2d_entry_count)) return false;
     send_map2d_read(byte_of(e));
-    return read_item('d', [e](item_t item) {
+    return read_item('d', [e](item_reply_t item) {
         image().map2d[e] = item.b3;
         return true;
     });
@@ -185,7 +179,7 @@ bool read_map3d_cell(int k) {
     if (!in_range(k, ParameterImage::map3d_cell_count)) return false;
     send_map_read(byte_of(k / ParameterImage::map3d_columns),
                   byte_of(k % ParameterImage::map3d_columns));
-    return read_item('d', [k](item_t item) {
+    return read_item('d', [k](item_reply_t item) {
         image().map3d[k] = item.b3;
         return true;
     });
@@ -194,8 +188,8 @@ bool read_map3d_cell(int k) {
 bool read_axis_point(int i) {
     if (!in_range(i, ParameterImage::axis_point_count)) return false;
     send_axis_read(byte_of(i));
-    return read_item('d', [i](item_t item) {
-        image().axis_points[i] = word_of(item.b2, item.b3);
+    return read_item('d', [i](item_reply_t item) {
+        image().axis_points[i] = item.word();
         return true;
     });
 }
@@ -203,7 +197,7 @@ bool read_axis_point(int i) {
 bool read_map_gas_value(int e) {
     if (!in_range(e, ParameterImage::map_gas_value_count)) return false;
     send_map_gas_value_read(byte_of(e));
-    return read_item('d', [e](item_t item) {
+    return read_item('d', [e](item_reply_t item) {
         image().map_gas_values[e] = item.b3;
         return true;
     });
@@ -212,7 +206,7 @@ bool read_map_gas_value(int e) {
 bool read_map_gas_point(int e) {
     if (!in_range(e, ParameterImage::map_gas_point_count)) return false;
     send_map_gas_point_read(byte_of(e));
-    return read_item('d', [e](item_t item) {
+    return read_item('d', [e](item_reply_t item) {
         image().map_gas_points[e] = item.b3;
         return true;
     });
@@ -221,10 +215,10 @@ bool read_map_gas_point(int e) {
 bool read_car_word(int i) {
     if (!in_range(i, CarData::word_count)) return false;
     send_car_read(byte_of(i));
-    return read_item('e', [i](item_t item) {
+    return read_item('e', [i](item_reply_t item) {
         if (item.b1 != i) return false;
-        car_data().set_word(i, i <= last_low_first_car_word ? word_of(item.b3, item.b2)
-                                                            : word_of(item.b2, item.b3));
+        car_data().set_word(i,
+                            i <= last_low_first_car_word ? word_of(item.b3, item.b2) : item.word());
         return true;
     });
 }

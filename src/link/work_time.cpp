@@ -4,7 +4,6 @@
 
 #include "link/frames.h"
 #include "link/parameter_image.h"
-#include "platform/com_port.h"
 #include "platform/pause.h"
 
 namespace {
@@ -14,13 +13,6 @@ namespace {
 constexpr std::array<std::uint8_t, 4> counter_params = {45, 46, 47, 48};
 // Further counters the controller answers with "t"; they must be readable, nothing shows them.
 constexpr std::array<std::uint8_t, 4> extra_counters = {69, 70, 71, 72};
-
-bool read_word(std::uint8_t code, std::uint16_t& value) {
-    if (!check_reply(item_reply_size, code)) return false;
-    const std::uint8_t* reply = com_port().rx_buffer();
-    value = static_cast<std::uint16_t>(reply[2] << 8 | reply[3]);
-    return true;
-}
 
 }  // namespace
 
@@ -39,14 +31,13 @@ bool read_work_time(WorkTimeCounters& first, WorkTimeCounters& second) {
     ParameterImage& image = parameter_image();
     for (std::size_t i = 0; i < counter_params.size(); ++i) {
         send_param_read(counter_params[i]);
-        std::uint16_t value = 0;
-        if (!read_word('d', value)) return false;
-        image.param_words[param_word::work_time_first + i] = value;
+        const std::optional<item_reply_t> item = read_item_reply('d');
+        if (!item) return false;
+        image.param_words[param_word::work_time_first + i] = item->word();
     }
     for (std::uint8_t index : extra_counters) {
         send_work_time_read(index);
-        std::uint16_t value = 0;
-        if (!read_word('t', value)) return false;
+        if (!read_item_reply('t')) return false;
     }
     auto word = [&image](int i) {
         return static_cast<std::uint32_t>(image.param_words[i] & 0xFFFF);

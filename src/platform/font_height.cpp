@@ -1,5 +1,6 @@
 #include "platform/font_height.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
 #include <cmath>
@@ -38,4 +39,16 @@ QFont font_with_cell_height(QFont font, int cell_height) {
 int font_cell_height(const QFont& font) {
     const QFontMetricsF fm(font);
     return int(std::lround(fm.ascent() + fm.descent()));
+}
+
+QFont shrink_font_until(QFont font, const std::function<bool(const QFont&)>& fits, int min_pixels) {
+    while (font.pixelSize() > min_pixels && !fits(font)) font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
+QFont shrink_font_to_width(QFont font, const QString& text, int room, int min_pixels) {
+    return shrink_font_until(
+        std::move(font),
+        [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(text) <= room; },
+        min_pixels);
 }

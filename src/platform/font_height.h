@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <functional>
 
 // Font heights in this program are cell heights (ascent + descent in pixels), as the layout
 // tables and the drawing code give them; Qt sizes fonts by their em. These are the only places
@@ -15,3 +16,11 @@ QFont font_with_cell_height(QFont font, int cell_height);
 
 // The cell height of a font as it stands.
 int font_cell_height(const QFont& font);
+
+// Captions too long for their room in some language are drawn smaller rather than cut. These
+// make `font` a pixel smaller at a time until `fits` holds or it reaches `min_pixels`; a font
+// not sized in pixels comes back as it is.
+QFont shrink_font_until(QFont font, const std::function<bool(const QFont&)>& fits,
+                        int min_pixels = 6);
+// ... until `text` takes at most `room` pixels on one line.
+QFont shrink_font_to_width(QFont font, const QString& text, int room, int min_pixels = 6);

@@ -122,17 +122,13 @@ void fit_caption(QLabel* label, int cell, const QRect& band, int line_room) {
         return need.width() <= width && need.height() <= 2 * fm.lineSpacing() &&
                need.height() <= line_room;
     };
-    auto shrink_until = [](QFont f, const std::function<bool(const QFont&)>& fits) {
-        while (f.pixelSize() > min_caption_pixels && !fits(f)) f.setPixelSize(f.pixelSize() - 1);
-        return f;
-    };
     label->setWordWrap(false);
     if (text.isEmpty() || base.pixelSize() <= 0 || one_line(base)) {
         label->setFont(base);
         return;
     }
-    const QFont single = shrink_until(base, one_line);
-    const QFont wrapped = shrink_until(base, two_lines);
+    const QFont single = shrink_font_until(base, one_line, min_caption_pixels);
+    const QFont wrapped = shrink_font_until(base, two_lines, min_caption_pixels);
     if (two_lines(wrapped) && wrapped.pixelSize() > single.pixelSize()) {
         label->setWordWrap(true);
         label->setFont(wrapped);
@@ -143,12 +139,8 @@ void fit_caption(QLabel* label, int cell, const QRect& band, int line_room) {
 }
 
 void fit_title(QGroupBox* box, int cell) {
-    QFont f = font_with_cell_height(box->font(), cell);
-    const int room = box->width() - 16;
-    while (f.pixelSize() > min_caption_pixels &&
-           QFontMetrics(f).horizontalAdvance(box->title()) > room)
-        f.setPixelSize(f.pixelSize() - 1);
-    box->setFont(f);
+    box->setFont(shrink_font_to_width(font_with_cell_height(box->font(), cell), box->title(),
+                                      box->width() - 16, min_caption_pixels));
 }
 
 }  // namespace

@@ -130,7 +130,10 @@ QWidget* make_injectors_heating_form(TMainForm& form) {
 
 QWidget* make_reserve_glass_settings_form(TMainForm& form) {
     auto* d = new TReserveGlassSettingsForm(&form);
-    form.RegisterDialog(dialog_id::ReserveGlassSettingsForm, d, d, [d] { d->UpdateLive(); });
+    // The sensor voltage and the lamps follow a live record; a tick that read none leaves them.
+    form.RegisterDialog(dialog_id::ReserveGlassSettingsForm, d, d, [d, &form] {
+        if (form.PanelsState.LiveFlags & LiveDataRead) d->UpdateLive();
+    });
     text_bindings_t& texts = form.Texts().window(dialog_id::ReserveGlassSettingsForm);
     texts.text(d, 10930_tid);
     texts.text(d->GroupBoxSettings, 10938_tid);

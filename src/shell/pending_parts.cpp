@@ -1,22 +1,11 @@
-// What stands in for the work of later parts of the program (the layout engine, full screen with
-// its caption bar, the colour themes, printing, erasing errors and the OBD menu). Each function
-// here is replaced by the part that owns it; until then the window works without it.
+// What stands in for the work of later parts of the program (full screen with its caption bar,
+// the colour themes, printing, erasing errors and the OBD menu). Each function here is replaced
+// by the part that owns it; until then the window works without it.
 #include "shell/pending_parts.h"
 
 #include <QAction>
-#include <QFrame>
-#include <QProgressBar>
-#include <QTimer>
 #include <algorithm>
-#include <initializer_list>
-#include <utility>
 
-#include "link/controller_link.h"
-#include "link/frames.h"
-#include "link/live_data.h"
-#include "platform/ab_col_bit_btn.h"
-#include "platform/com_port.h"
-#include "platform/message_box.h"
 #include "shell/main_form.h"
 #include "shell/trash_form.h"
 

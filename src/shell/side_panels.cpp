@@ -21,6 +21,7 @@
 #include "platform/ab_meter.h"
 #include "platform/ab_thermometer.h"
 #include "platform/com_port.h"
+#include "platform/font_height.h"
 #include "platform/format_float.h"
 #include "platform/message_box.h"
 #include "shell/main_form.h"
@@ -113,12 +114,11 @@ const lang_data_t* current_language() {
 // A caption in a row too narrow for a long translation gets a smaller font rather than losing
 // its ends.
 void shrink_font_to_fit(QLabel* label) {
-    QFont f = label->font();
     const int room = label->contentsRect().width();
-    if (f.pixelSize() <= 0 || label->fontMetrics().horizontalAdvance(label->text()) <= room) return;
-    while (f.pixelSize() > 6 && QFontMetrics(f).horizontalAdvance(label->text()) > room)
-        f.setPixelSize(f.pixelSize() - 1);
-    label->setFont(f);
+    if (label->font().pixelSize() <= 0 ||
+        label->fontMetrics().horizontalAdvance(label->text()) <= room)
+        return;
+    label->setFont(shrink_font_to_width(label->font(), label->text(), room));
 }
 
 bool live_data_read(TMainForm& form) {

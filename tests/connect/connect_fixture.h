@@ -19,6 +19,7 @@
 #include "shell/connection.h"
 #include "shell/startup.h"
 #include "shell_fixture.h"
+#include "support/sim_port.h"
 #include "support/when_shown.h"
 
 using request_list_t = std::vector<std::vector<std::uint8_t>>;
@@ -62,26 +63,21 @@ class ConnectTest : public ShellTest {
             QFile::copy(QStringLiteral(LANTERA_SOURCE_DIR "/data/") + name,
                         folder.program() + "/" + name);
         }
-        std::string error;
-        ASSERT_TRUE(sim.start({}, &error)) << error;
-        publish(sim_port, sim.device_path());
+        ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, sim_port));
     }
 
     void TearDown() override {
         form.reset();
-        com_port().close();
-        sim.stop();
-        for (int port : published) ::unsetenv(variable(port).c_str());
+        test_support::stop_sim_on_port(sim, sim_port);
+        for (int port : published) test_support::forget_port(port);
         set_file_chooser({});
         set_pauses_skipped(false);
         ShellTest::TearDown();
     }
 
-    static std::string variable(int port) { return "LANTERA_COM" + std::to_string(port); }
-
-    // Makes `device` the device of COM<port>.
+    // Makes `device` the device of COM<port> for this test.
     void publish(int port, const std::string& device) {
-        ::setenv(variable(port).c_str(), device.c_str(), 1);
+        test_support::publish_port(port, device);
         published.push_back(port);
     }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "controller_sim/sim_core.h"
 
 namespace sim {
@@ -94,6 +97,48 @@ TEST(RequestFramer, FindsAnObdRequestBehindStrayBytesAtTheEndOfTheStream) {
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].kind, framed_t::kind_t::junk);
     EXPECT_EQ(out[1].kind, framed_t::kind_t::obd_request);
+}
+
+// Whatever the line brings, in whatever pieces: every byte comes out exactly once, in order, and
+// only well-formed frames are taken for requests.
+TEST(RequestFramer, AccountsForEveryByteOfARandomStream) {
+    std::mt19937 random(31337);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<std::size_t> piece(0, 40);
+    for (int round = 0; round < 200; ++round) {
+        bytes_t stream;
+        for (int i = 0; i < 400; ++i) {
+            // Some real requests among the noise, so every branch is taken.
+            if (i % 50 == 7) {
+                const auto r = as_bytes(make_request('d', std::uint8_t(i)));
+                stream.insert(stream.end(), r.begin(), r.end());
+            } else if (i % 50 == 31) {
+                const auto r = as_bytes(make_obd_request('R', std::uint8_t(i % 32)));
+                stream.insert(stream.end(), r.begin(), r.end());
+            }
+            stream.push_back(std::uint8_t(byte(random)));
+        }
+        request_framer_t framer;
+        bytes_t out;
+        for (std::size_t at = 0; at < stream.size();) {
+            const std::size_t n = std::min(piece(random), stream.size() - at);
+            for (const framed_t& f : framer.feed(stream.data() + at, n)) {
+                if (f.kind == framed_t::kind_t::request) {
+                    ASSERT_EQ(f.bytes.size(), 6u);
+                    EXPECT_EQ(f.bytes[5], terminator);
+                    EXPECT_EQ(f.bytes[4], byte_sum(f.bytes.data(), 4));
+                } else if (f.kind == framed_t::kind_t::obd_request) {
+                    ASSERT_EQ(f.bytes.size(), 4u);
+                    EXPECT_TRUE(is_obd_request(f.bytes.data()));
+                }
+                out.insert(out.end(), f.bytes.begin(), f.bytes.end());
+            }
+            at += n;
+        }
+        ASSERT_LT(framer.pending(), 6u) << "round " << round;
+        ASSERT_EQ(out.size() + framer.pending(), stream.size()) << "round " << round;
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), stream.begin())) << "round " << round;
+    }
 }
 
 }  // namespace

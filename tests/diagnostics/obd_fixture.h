@@ -39,7 +39,7 @@ class ObdTest : public ::testing::Test {
     void TearDown() override {
         com_port().close();
         interface.reset();
-        ::unsetenv(("LANTERA_COM" + std::to_string(port)).c_str());
+        test_support::forget_port(port);
     }
 
     // OBD access on, interface present, the link with the car found.

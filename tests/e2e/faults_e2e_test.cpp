@@ -85,9 +85,8 @@ TEST_F(FaultsE2E, AHangUpFailsEveryReadUntilTheControllerIsBack) {
     // Written requests go nowhere and nothing breaks.
     write_param(5);
 
-    com_port().close();
-    sim.stop();
-    start_sim();
+    test_support::stop_sim_on_port(sim, port);
+    ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port));
     const connect_result_t result = connect_controller(port);
     EXPECT_TRUE(result.connected);
     EXPECT_TRUE(read_param(5));

@@ -69,12 +69,12 @@ TEST_F(IdentificationE2E, ReconnectingToTheOpenPortReopensIt) {
 
 TEST_F(IdentificationE2E, APortWithNoDeviceFailsAndKeepsThePreviousPortNumber) {
     ASSERT_TRUE(connect_controller(port).connected);
-    ::setenv(port_variable(7).c_str(), "/nonexistent/lantera-serial", 1);
+    test_support::publish_port(7, "/nonexistent/lantera-serial");
     EXPECT_FALSE(com_port().open(7));
     EXPECT_FALSE(com_port().is_open());
     EXPECT_EQ(com_port().port_number(), port);
     const connect_result_t result = connect_controller(7);
     EXPECT_FALSE(result.port_opened);
     EXPECT_EQ(com_port().port_number(), port);
-    ::unsetenv(port_variable(7).c_str());
+    test_support::forget_port(7);
 }

@@ -3,18 +3,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <string>
 #include <thread>
 
-#include "controller_sim/controller_sim.h"
 #include "link/car_data.h"
 #include "link/controller_link.h"
 #include "link/live_data.h"
 #include "link/parameter_image.h"
 #include "platform/com_port.h"
+#include "support/sim_port.h"
 
 class SimTest : public ::testing::Test {
   protected:
@@ -26,21 +24,9 @@ class SimTest : public ::testing::Test {
         live_data() = LiveData{};
         controller_link() = ControllerLink{};
         com_port().close();
-        start_sim();
+        ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port));
     }
-    void TearDown() override {
-        com_port().close();
-        sim.stop();
-        ::unsetenv(port_variable(port).c_str());
-    }
-
-    static std::string port_variable(int n) { return "LANTERA_COM" + std::to_string(n); }
-
-    void start_sim() {
-        std::string error;
-        ASSERT_TRUE(sim.start({}, &error)) << error;
-        ::setenv(port_variable(port).c_str(), sim.device_path().c_str(), 1);
-    }
+    void TearDown() override { test_support::stop_sim_on_port(sim, port); }
 
     // Connects the program's port to the simulator.
     void open_port() { ASSERT_TRUE(com_port().open(port)); }

@@ -3,20 +3,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <functional>
-#include <string>
 #include <thread>
 #include <vector>
 
-#include "controller_sim/controller_sim.h"
 #include "diagnostics/freeze_frames.h"
 #include "diagnostics/obd_channel.h"
 #include "diagnostics/obd_pid_table.h"
 #include "diagnostics/obd_values.h"
 #include "platform/com_port.h"
+#include "support/sim_port.h"
 
 class ObdSimTest : public ::testing::Test {
   protected:
@@ -26,18 +24,10 @@ class ObdSimTest : public ::testing::Test {
         obd_channel() = ObdChannel{};
         init_obd_pid_table();
         com_port().close();
-        std::string error;
-        ASSERT_TRUE(sim.start({}, &error)) << error;
-        ::setenv(variable().c_str(), sim.device_path().c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port));
         ASSERT_TRUE(com_port().open(port));
     }
-    void TearDown() override {
-        com_port().close();
-        sim.stop();
-        ::unsetenv(variable().c_str());
-    }
-
-    static std::string variable() { return "LANTERA_COM" + std::to_string(port); }
+    void TearDown() override { test_support::stop_sim_on_port(sim, port); }
 
     // What the main frame does after every connect: query the interface, restart OBD access.
     static bool start_obd() {

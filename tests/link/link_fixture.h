@@ -45,7 +45,7 @@ class LinkTest : public ::testing::Test {
     void TearDown() override {
         com_port().close();
         controller.reset();
-        ::unsetenv(("LANTERA_COM" + std::to_string(port)).c_str());
+        test_support::forget_port(port);
     }
 
     // The bytes of the requests that arrived, in order.

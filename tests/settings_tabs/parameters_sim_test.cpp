@@ -1,7 +1,5 @@
 // The Parameters tab and its dialogs on the real serial code against the controller simulator:
 // every change by the installer puts exactly its parameter writes on the line at once.
-#include <stdlib.h>
-
 #include <functional>
 
 #include "controller_sim/controller_sim.h"
@@ -12,6 +10,7 @@
 #include "link/units.h"
 #include "parameters_fixture.h"
 #include "platform/format_float.h"
+#include "support/sim_port.h"
 
 namespace {
 
@@ -236,15 +235,11 @@ class SimulatedParameters : public ParametersTest {
 
     void SetUp() override {
         ParametersTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(sim.start({}, &error)) << error;
-        ::setenv("LANTERA_COM6", sim.device_path().c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port));
     }
     void TearDown() override {
         form.reset();
-        com_port().close();
-        sim.stop();
-        ::unsetenv("LANTERA_COM6");
+        test_support::stop_sim_on_port(sim, port);
         ParametersTest::TearDown();
     }
 

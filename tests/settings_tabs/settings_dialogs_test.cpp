@@ -172,6 +172,20 @@ TEST_F(SettingsDialogs, TheReserveDialogStaysAsItWasWithoutAController) {
     d.hide();
 }
 
+TEST_F(SettingsDialogs, TheReserveDialogFollowsOnlyTicksThatReadALiveRecord) {
+    identify(0x83, true);
+    TReserveGlassSettingsForm& d = glass_dialog();
+    d.show();
+    const QString before = d.NumEditReserveCurrentValue->text();
+    set_reserve_volts_counts(3000);
+    form->PanelsState.LiveFlags = LiveObdPolled;
+    form->UpdatePanelsLive();
+    EXPECT_EQ(d.NumEditReserveCurrentValue->text(), before);
+    live_tick();
+    EXPECT_NE(d.NumEditReserveCurrentValue->text(), before);
+    d.hide();
+}
+
 TEST_F(SettingsDialogs, TheDirectionAndThresholdFieldsDriveTheWorkingCopies) {
     reload();
     TReserveGlassSettingsForm& d = glass_dialog();

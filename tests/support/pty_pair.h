@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/port_device.h"
+
 namespace test_support {
 
 using bytes_t = std::vector<std::uint8_t>;
@@ -34,9 +36,7 @@ class pty_pair_t {
     int master() const { return master_; }
 
     // Makes the device reachable as COM port n.
-    void publish_as_port(int n) const {
-        ::setenv(("LANTERA_COM" + std::to_string(n)).c_str(), device_.c_str(), 1);
-    }
+    void publish_as_port(int n) const { publish_port(n, device_); }
 
     void send(const bytes_t& bytes) const {
         std::size_t done = 0;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controller_sim/sim_core.h"
+
 namespace sim {
 
 namespace {
@@ -29,11 +31,6 @@ constexpr int pid_size(int pid) {
     if (pid == 0x02 || pid == 0x03 || pid == 0x0C || pid == 0x10) return 2;
     if (pid >= 0x14 && pid <= 0x1B) return 2;
     return 1;
-}
-
-std::uint8_t sum(const std::uint8_t* first, std::size_t count, unsigned start) {
-    for (std::size_t i = 0; i < count; ++i) start += first[i];
-    return std::uint8_t(start);
 }
 
 void put_be32(bytes_t& out, std::uint32_t value) {
@@ -60,17 +57,16 @@ bool is_obd_request(const std::uint8_t* w) {
 bytes_t obd_fixed_reply(char code, const bytes_t& data) {
     bytes_t out{std::uint8_t(code)};
     out.insert(out.end(), data.begin(), data.end());
-    out.push_back(sum(out.data(), out.size(), obd_seed));
+    out.push_back(byte_sum(out.data(), out.size(), obd_seed));
     out.push_back(obd_terminator);
     return out;
 }
 
+// A variable-length reply is a fixed one whose data starts with its own length.
 bytes_t obd_var_reply(char code, const bytes_t& data) {
-    bytes_t out{std::uint8_t(code), std::uint8_t(data.size())};
-    out.insert(out.end(), data.begin(), data.end());
-    out.push_back(sum(out.data(), out.size(), obd_seed));
-    out.push_back(obd_terminator);
-    return out;
+    bytes_t counted{std::uint8_t(data.size())};
+    counted.insert(counted.end(), data.begin(), data.end());
+    return obd_fixed_reply(code, counted);
 }
 
 bytes_t pack_freeze_frame(std::uint16_t dtc, const std::map<std::uint8_t, bytes_t>& pids) {

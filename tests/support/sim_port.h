@@ -1,0 +1,29 @@
+// The controller simulator on its pseudo-terminal, reached by the program's real serial code as
+// COM<n> through LANTERA_COM<n>: the start and stop every test on the simulator shares.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "controller_sim/controller_sim.h"
+#include "platform/com_port.h"
+#include "support/port_device.h"
+
+namespace test_support {
+
+// Starts the simulator and makes it COM<port>. Use under ASSERT_NO_FATAL_FAILURE.
+inline void start_sim_on_port(sim::controller_sim_t& sim, int port) {
+    std::string error;
+    ASSERT_TRUE(sim.start({}, &error)) << error;
+    publish_port(port, sim.device_path());
+}
+
+// Closes the program's port, stops the simulator and forgets COM<port>.
+inline void stop_sim_on_port(sim::controller_sim_t& sim, int port) {
+    com_port().close();
+    sim.stop();
+    forget_port(port);
+}
+
+}  // namespace test_support
