@@ -8,6 +8,8 @@ function(lantera_library name)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${L_LIBS})
+    # Only the subsystem libraries hold QObject classes.
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)

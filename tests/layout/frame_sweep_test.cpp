@@ -9,6 +9,7 @@
 
 #include "layout/frame_layout.h"
 #include "layout_fixture.h"
+#include "support/layout_faults.h"
 
 namespace {
 
@@ -41,41 +42,37 @@ struct sweep_t : layout_test::frame_engine_t {
 
     // Everything wrong at the current evaluation, one line each.
     std::vector<std::string> faults(bool duro, int w, int h) const {
-        std::vector<std::string> out;
-        auto where = [&](const std::string& what) {
-            std::ostringstream s;
-            s << (duro ? "Duro " : "Pikar ") << w << "x" << h << ": " << what;
-            out.push_back(s.str());
-        };
-        // The apply list grouped by layout parent, once.
-        std::map<const QObject*, std::vector<const simple_assoc_t*>> by_parent;
-        for (const simple_assoc_t& e : engine.assoc_list())
-            by_parent[e.layout_parent].push_back(&e);
-        for (const auto& [parent, resizer] : engine.parents()) {
-            const QRect area(0, 0, layout_trunc(resizer.key_width()),
-                             layout_trunc(resizer.key_height()));
-            std::vector<std::pair<std::string, QRect>> visible;
-            for (const simple_assoc_t* e : by_parent[parent]) {
-                const std::string name = layout_name(e->control);
-                const QRect r = shown(e->control, area);
-                if (r.left() < 0 || r.top() < 0 || r.left() + r.width() > area.width() ||
-                    r.top() + r.height() > area.height())
-                    where(name + " " + std::to_string(r.left()) + "," + std::to_string(r.top()) +
-                          " " + std::to_string(r.width()) + "x" + std::to_string(r.height()) +
-                          " leaves " + layout_name(parent));
-                const int font = layout_trunc(e->streams->horizontal().value(2));
-                if (font > r.height()) where(name + ": font " + std::to_string(font) + " too high");
-                // Twins in another parent are checked through the first control of their row.
-                if (resizer.children().count(e->control) && !hidden_in(name, duro) && !r.isEmpty())
-                    visible.emplace_back(name, r);
-            }
-            for (std::size_t i = 0; i < visible.size(); ++i)
-                for (std::size_t j = i + 1; j < visible.size(); ++j)
-                    if (visible[i].second.intersects(visible[j].second) &&
-                        !overlap_allowed(visible[i].first, visible[j].first, area.height()))
-                        where(visible[i].first + " overlaps " + visible[j].first);
+        std::vector<test_support::layout_item_t> items;
+        for (const simple_assoc_t& e : engine.assoc_list()) {
+            const auto parent = engine.parents().find(e.layout_parent);
+            if (parent == engine.parents().end()) continue;
+            const child_control_resizer_t& resizer = parent->second;
+            const QSize area(layout_trunc(resizer.key_width()), layout_trunc(resizer.key_height()));
+            test_support::layout_item_t item;
+            item.name = QString::fromStdString(layout_name(e.control));
+            item.parent = e.layout_parent;
+            item.parent_name = QString::fromStdString(layout_name(e.layout_parent));
+            item.parent_size = area;
+            item.rect = shown(e.control, QRect(QPoint(), area));
+            // The font is the text here: it must fit the control's height.
+            const int font = layout_trunc(e.streams->horizontal().value(2));
+            item.text = QString("font %1").arg(font);
+            item.text_room = item.rect.size();
+            item.text_need = [font](int) { return QSize(0, font); };
+            // Twins in another parent are checked through the first control of their row.
+            item.checks_overlaps =
+                resizer.children().count(e.control) && !hidden_in(item.name.toStdString(), duro);
+            items.push_back(std::move(item));
         }
-        return out;
+        const auto allowed = [](const test_support::layout_item_t& a,
+                                const test_support::layout_item_t& b) {
+            return overlap_allowed(a.name.toStdString(), b.name.toStdString(),
+                                   a.parent_size.height())
+                       ? test_support::overlap_t::allowed
+                       : test_support::overlap_t::fault;
+        };
+        return test_support::layout_faults(
+            items, QString("%1 %2x%3:").arg(duro ? "Duro" : "Pikar").arg(w).arg(h), allowed);
     }
 };
 
