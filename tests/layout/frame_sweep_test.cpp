@@ -33,35 +33,53 @@ bool overlap_allowed(const std::string& a, const std::string& b, int parent_heig
 
 struct sweep_t : layout_test::frame_engine_t {
     // The rectangle the window shows: the pass reshapes the dial meters.
+    // What the sweep asks of a control at each of its sizes, found once.
+    struct control_t {
+        QString name;
+        bool dial;       // the pass reshapes the dial meters
+        bool hidden[2];  // by family: Pikar, Duro
+    };
+    const control_t& control(const QObject* o) const {
+        auto [it, added] = controls.try_emplace(o);
+        if (added) {
+            const std::string name = layout_name(o);
+            it->second = {QString::fromStdString(name),
+                          name.rfind("Ab180Meter", 0) == 0,
+                          {hidden_in(name, false), hidden_in(name, true)}};
+        }
+        return it->second;
+    }
+    mutable std::map<const QObject*, control_t> controls;
+
+    // The rectangle the window shows.
     QRect shown(const QObject* c, const QRect& parent) const {
         const QRect r = rect(c);
-        const std::string name = layout_name(c);
-        if (name.rfind("Ab180Meter", 0) == 0) return dial_meter_rect(r, parent.width());
-        return r;
+        return control(c).dial ? dial_meter_rect(r, parent.width()) : r;
     }
 
     // Everything wrong at the current evaluation, one line each.
     std::vector<std::string> faults(bool duro, int w, int h) const {
+        // The font is the text here: it must fit the control's height.
+        static const QString font_text = "font";
         std::vector<test_support::layout_item_t> items;
         for (const simple_assoc_t& e : engine.assoc_list()) {
             const auto parent = engine.parents().find(e.layout_parent);
             if (parent == engine.parents().end()) continue;
             const child_control_resizer_t& resizer = parent->second;
             const QSize area(layout_trunc(resizer.key_width()), layout_trunc(resizer.key_height()));
+            const control_t& c = control(e.control);
             test_support::layout_item_t item;
-            item.name = QString::fromStdString(layout_name(e.control));
+            item.name = c.name;
             item.parent = e.layout_parent;
-            item.parent_name = QString::fromStdString(layout_name(e.layout_parent));
+            item.parent_name = control(e.layout_parent).name;
             item.parent_size = area;
             item.rect = shown(e.control, QRect(QPoint(), area));
-            // The font is the text here: it must fit the control's height.
             const int font = layout_trunc(e.streams->horizontal().value(2));
-            item.text = QString("font %1").arg(font);
+            item.text = font_text;
             item.text_room = item.rect.size();
             item.text_need = [font](int) { return QSize(0, font); };
             // Twins in another parent are checked through the first control of their row.
-            item.checks_overlaps =
-                resizer.children().count(e.control) && !hidden_in(item.name.toStdString(), duro);
+            item.checks_overlaps = resizer.children().count(e.control) && !c.hidden[duro];
             items.push_back(std::move(item));
         }
         const auto allowed = [](const test_support::layout_item_t& a,

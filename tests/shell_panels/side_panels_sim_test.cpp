@@ -12,15 +12,19 @@
 #include "platform/ab_col_bit_btn.h"
 #include "platform/ab_meter.h"
 #include "platform/message_box.h"
+#include "platform/pause.h"
 
 namespace {
 
+// These tests look at what the panels show, not at the pace of the line: the protocol's pauses
+// take no time.
 class SimulatedPanels : public PanelsTest {
   protected:
     static constexpr int port = 5;
 
     void SetUp() override {
         PanelsTest::SetUp();
+        set_pauses_skipped(true);
         std::string error;
         ASSERT_TRUE(sim.start({}, &error)) << error;
         ::setenv("LANTERA_COM5", sim.device_path().c_str(), 1);

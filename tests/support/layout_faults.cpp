@@ -12,6 +12,7 @@
 #include <QStyleOptionButton>
 #include <QTextDocument>
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/ab_col_bit_btn.h"
 #include "platform/ab_led.h"
@@ -71,6 +72,9 @@ std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
     auto judge = [&rule](const layout_item_t& lower, const layout_item_t& upper) {
         return rule ? rule(lower, upper) : overlap_t::fault;
     };
+    // Controls meet only their siblings.
+    std::unordered_map<const void*, std::vector<std::size_t>> siblings;
+    for (std::size_t i = 0; i < items.size(); ++i) siblings[items[i].parent].push_back(i);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const layout_item_t& item = items[i];
         if (!item.rect.isEmpty() && !QRect(QPoint(), item.parent_size).contains(item.rect))
@@ -78,10 +82,10 @@ std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
                  QString("%1 leaves %2 (%3)")
                      .arg(rect_text(item.rect), item.parent_name, size_text(item.parent_size)));
         QSize room = item.text_room;
-        for (std::size_t j = 0; j < items.size(); ++j) {
+        for (std::size_t j : siblings[item.parent]) {
             const layout_item_t& other = items[j];
-            if (j == i || other.parent != item.parent || !item.checks_overlaps ||
-                !other.checks_overlaps || !item.rect.intersects(other.rect))
+            if (j == i || !item.checks_overlaps || !other.checks_overlaps ||
+                !item.rect.intersects(other.rect))
                 continue;
             const overlap_t under = judge(item, other);
             if (under == overlap_t::covers_text_end)

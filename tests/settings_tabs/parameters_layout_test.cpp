@@ -10,7 +10,7 @@
 
 namespace {
 
-class ParametersPictures : public ParametersTest {
+class ParametersLayout : public ParametersTest {
   protected:
     // A varied image: own injector and glass (the "..." buttons show), own heating level.
     void installers_image() {
@@ -76,7 +76,7 @@ class ParametersPictures : public ParametersTest {
     }
 };
 
-TEST_F(ParametersPictures, FitEveryControlAndTextAtEverySizeInBothLanguages) {
+TEST_F(ParametersLayout, FitEveryControlAndTextAtEverySizeInBothLanguages) {
     struct case_t {
         std::uint8_t type;
         int width, height;
@@ -103,7 +103,7 @@ TEST_F(ParametersPictures, FitEveryControlAndTextAtEverySizeInBothLanguages) {
     }
 }
 
-TEST_F(ParametersPictures, PlacesThePageOnItsDesignGridAt800x600) {
+TEST_F(ParametersLayout, PlacesThePageOnItsDesignGridAt800x600) {
     identify(0x83);
     make_window();
     language(form->MenuEnglish);
@@ -140,7 +140,7 @@ TEST_F(ParametersPictures, PlacesThePageOnItsDesignGridAt800x600) {
 
 // An installer's varied settings, with the dialogs open on them: the page and every dialog
 // still fit, in both languages and for both families.
-TEST_F(ParametersPictures, FitThePageAndTheDialogsWithAnInstallersSettings) {
+TEST_F(ParametersLayout, FitThePageAndTheDialogsWithAnInstallersSettings) {
     identify(0x83);
     make_window();
     show_at(800, 600);
