@@ -50,6 +50,7 @@ struct sweep_t : layout_test::frame_engine_t {
         return it->second;
     }
     mutable std::map<const QObject*, control_t> controls;
+    mutable std::vector<test_support::layout_item_t> items;
 
     // The rectangle the window shows.
     QRect shown(const QObject* c, const QRect& parent) const {
@@ -61,7 +62,7 @@ struct sweep_t : layout_test::frame_engine_t {
     std::vector<std::string> faults(bool duro, int w, int h) const {
         // The font is the text here: it must fit the control's height.
         static const QString font_text = "font";
-        std::vector<test_support::layout_item_t> items;
+        items.clear();  // its room is kept for the next of the sweep's many sizes
         for (const simple_assoc_t& e : engine.assoc_list()) {
             const auto parent = engine.parents().find(e.layout_parent);
             if (parent == engine.parents().end()) continue;

@@ -12,7 +12,7 @@
 #include <QStyleOptionButton>
 #include <QTextDocument>
 #include <algorithm>
-#include <unordered_map>
+#include <numeric>
 
 #include "platform/ab_col_bit_btn.h"
 #include "platform/ab_led.h"
@@ -72,17 +72,16 @@ std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
     auto judge = [&rule](const layout_item_t& lower, const layout_item_t& upper) {
         return rule ? rule(lower, upper) : overlap_t::fault;
     };
-    // Controls meet only their siblings.
-    std::unordered_map<const void*, std::vector<std::size_t>> siblings;
-    for (std::size_t i = 0; i < items.size(); ++i) siblings[items[i].parent].push_back(i);
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    using index_iter = std::vector<std::size_t>::const_iterator;
+    auto check_item = [&](std::size_t i, index_iter first, index_iter last) {
         const layout_item_t& item = items[i];
         if (!item.rect.isEmpty() && !QRect(QPoint(), item.parent_size).contains(item.rect))
             note(item,
                  QString("%1 leaves %2 (%3)")
                      .arg(rect_text(item.rect), item.parent_name, size_text(item.parent_size)));
         QSize room = item.text_room;
-        for (std::size_t j : siblings[item.parent]) {
+        for (auto sibling = first; sibling != last; ++sibling) {
+            const std::size_t j = *sibling;
             const layout_item_t& other = items[j];
             if (j == i || !item.checks_overlaps || !other.checks_overlaps ||
                 !item.rect.intersects(other.rect))
@@ -93,11 +92,24 @@ std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
             if (i < j && under == overlap_t::fault && judge(other, item) == overlap_t::fault)
                 note(item, "overlaps " + other.name);
         }
-        if (item.text.isEmpty() || !item.text_need) continue;
+        if (item.text.isEmpty() || !item.text_need) return;
         const QSize need = item.text_need(room.width());
         if (need.width() > room.width() || need.height() > room.height())
             note(item, QString("\"%1\" needs %2, has %3")
                            .arg(item.text, size_text(need), size_text(room)));
+    };
+    // Controls meet only their siblings: the items by parent, each parent's in a run.
+    std::vector<std::size_t> by_parent(items.size());
+    std::iota(by_parent.begin(), by_parent.end(), 0);
+    std::stable_sort(by_parent.begin(), by_parent.end(), [&items](std::size_t a, std::size_t b) {
+        return std::less<const void*>()(items[a].parent, items[b].parent);
+    });
+    for (auto run = by_parent.begin(); run != by_parent.end();) {
+        const auto run_end = std::find_if(run, by_parent.end(), [&](std::size_t k) {
+            return items[k].parent != items[*run].parent;
+        });
+        for (auto at = run; at != run_end; ++at) check_item(*at, run, run_end);
+        run = run_end;
     }
     return out;
 }

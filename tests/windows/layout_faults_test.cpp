@@ -17,13 +17,13 @@ std::string joined(const std::vector<std::string>& faults) {
     return out;
 }
 
-struct window_t {
+struct sample_window_t {
     QWidget top;
     QGroupBox* group = new QGroupBox("Group", &top);
     QLabel* caption = new QLabel("Caption", group);
     QPushButton* button = new QPushButton("OK", group);
 
-    window_t() {
+    sample_window_t() {
         top.setObjectName("Top");
         group->setObjectName("Group");
         caption->setObjectName("Caption");
@@ -38,12 +38,12 @@ struct window_t {
 };
 
 TEST(LayoutFaults, FindNothingOnASoundWindow) {
-    window_t w;
+    sample_window_t w;
     EXPECT_TRUE(w.faults().empty()) << joined(w.faults());
 }
 
 TEST(LayoutFaults, FindAControlThatLeavesItsParent) {
-    window_t w;
+    sample_window_t w;
     w.button->move(250, 30);
     ASSERT_EQ(w.faults().size(), 1u) << joined(w.faults());
     EXPECT_NE(w.faults()[0].find("here Button: (250,30 80x24) leaves Group"), std::string::npos)
@@ -51,14 +51,14 @@ TEST(LayoutFaults, FindAControlThatLeavesItsParent) {
 }
 
 TEST(LayoutFaults, FindControlsOnTopOfEachOther) {
-    window_t w;
+    sample_window_t w;
     w.button->move(100, 30);
     ASSERT_EQ(w.faults().size(), 1u) << joined(w.faults());
     EXPECT_NE(w.faults()[0].find("Caption: overlaps Button"), std::string::npos) << w.faults()[0];
 }
 
 TEST(LayoutFaults, FindTextsThatDoNotFit) {
-    window_t w;
+    sample_window_t w;
     w.caption->setText("A caption far too long for its hundred and twenty pixels");
     w.button->setText("A button text too long");
     w.group->setTitle("A group title much longer than its group box is wide, which is long");
@@ -72,7 +72,7 @@ TEST(LayoutFaults, FindTextsThatDoNotFit) {
 }
 
 TEST(LayoutFaults, LetAnAllowedOverlapShortenTheLowerText) {
-    window_t w;
+    sample_window_t w;
     w.caption->setText("Caption under a button");
     w.button->move(100, 30);
     const auto dots_over_caption = [](const test_support::layout_item_t& lower,
