@@ -8,11 +8,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
-#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "layout/window_layout.h"
+#include "pass_timing.h"
 #include "shell/main_form.h"
 
 namespace {
@@ -22,18 +22,7 @@ constexpr double goal_ms = 2.0;
 
 template <class Pass>
 void measure(benchmark::State& state, Pass pass) {
-    using clock = std::chrono::steady_clock;
-    double total_s = 0;
-    for (auto _ : state) {
-        const auto start = clock::now();
-        pass();
-        total_s += std::chrono::duration<double>(clock::now() - start).count();
-    }
-    if (state.iterations() == 0) return;
-    const double mean_ms = total_s * 1000 / static_cast<double>(state.iterations());
-    state.counters["pass_ms"] = mean_ms;
-    state.counters["of_frame"] = mean_ms / frame_ms;
-    state.counters["of_goal"] = mean_ms / goal_ms;
+    bench_support::time_passes(state, {{"of_frame", frame_ms}, {"of_goal", goal_ms}}, pass);
 }
 
 // The two sizes a pass alternates between, so every pass really moves the controls.

@@ -9,36 +9,18 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <numbers>
 
 #include "maps/measure_table.h"
 #include "maps/surf_3d_render.h"
+#include "pass_timing.h"
 #include "platform/aprox_funct.h"
 
 namespace {
 
 constexpr double tick_ms = 100;
 constexpr double frame_ms = 1000.0 / 60.0;
-
-// Runs pass once per iteration and reports its mean time, and that time as a share of the goal
-// and of the budget it must fit in.
-template <class Pass>
-void measure(benchmark::State& state, double goal_ms, double budget_ms, Pass pass) {
-    using clock = std::chrono::steady_clock;
-    double total_s = 0;
-    for (auto _ : state) {
-        const auto start = clock::now();
-        pass();
-        total_s += std::chrono::duration<double>(clock::now() - start).count();
-    }
-    if (state.iterations() == 0) return;
-    const double mean_ms = total_s * 1000 / static_cast<double>(state.iterations());
-    state.counters["pass_ms"] = mean_ms;
-    if (goal_ms > 0) state.counters["of_goal"] = mean_ms / goal_ms;
-    state.counters["of_budget"] = mean_ms / budget_ms;
-}
 
 struct table_settings_t {
     long double step;
@@ -74,7 +56,8 @@ void fit_bench(benchmark::State& state, const table_settings_t& s, double goal_m
     std::array<long double, max_fit_coefficients> c{};
     bool ok = true;
     // Two tables are fitted in the same tick: half of it is the budget of one fit.
-    measure(state, goal_ms, tick_ms / 2, [&] { ok = table.fit(c, s.degree) && ok; });
+    bench_support::time_passes(state, {{"of_goal", goal_ms}, {"of_budget", tick_ms / 2}},
+                               [&] { ok = table.fit(c, s.degree) && ok; });
     if (!ok) state.SkipWithError("the fit failed");
 }
 
@@ -92,7 +75,7 @@ void FileSampleIntoAFullBinAtExtremes(benchmark::State& state) {
     measure_table_t table;
     fill(table, extremes);
     long double t = 12.01L;
-    measure(state, 0, tick_ms, [&] {
+    bench_support::time_passes(state, {{"of_budget", tick_ms}}, [&] {
         t = t < 12.08L ? t + 0.0001L : 12.01L;  // steady, inside one full bin
         table.add_sample(0.67L, t);
     });
@@ -102,7 +85,8 @@ BENCHMARK(FileSampleIntoAFullBinAtExtremes)->Unit(benchmark::kMicrosecond);
 void RefileAfterAStepChangeAtExtremes(benchmark::State& state) {
     measure_table_t table;
     fill(table, extremes);
-    measure(state, 0, tick_ms, [&] { table.set_step(extremes.step); });
+    bench_support::time_passes(state, {{"of_budget", tick_ms}},
+                               [&] { table.set_step(extremes.step); });
 }
 BENCHMARK(RefileAfterAStepChangeAtExtremes)->Unit(benchmark::kMillisecond);
 
@@ -116,20 +100,16 @@ void TurnTheFinestMesh(benchmark::State& state) {
         for (int i = 0; i < 14; ++i) grid.values.push_back((i * 7 + j * 5) % 23 - 8);
     grid.update_size();
     surf_3d_render_t r;
-    r.pixels_per_metre = {3780, 3780};
+    r.set_up_initial_view({3780, 3780});
     r.mesh = {200, 200};
     r.screen_size = {800, 600};
-    r.box_min = {0, 0, -25};
     r.box_max = {19.5L, 6400, 50};
-    r.screen_distance = 0.2L;
-    r.viewer_distance = 180;
-    r.azimuth = 45 * degree;
     r.polar = 45 * degree;
     r.update_view();
     r.build_mesh();
     r.sample_grid(grid);
     state.counters["cells"] = double(r.quads().size());
-    measure(state, 4, frame_ms, [&] {
+    bench_support::time_passes(state, {{"of_goal", 4}, {"of_budget", frame_ms}}, [&] {
         r.azimuth += degree;
         r.update_view();
         r.rotate_points();

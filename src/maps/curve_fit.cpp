@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "maps/measure_table.h"
 
 namespace {
 
-// The curve runs through this pressure at 1 ms (every power of 1 is 1, so the constraint row of
-// the equations is all ones).
+// The curve runs through this pressure at 1 ms.
 constexpr long double pressure_at_1ms = 0.1L;
 
 constexpr long double scan_step = 0.1L;  // ms
@@ -28,25 +28,37 @@ void measure_table_t::build_sums(int n) {
 }
 
 void measure_table_t::build_equations(int n) {
-    // Row 0 pins the curve at (1 ms, 0.1 bar) in place of the least-squares condition of t^0.
-    std::fill_n(normal_matrix[0].begin(), n, 1.0L);
+    const long double c = scale_.centre, h = scale_.half_span;
+    // Sums over the means of T_m(u) (P), u T_m(u) (A) and t T_m(u) (with t = c + h u), from
+    // T_j T_k = (T_(j+k) + T_|j-k|) / 2 and u T_m = (T_(m+1) + T_|m-1|) / 2.
+    const auto& P = power_sums;
+    const auto& Y = moment_sums;
+    auto A = [&P](int m) { return (P[m + 1] + P[std::abs(m - 1)]) / 2; };
+    auto t_sum = [&](int m) { return c * P[m] + h * A(m); };
+
+    // Row 0 pins the curve at (1 ms, 0.1 bar): the sum of a_j T_j(u(1)).
+    for_each_chebyshev(scale_.u(1), n, [this](int j, long double tj) { normal_matrix[0][j] = tj; });
     normal_matrix[0][n] = pressure_at_1ms;
+    // Row i: the residuals are orthogonal to t T_(i-1)(u); with T_(0..n-2) these span the same
+    // space as t^1 .. t^(n-1).
     for (int i = 1; i < n; ++i) {
-        for (int j = 0; j < n; ++j) normal_matrix[i][j] = power_sums[n - 1 + i - j];
-        normal_matrix[i][n] = moment_sums[i];
+        const int k = i - 1;
+        for (int j = 0; j < n; ++j)
+            normal_matrix[i][j] = (t_sum(k + j) + t_sum(std::abs(k - j))) / 2;
+        normal_matrix[i][n] = c * Y[k] + h * (Y[k + 1] + Y[std::abs(k - 1)]) / 2;
     }
 }
 
 bool measure_table_t::ensure_pivot(int i, int n) {
-    if (normal_matrix[i][i] != 0) return true;
-    for (int r = i + 1; r < n; ++r) {
-        if (normal_matrix[r][i] != 0) {
-            std::swap_ranges(normal_matrix[i].begin(), normal_matrix[i].begin() + n + 1,
-                             normal_matrix[r].begin());
-            return true;
-        }
-    }
-    return false;
+    // The row with the largest entry in the column, so that no small pivot magnifies rounding.
+    int best = i;
+    for (int r = i + 1; r < n; ++r)
+        if (std::fabs(normal_matrix[r][i]) > std::fabs(normal_matrix[best][i])) best = r;
+    if (!(normal_matrix[best][i] != 0)) return false;
+    if (best != i)
+        std::swap_ranges(normal_matrix[i].begin(), normal_matrix[i].begin() + n + 1,
+                         normal_matrix[best].begin());
+    return true;
 }
 
 void measure_table_t::scale_row(int i, int n, long double f) {
@@ -65,6 +77,33 @@ bool measure_table_t::solve(int n) {
             if (j != i) subtract_row(j, i, n, normal_matrix[j][i]);
     }
     return true;
+}
+
+void measure_table_t::to_powers_of_t(int n, std::span<long double> out) const {
+    using poly_t = std::array<long double, max_fit_coefficients>;  // lowest power first
+    // In powers of u: the sum of a_j T_j(u), T_j built by the recurrence.
+    poly_t in_u{}, prev{}, cur{}, next{};
+    prev[0] = 1;
+    cur[1] = 1;
+    for (int j = 0; j < n; ++j) {
+        const poly_t& tj = j == 0 ? prev : cur;
+        for (int k = 0; k <= j; ++k) in_u[k] += normal_matrix[j][n] * tj[k];
+        if (j == 0) continue;
+        next[0] = -prev[0];
+        for (int k = 1; k <= j + 1 && k < max_fit_coefficients; ++k)
+            next[k] = 2 * cur[k - 1] - prev[k];
+        prev = cur;
+        cur = next;
+    }
+    // In powers of t, by Horner's rule over u = t / h - c / h.
+    const long double a = 1 / scale_.half_span, b = -scale_.centre / scale_.half_span;
+    poly_t in_t{};
+    in_t[0] = in_u[n - 1];
+    for (int k = n - 2; k >= 0; --k) {
+        for (int d = n - 1 - k; d >= 1; --d) in_t[d] = a * in_t[d - 1] + b * in_t[d];
+        in_t[0] = b * in_t[0] + in_u[k];
+    }
+    for (int i = 0; i < n; ++i) out[i] = in_t[n - 1 - i];
 }
 
 bool measure_table_t::has_distinct_times(int needed) const {
@@ -89,10 +128,10 @@ bool measure_table_t::fit(std::span<long double> coefficients, int n) {
     build_sums(n);
     build_equations(n);
     bool ok = solve(n);
-    for (int i = 0; i < n; ++i) coefficients[i] = normal_matrix[i][n];
-    // The n - 1 least-squares rows need n - 1 different times to be independent. With fewer,
+    to_powers_of_t(n, coefficients);
+    // The n - 1 orthogonality rows need n - 1 different times to be independent. With fewer,
     // rounding usually leaves a tiny pivot instead of a zero one and the solution is garbage;
-    // an overflowing solution is no fit either.
+    // one that overflows is no fit either.
     if (ok) ok = has_distinct_times(n - 1);
     for (int i = 0; ok && i < n; ++i) ok = std::isfinite(coefficients[i]);
     return ok;

@@ -71,12 +71,10 @@ void av_measure_buffer_t::clear() {
 
 void av_measure_buffer_t::add_to_sums(const measure_t& m) {
     if (!(m.time >= fit_min_time)) return;
-    long double tk = 1;
-    for (int k = 0; k < max_power_sums; ++k) {
+    for_each_chebyshev(scale_.u(m.time), max_power_sums, [&](int k, long double tk) {
         power_sums_[k] += tk;
         if (k < max_fit_coefficients) moment_sums_[k] += m.pressure * tk;
-        tk *= m.time;
-    }
+    });
 }
 
 void av_measure_buffer_t::recount() {
@@ -110,9 +108,14 @@ void measure_table_t::set_range(long double min, long double max, long double st
     time_min_ = min;
     time_max_ = max;
     time_step_ = step;
+    scale_.centre = (min + max) / 2;
+    scale_.half_span = max > min ? (max - min) / 2 : 1;
     bins_.clear();
     bins_.resize(trunc_to<std::size_t>((max - min) / step + 1));
-    for (av_measure_buffer_t& b : bins_) b.capacity = averages_per_bin_;
+    for (av_measure_buffer_t& b : bins_) {
+        b.capacity = averages_per_bin_;
+        b.scale_ = scale_;
+    }
 }
 
 void measure_table_t::set_step(long double step) {

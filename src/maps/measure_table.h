@@ -19,7 +19,7 @@ struct mapping_settings_t {
     static constexpr long double default_pressure_interval = 0.1L;
 
     int curve_degree = default_curve_degree;  // number of polynomial coefficients of the fit
-    long double pressure_interval = default_pressure_interval;  // bar: largest steady spread
+    long double pressure_interval = default_pressure_interval;  // bar: a steady window spreads less
 
     void set_defaults() { *this = mapping_settings_t{}; }
 };
@@ -59,16 +59,41 @@ struct measure_buffer_t {
     measure_t mean() const;
 };
 
-// The fit reads only means at or above this time: shorter injections are not steady enough to
-// tell the fuels apart.
+// The fit leaves out means below this time.
 constexpr long double fit_min_time = 2.0L;
 // The fit workspace holds at most this many polynomial coefficients.
 constexpr int max_fit_coefficients = 40;
 constexpr int max_power_sums = 2 * max_fit_coefficients - 1;
 
-// One bin. Besides its means it keeps the fit's power sums over them (means below fit_min_time
-// left out), so that a fit adds up bins instead of raising every kept mean to every power again:
-// at the largest settings a table holds some 240,000 means.
+// The fit works in the scaled time u = (t - centre) / half_span, which runs from -1 to 1 over
+// the table's time range, and with the Chebyshev polynomials T_k(u) in place of the powers of
+// t: their sums stay of the order of the number of means and the equations stay well
+// conditioned at every degree, where powers of t up to t^38 would swamp long double.
+struct time_scale_t {
+    long double centre = 0;
+    long double half_span = 1;
+
+    long double u(long double t) const { return (t - centre) / half_span; }
+};
+
+// Calls f(k, T_k(u)) for k = 0 .. count - 1, by T_0 = 1, T_1 = u, T_(k+1) = 2u T_k - T_(k-1)
+// (stable for |u| <= 1).
+template <class F>
+void for_each_chebyshev(long double u, int count, F&& f) {
+    const long double u2 = 2 * u;
+    long double prev = 1, cur = u;
+    if (count > 0) f(0, prev);
+    for (int k = 1; k < count; ++k) {
+        f(k, cur);
+        const long double next = u2 * cur - prev;
+        prev = cur;
+        cur = next;
+    }
+}
+
+// One bin. Besides its means it keeps the fit's sums over them (means below fit_min_time left
+// out), so that a fit adds up bins instead of visiting every kept mean again: at the largest
+// settings a table holds some 240,000 means.
 class av_measure_buffer_t {
   public:
     std::deque<measure_t> means;  // oldest first
@@ -78,7 +103,7 @@ class av_measure_buffer_t {
     void push(const measure_t& m);
     void clear();
 
-    // Sum over the fit's means of t^k, and of p * t^k.
+    // Sums over the fit's means of T_k(u), and of p * T_k(u).
     const std::array<long double, max_power_sums>& power_sums() const { return power_sums_; }
     const std::array<long double, max_fit_coefficients>& moment_sums() const {
         return moment_sums_;
@@ -90,6 +115,7 @@ class av_measure_buffer_t {
     void add_to_sums(const measure_t& m);
     void recount();
 
+    time_scale_t scale_;
     std::array<long double, max_power_sums> power_sums_{};
     std::array<long double, max_fit_coefficients> moment_sums_{};
 };
@@ -126,22 +152,23 @@ class measure_table_t {
     // y = pressure) in the plot, with the canvas's pen and brush.
     void draw_samples(TCanvas& canvas, int s, const plot2d_t& plot) const;
 
-    // The fit of the mapping (curve_fit.cpp): n polynomial coefficients, highest power first,
-    // through p(1 ms) = 0.1 bar and least squares for the powers t^1 to t^(n-1). Writes n
+    // The fit of the mapping (curve_fit.cpp): n polynomial coefficients, highest power of t
+    // first, of the curve through p(1 ms) = 0.1 bar whose residuals are orthogonal to t^1 to
+    // t^(n-1) (least squares under that constraint for every power but t^0). Writes n
     // coefficients whenever n fits the workspace and the output; true only when they are valid.
-    // The equations in powers of t lose accuracy fast with the degree: about 1e-10 bar at the
-    // default 6, 1e-5 bar at 8, tenths of a bar from 10 on.
     bool fit(std::span<long double> coefficients, int n);
     bool fit(std::span<long double> coefficients) {
         return fit(coefficients, MappingSettings.curve_degree);
     }
 
-    // The steps of fit, public for inspection: the power and moment sums of the fit's means,
-    // the augmented normal equations, and their Gauss-Jordan solution (true when every column
-    // found a pivot).
+    // The steps of fit, public for inspection: the sums of the fit's means over all bins, the
+    // augmented equations for the curve's Chebyshev coefficients (row 0 the constraint at 1 ms,
+    // row i the orthogonality to t * T_(i-1)(u)), and their Gauss-Jordan solution (true when
+    // every column found a pivot), which leaves the Chebyshev coefficients in the last column.
     void build_sums(int n);
     void build_equations(int n);
     bool solve(int n);
+    const time_scale_t& time_scale() const { return scale_; }
 
     std::array<long double, max_power_sums> power_sums{};
     std::array<long double, max_fit_coefficients> moment_sums{};
@@ -157,7 +184,11 @@ class measure_table_t {
     // equations singular, which rounding can hide from the pivot test.
     bool has_distinct_times(int needed) const;
 
+    // The Chebyshev coefficients a_0 .. a_(n-1) as powers of t, highest first.
+    void to_powers_of_t(int n, std::span<long double> out) const;
+
     std::vector<av_measure_buffer_t> bins_;
+    time_scale_t scale_;
     unsigned averages_per_bin_ = default_averages_per_bin;
     long double time_min_ = 0;
     long double time_max_ = 0;

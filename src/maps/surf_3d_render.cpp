@@ -1,7 +1,10 @@
 #include "maps/surf_3d_render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <numbers>
+#include <utility>
 
 #include "platform/aprox_funct.h"
 #include "platform/truncate.h"
@@ -10,11 +13,34 @@ long double flat_surface(long double, long double) {
     return 15;
 }
 
+void surf_3d_render_t::set_up_initial_view(const rpoint2d_t& display_pixels_per_metre) {
+    constexpr long double degree = std::numbers::pi_v<long double> / 180;
+    pixels_per_metre = display_pixels_per_metre;
+    mesh = {75, 75};
+    screen_size = {100, 100};
+    screen_origin = {0, 0};
+    box_min = {0, 0, -25};
+    box_max = {20, 6600, 50};
+    screen_distance = 0.2L;
+    viewer_distance = 180;
+    azimuth = 45 * degree;
+    polar = 90 * degree;
+    update_view();
+    build_mesh();
+    sample_function(flat_surface);
+}
+
 void surf_3d_render_t::update_view() {
-    sin_azimuth_ = std::sin(azimuth);
-    cos_azimuth_ = std::cos(azimuth);
-    sin_polar_ = std::sin(polar);
-    cos_polar_ = std::cos(polar);
+    const long double sin_a = std::sin(azimuth), cos_a = std::cos(azimuth);
+    const long double sin_p = std::sin(polar), cos_p = std::cos(polar);
+    ex_x_ = -sin_a;
+    ex_y_ = cos_a;
+    ey_x_ = -cos_a * cos_p;
+    ey_y_ = -sin_a * cos_p;
+    ey_z_ = sin_p;
+    ez_x_ = -cos_a * sin_p;
+    ez_y_ = -sin_a * sin_p;
+    ez_z_ = -cos_p;
     kx_ = pixels_per_metre.x();
     cx_ = screen_origin.x() + screen_size.x() * 0.5L;
     ky_ = -pixels_per_metre.y();  // screen y grows downward, +z is drawn upward
@@ -25,8 +51,7 @@ void surf_3d_render_t::update_view() {
         box_centre_[k] = (box_min[k] + box_max[k]) / 2;
     }
     const long double r = viewer_distance;
-    viewer_ =
-        rpoint3d_t(r * cos_azimuth_ * sin_polar_, r * sin_azimuth_ * sin_polar_, r * cos_polar_);
+    viewer_ = rpoint3d_t(r * cos_a * sin_p, r * sin_a * sin_p, r * cos_p);
 }
 
 void surf_3d_render_t::build_mesh() {
@@ -74,22 +99,6 @@ surf_3d_render_t::r_triple surf_3d_render_t::to_cube(long double x, long double 
                                                      long double z) const {
     return {(x - box_centre_.x()) * axis_scale_.x(), (y - box_centre_.y()) * axis_scale_.y(),
             (z - box_centre_.z()) * axis_scale_.z()};
-}
-
-long double surf_3d_render_t::eye_x(const r_triple& c) const {
-    return -sin_azimuth_ * c.x + cos_azimuth_ * c.y;
-}
-
-long double surf_3d_render_t::eye_y(const r_triple& c) const {
-    return -cos_azimuth_ * cos_polar_ * c.x - sin_azimuth_ * cos_polar_ * c.y + sin_polar_ * c.z;
-}
-
-long double surf_3d_render_t::eye_z(const r_triple& c) const {
-    const long double z = -cos_azimuth_ * sin_polar_ * c.x - sin_azimuth_ * sin_polar_ * c.y -
-                          cos_polar_ * c.z + viewer_distance;
-    // Beside or behind the eye a point has no sensible projection; drawing it as if just in
-    // front keeps the numbers finite. NaN is caught here too.
-    return z >= min_eye_depth ? z : min_eye_depth;
 }
 
 surf_3d_render_t::u_double surf_3d_render_t::to_screen(const r_triple& e) const {
@@ -154,14 +163,47 @@ void surf_3d_render_t::project_points() {
 }
 
 void surf_3d_render_t::sort_quads() {
-    const std::size_t row = nx_ + 1;
-    for (std::size_t q = 0; q < quads_.size(); ++q) {
+    const std::size_t row = nx_ + 1, n = quads_.size();
+    // Each cell becomes one 64-bit item: its depth sum on top, as a double whose bits are
+    // arranged so that unsigned order is numeric order, and its index in the low bits (16 of
+    // them for the finest mesh of 40,000 cells, leaving 48 bits of the depth: sums closer than
+    // one part in 10^10 count as equal).
+    const int index_bits = std::max(1, int(std::bit_width(n)));
+    cell_depths_.resize(n);
+    sort_items_.resize(n);
+    for (std::size_t q = 0; q < n; ++q) {
         const std::size_t v0 = first_corner(q);
-        quads_[q].depth = depths_[v0] + depths_[v0 + 1] + depths_[v0 + row] + depths_[v0 + row + 1];
-        quads_[q].index = std::uint32_t(q);
+        cell_depths_[q] = depths_[v0] + depths_[v0 + 1] + depths_[v0 + row] + depths_[v0 + row + 1];
+        const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(cell_depths_[q]));
+        const std::uint64_t key = bits >> 63 ? ~bits : bits | (1ull << 63);
+        sort_items_[q] = (key >> index_bits << index_bits) | q;
     }
-    std::sort(quads_.begin(), quads_.end(),
-              [](const quad_t& a, const quad_t& b) { return a.depth < b.depth; });
+    // The finest mesh is sorted again at every turn of the view: a radix sort by 11-bit digits
+    // of the depth does it in a few passes instead of comparing long doubles. Digits that every
+    // cell shares are skipped.
+    constexpr int digit_bits = 11;
+    constexpr std::uint64_t digit_mask = (1u << digit_bits) - 1;
+    const int digits = (64 - index_bits + digit_bits - 1) / digit_bits;
+    sort_scratch_.resize(n);
+    std::array<std::array<std::uint32_t, 1u << digit_bits>, 6> counts{};
+    auto digit = [&](std::uint64_t item, int d) {
+        return (item >> (index_bits + digit_bits * d)) & digit_mask;
+    };
+    for (std::uint64_t item : sort_items_)
+        for (int d = 0; d < digits; ++d) ++counts[std::size_t(d)][digit(item, d)];
+    for (int d = 0; d < digits && n > 0; ++d) {
+        auto& count = counts[std::size_t(d)];
+        if (count[digit(sort_items_[0], d)] == n) continue;
+        std::uint32_t offset = 0;
+        for (std::uint32_t& c : count) offset += std::exchange(c, offset);
+        for (std::uint64_t item : sort_items_) sort_scratch_[count[digit(item, d)]++] = item;
+        sort_items_.swap(sort_scratch_);
+    }
+    const std::uint64_t index_mask = (std::uint64_t(1) << index_bits) - 1;
+    for (std::size_t b = 0; b < n; ++b) {
+        const auto q = std::uint32_t(sort_items_[b] & index_mask);
+        quads_[b] = {cell_depths_[q], q};
+    }
 }
 
 void surf_3d_render_t::build_draw_list(std::vector<user_quad_t>& list) const {

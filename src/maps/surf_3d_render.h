@@ -55,6 +55,11 @@ class surf_3d_render_t {
     long double azimuth = 0;          // radians in the x-y plane from +x
     long double polar = 0;            // radians from +z
 
+    // The view the 3D window starts with, for a display of the given density: mesh 75 x 75,
+    // drawing area 100 x 100 without pan, box (0, 0, -25) to (20, 6600, 50), eye 0.2 m from the
+    // screen and 180 cube units from the box centre at azimuth 45 and polar angle 90 degrees,
+    // sampled from flat_surface.
+    void set_up_initial_view(const rpoint2d_t& display_pixels_per_metre);
     void update_view();
     void build_mesh();
     // Heights from f(x, y), then the whole vertex pipeline and the painting order.
@@ -65,11 +70,17 @@ class surf_3d_render_t {
     }
     // Heights from the grid's bilinear values.
     void sample_grid(const aprox_funct_t& grid);
+    // The stages after a change of the angles (eye, screen, depth and order of every vertex),
+    // of the box's z bounds (cube heights onward), of the viewer distance (eye depth and screen;
+    // depths and order only when asked to resort: the distance shifts every depth alike, so
+    // the order holds without), and of the drawing area or pan (screen only).
     void rotate_points();
     void rescale_heights();
     void apply_distance(bool resort);
     void project_points();
+    // Cell depths (the sum over the four corners) and the painting order.
     void sort_quads();
+    // One entry per cell in the order of quads(); the list's storage is reused.
     void build_draw_list(std::vector<user_quad_t>& list) const;
 
     // Screen point of one world point (also left in screen_scratch).
@@ -111,9 +122,15 @@ class surf_3d_render_t {
   private:
     void finish_sampling();
     r_triple to_cube(long double x, long double y, long double z) const;
-    long double eye_x(const r_triple& c) const;
-    long double eye_y(const r_triple& c) const;
-    long double eye_z(const r_triple& c) const;
+    // Eye coordinates of a cube point.
+    long double eye_x(const r_triple& c) const { return ex_x_ * c.x + ex_y_ * c.y; }
+    long double eye_y(const r_triple& c) const { return ey_x_ * c.x + ey_y_ * c.y + ey_z_ * c.z; }
+    long double eye_z(const r_triple& c) const {
+        const long double z = ez_x_ * c.x + ez_y_ * c.y + ez_z_ * c.z + viewer_distance;
+        // Beside or behind the eye a point has no sensible projection; drawing it as if just
+        // in front keeps the numbers finite. NaN is caught here too.
+        return z >= min_eye_depth ? z : min_eye_depth;
+    }
     u_double to_screen(const r_triple& e) const;
     void project_vertex(std::size_t v);
     void update_depths();
@@ -122,7 +139,10 @@ class surf_3d_render_t {
     rpoint3d_t viewer_;
     rpoint3d_t axis_scale_;
     rpoint3d_t box_centre_;
-    long double sin_azimuth_ = 0, cos_azimuth_ = 1, sin_polar_ = 0, cos_polar_ = 1;
+    // The rows of the rotation into eye coordinates.
+    long double ex_x_ = 0, ex_y_ = 1;
+    long double ey_x_ = -1, ey_y_ = 0, ey_z_ = 0;
+    long double ez_x_ = 0, ez_y_ = 0, ez_z_ = -1;
     long double kx_ = 0, ky_ = 0;  // screen scale of eye x and eye y
     long double cx_ = 0, cy_ = 0;  // pixel position of the line of sight
 
@@ -132,7 +152,14 @@ class surf_3d_render_t {
     std::vector<u_double> screen_points_;
     std::vector<long double> depths_;
     std::vector<quad_t> quads_;
+    // Scratch of sort_quads, kept between calls.
+    std::vector<long double> cell_depths_;
+    std::vector<std::uint64_t> sort_items_, sort_scratch_;
 };
 
-// The surface the view shows before any map data exists.
+// The surface the view shows before any map data exists: 15 everywhere.
 long double flat_surface(long double x, long double y);
+
+// The program's one renderer and the draw list its painting rebuilds.
+extern surf_3d_render_t SurfaceRenderer;
+extern std::vector<surf_3d_render_t::user_quad_t> SurfaceDrawList;

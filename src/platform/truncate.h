@@ -23,6 +23,13 @@ inline I trunc_to(F value) {
 // inside the int range, so that adding a tick length or half a marker cannot overflow.
 inline int trunc_to_pixel(long double value) {
     constexpr int limit = 1'000'000'000;
-    const int v = trunc_to<int>(value);
-    return v < -limit ? -limit : (v > limit ? limit : v);
+    if (!(value > -limit)) return std::isnan(value) ? 0 : -limit;
+    if (!(value < limit)) return limit;
+    // Through double: converting a long double to int makes the x87 unit switch its rounding
+    // mode twice, which costs more than the rest of a projection. Where the double rounds up
+    // (or down) onto the next whole number, step back to the truncated one.
+    int i = static_cast<int>(static_cast<double>(value));
+    if (value >= 0 && i > value) --i;
+    if (value < 0 && i < value) ++i;
+    return i;
 }

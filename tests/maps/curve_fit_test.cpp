@@ -74,9 +74,6 @@ TEST_F(MappingFit, SolvesTheWorkedExampleOfTwoMeans) {
     file_mean(0.5L, 4);
     coefficients_t c{};
     ASSERT_TRUE(table.fit(c, 2));
-    EXPECT_NEAR(double(table.power_sums[1]), 6, 1e-15);
-    EXPECT_NEAR(double(table.power_sums[2]), 20, 1e-15);
-    EXPECT_NEAR(double(table.moment_sums[1]), 2.6, 1e-15);
     EXPECT_NEAR(double(c[0]), 1.0 / 7, 1e-15);
     EXPECT_NEAR(double(c[1]), 0.1 - 1.0 / 7, 1e-15);
     // The straight line passes through (1 ms, 0.1 bar).
@@ -102,19 +99,25 @@ TEST_F(MappingFit, MatchesAnIndependentSolutionUpToTheDefaultDegree) {
     }
 }
 
+long double quadratic(long double t) {
+    return 0.001L * t * t + 0.02L * t + 0.079L;
+}
+
 TEST_F(MappingFit, ReproducesACurveThatFitsTheMeansExactly) {
-    // 0.001 t^2 + 0.02 t + 0.079 passes through (1 ms, 0.1 bar).
-    for (long double t : {2.5L, 5.0L, 8.0L, 13.0L, 21.0L})
-        file_mean(0.001L * t * t + 0.02L * t + 0.079L, t);
+    // The quadratic passes through (1 ms, 0.1 bar); 24 means lie on it.
+    for (int i = 0; i < 24; ++i) file_mean(quadratic(2.2L + i), 2.2L + i);
     coefficients_t c{};
     ASSERT_TRUE(table.fit(c, 3));
     EXPECT_NEAR(double(c[0]), 0.001, 1e-15);
-    EXPECT_NEAR(double(c[1]), 0.02, 1e-14);
-    EXPECT_NEAR(double(c[2]), 0.079, 1e-14);
-    // A higher degree finds nothing more in the same data.
-    ASSERT_TRUE(table.fit(c, 5));
-    EXPECT_NEAR(double(c[0]), 0, 1e-12);
-    EXPECT_NEAR(double(c[1]), 0, 1e-11);
+    EXPECT_NEAR(double(c[1]), 0.02, 1e-15);
+    EXPECT_NEAR(double(c[2]), 0.079, 1e-15);
+    // Every higher degree the mapping settings offer finds the same curve in the same data.
+    for (int n = 4; n <= 20; ++n) {
+        ASSERT_TRUE(table.fit(c, n)) << n;
+        for (int t = 2; t <= 25; ++t)
+            ASSERT_NEAR(double(curve_value(c, n, t)), double(quadratic(t)), 1e-7)
+                << "degree " << n << " at " << t << " ms";
+    }
 }
 
 TEST_F(MappingFit, OneCoefficientIsAlwaysTheConstantPointOneBar) {
@@ -138,15 +141,6 @@ TEST_F(MappingFit, FailsWithoutEnoughDifferentTimesAtOrAboveTwoMilliseconds) {
     EXPECT_FALSE(table.fit(c, 6));
     file_mean(0.6L, 9);
     EXPECT_TRUE(table.fit(c, 3));
-    EXPECT_FALSE(table.fit(c, 4));
-}
-
-TEST_F(MappingFit, AFitThatOverflowsIsNoFit) {
-    // Times so long that their sixth powers overflow even long double.
-    table.set_range(1, 1e1001L, 1e1000L);
-    for (long double t : {1e1000L, 2e1000L, 3e1000L}) file_mean(0.5L, t);
-    coefficients_t c{};
-    EXPECT_TRUE(table.fit(c, 2));
     EXPECT_FALSE(table.fit(c, 4));
 }
 

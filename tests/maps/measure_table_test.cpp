@@ -8,6 +8,7 @@
 #include "mapping_fixture.h"
 #include "maps/plot2d.h"
 #include "platform/canvas.h"
+#include "plot_over.h"
 
 namespace {
 
@@ -170,12 +171,7 @@ TEST_F(MeasureTable, IgnoresARangeOrStepWithoutBins) {
 
 TEST_F(MeasureTable, DrawsEveryKeptMeanAsASquareAroundItsPoint) {
     file_mean(1.0L, 10);
-    plot2d_t plot;
-    plot.set_screen_origin({0, 0});
-    plot.set_screen_size({200, 100});
-    plot.set_world_min({0, 0});
-    plot.set_world_max({20, 2});
-    ASSERT_TRUE(plot.update_scale());
+    const plot2d_t plot = plot_over({0, 0}, {200, 100}, {0, 0}, {20, 2});
     TBitmap bitmap;
     bitmap.SetSize(200, 100);
     bitmap.Canvas.Pen.Color = clMaroon;

@@ -4,17 +4,13 @@
 
 #include <limits>
 
+#include "plot_over.h"
+
 namespace {
 
 // World (0, 0) - (10, 5) on a 200 x 100 area at (20, 10).
 plot2d_t worked_plot() {
-    plot2d_t plot;
-    plot.set_screen_origin({20, 10});
-    plot.set_screen_size({200, 100});
-    plot.set_world_min({0, 0});
-    plot.set_world_max({10, 5});
-    EXPECT_TRUE(plot.update_scale());
-    return plot;
+    return plot_over({20, 10}, {200, 100}, {0, 0}, {10, 5});
 }
 
 struct to_screen_case_t {

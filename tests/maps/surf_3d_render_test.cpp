@@ -16,19 +16,7 @@ constexpr long double degree = std::numbers::pi_v<long double> / 180;
 
 // The renderer as the 3D view sets it up when it is created.
 void set_up_as_the_view(surf_3d_render_t& r) {
-    r.pixels_per_metre = {3780, 3780};
-    r.mesh = {75, 75};
-    r.screen_size = {100, 100};
-    r.screen_origin = {0, 0};
-    r.box_min = {0, 0, -25};
-    r.box_max = {20, 6600, 50};
-    r.screen_distance = 0.2L;
-    r.viewer_distance = 180;
-    r.azimuth = 45 * degree;
-    r.polar = 90 * degree;
-    r.update_view();
-    r.build_mesh();
-    r.sample_function(flat_surface);
+    r.set_up_initial_view({3780, 3780});
 }
 
 // Falls from 50 % at the low corner of the box to -25 % at the high corner.
