@@ -5,8 +5,10 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QUrl>
@@ -14,11 +16,13 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "layout/frame_layout.h"
 #include "link/controller_link.h"
 #include "link/parameter_accessors.h"
 #include "platform/ab_col_bit_btn.h"
 #include "platform/com_port.h"
 #include "platform/modal_form.h"
+#include "shell/com_port_forms.h"
 #include "shell/family_preset.h"
 #include "shell/main_frame_module.h"
 #include "shell/page_module.h"
@@ -63,6 +67,7 @@ TMainForm::TMainForm(main_form_options_t options, QWidget* parent) : QMainWindow
     BuildFrame();
     BuildMenus();
     RegisterFrameTexts();
+    add_main_window_settings(*this, settings_keys_);
 
     TimerVisualization = new QTimer(this);
     TimerVisualization->setObjectName("TimerVisualization");
@@ -519,6 +524,7 @@ void TMainForm::MenuExitClick() {
 
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    ApplyOuterMinimum();
     FormShow();
     // Window managers may keep a new window from becoming active; the first activation's work
     // (the delayed settings, the start-up actions) must not wait for that.
@@ -539,6 +545,19 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    ApplyOuterMinimum();
+}
+
+void TMainForm::ApplyOuterMinimum() {
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize minimum =
+        (QSize(frame_design::min_outer_width, frame_design::min_outer_height) - frame)
+            .expandedTo(QSize(0, 0));
+    if (minimumSize() != minimum) setMinimumSize(minimum);
 }
 
 // ---- tabs ----
@@ -636,16 +655,22 @@ void TMainForm::SetLastPort(int port) {
         return;
     }
     // The port dialog's own limits, until the dialog itself keeps the number.
-    last_port_ = std::clamp(port, 8, 256);
+    last_port_ = std::clamp(port, TChooseLastCOMForm::MinPort, TChooseLastCOMForm::MaxPort);
     MenuCOMLast->setText("COM" + QString::number(last_port_));
     MenuCOMLast->setChecked(com_port().port_number() == last_port_);
 }
 
 void TMainForm::SetOuterBounds(const bounds_t& b) {
     const QSize frame = frameGeometry().size() - geometry().size();
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() : QSize(32767, 32767);
+    // In 64 bits: edges from anywhere may lie further apart than an int can count.
+    const auto extent = [](long long from, long long to, int frame_part, int room_part) {
+        return static_cast<int>(std::clamp<long long>(to - from, 0, room_part) - frame_part);
+    };
     move(b.left, b.top);
-    resize(std::max(1, b.right - b.left - frame.width()),
-           std::max(1, b.bottom - b.top - frame.height()));
+    resize(std::max(1, extent(b.left, b.right, frame.width(), room.width())),
+           std::max(1, extent(b.top, b.bottom, frame.height(), room.height())));
 }
 
 void TMainForm::PostMenuCommand(void (TMainForm::*command)()) {
