@@ -23,7 +23,6 @@
 class QActionGroup;
 class QFrame;
 class QProgressBar;
-class QShortcut;
 class QTimer;
 class TAbColBitBtn;
 class main_frame_module_t;
@@ -222,7 +221,9 @@ class TMainForm : public QMainWindow {
     };
 
     void BuildFrame();
+    // The main menu, built and given its texts from one table (main_menu.cpp).
     void BuildMenus();
+    void RegisterMenuTexts(text_bindings_t& menus);
     void RegisterFrameTexts();
     void ObdLostPath();
     void LinkLostPath();
@@ -239,7 +240,6 @@ class TMainForm : public QMainWindow {
     bool full_screen_ = false;
     // The language item whose language is in use; its check mark is the saved choice.
     QPointer<QAction> current_language_item_;
-    QShortcut* space_shortcut_ = nullptr;
 };
 
 // The single main window, from its construction until its destruction.

@@ -8,7 +8,7 @@
 #include "link/live_data.h"
 #include "parameters_fixture.h"
 #include "platform/font_height.h"
-#include "settings_tabs/eliding_combo_box.h"
+#include "shell/eliding_combo_box.h"
 
 namespace {
 

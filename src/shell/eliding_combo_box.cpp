@@ -1,4 +1,4 @@
-#include "settings_tabs/eliding_combo_box.h"
+#include "shell/eliding_combo_box.h"
 
 #include <QAbstractItemView>
 #include <QStyleOptionComboBox>
