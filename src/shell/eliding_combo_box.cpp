@@ -15,6 +15,10 @@ QString TElidingComboBox::ShownText() const {
     return fontMetrics().elidedText(currentText(), Qt::ElideRight, TextRect().width());
 }
 
+bool TElidingComboBox::ShowsWhole(int index) const {
+    return fontMetrics().horizontalAdvance(itemText(index)) <= TextRect().width();
+}
+
 void TElidingComboBox::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionComboBox opt;
