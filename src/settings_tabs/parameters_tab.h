@@ -104,9 +104,6 @@ class parameters_tab_t : public view_module_t {
     void ButtonReserveGlassSettingsClick();
     void ButtonInjectorsHeatingClick();
 
-    // The page's parameter controls, one descriptor each.
-    const page_controls_t& Controls() const { return controls_; }
-
   protected:
     void RefreshPass() override;
 

@@ -68,7 +68,7 @@ control_desc_t& control_desc_t::caption(const char* name, const char* design, Te
     label = name;
     label_design = design;
     label_text = text;
-    keep_label = [slot](QWidget* w) { *slot = static_cast<QLabel*>(w); };
+    keep_label = kept_in(slot);
     return *this;
 }
 
@@ -216,30 +216,29 @@ void page_controls_t::show_family(bool duro, bool pikar) const {
 // ---- texts ----
 
 void page_controls_t::register_texts(text_bindings_t& texts) const {
-    const QGroupBox* group = nullptr;
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-        const control_desc_t& c = controls_[i];
-        const made_t& m = made_[i];
-        if (m.group != group) {
-            group = m.group;
-            for (const group_t& g : groups_)
-                if (g.box == group && g.title != no_text_id) texts.text(g.box, g.title);
+    for (const group_t& g : groups_) {
+        if (g.title != no_text_id) texts.text(g.box, g.title);
+        for (std::size_t i = 0; i < controls_.size(); ++i)
+            if (made_[i].group == g.box) register_control_texts(texts, i);
+    }
+}
+
+void page_controls_t::register_control_texts(text_bindings_t& texts, std::size_t i) const {
+    const control_desc_t& c = controls_[i];
+    const made_t& m = made_[i];
+    if (m.label && c.label_text != no_text_id) texts.text(m.label, c.label_text);
+    if (c.kind != control_desc_t::kind_t::list) return;
+    // Lists keep the page's font: the language gives them their entries only.
+    for (const auto& [w, made] : {std::pair{&c.control, m.control}, std::pair{&c.twin, m.twin}}) {
+        if (!made) continue;
+        auto* box = static_cast<QComboBox*>(made);
+        if (w->table) {
+            texts.items_from(box, box->count(), w->table, false);
+            continue;
         }
-        if (m.label && c.label_text != no_text_id) texts.text(m.label, c.label_text);
-        if (c.kind != control_desc_t::kind_t::list) continue;
-        // Lists keep the font of the page: the language gives them their entries only.
-        for (const auto& [w, made] :
-             {std::pair{&c.control, m.control}, std::pair{&c.twin, m.twin}}) {
-            if (!made) continue;
-            auto* box = static_cast<QComboBox*>(made);
-            if (w->table) {
-                texts.items_from(box, box->count(), w->table, false);
-                continue;
-            }
-            for (std::size_t k = 0; k < w->items.size(); ++k)
-                if (w->items[k].text != no_text_id)
-                    texts.items(box, {{static_cast<int>(k), w->items[k].text}}, false);
-        }
+        for (std::size_t k = 0; k < w->items.size(); ++k)
+            if (w->items[k].text != no_text_id)
+                texts.items(box, {{static_cast<int>(k), w->items[k].text}}, false);
     }
 }
 

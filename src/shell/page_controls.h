@@ -60,7 +60,9 @@ struct control_desc_t {
 
     kind_t kind = kind_t::list;
     widget_t control;
-    widget_t twin;  // no name: the control has no twin; it is the Duro family's, its twin Pikar's
+    // With a twin, `control` is the Duro family's and `twin` the Pikar family's; a twin without a
+    // name: the control has none.
+    widget_t twin;
     shown_for_t shown = shown_for_t::every_family;
 
     // The caption in front of the control.
@@ -101,16 +103,21 @@ struct control_desc_t {
     static control_desc_t list(const char* name, std::vector<list_item_t> items);
     static control_desc_t number(const char* name, const char* format, long double min,
                                  long double max);
+    // Stores a made widget where the page keeps it.
+    template <typename T>
+    static std::function<void(QWidget*)> kept_in(T** slot) {
+        return [slot](QWidget* w) { *slot = static_cast<T*>(w); };
+    }
     template <typename T>
     control_desc_t& into(T** slot) {
-        control.keep = [slot](QWidget* w) { *slot = static_cast<T*>(w); };
+        control.keep = kept_in(slot);
         return *this;
     }
     template <typename T>
     control_desc_t& with_twin(const char* name, std::vector<list_item_t> items, T** slot) {
         twin.name = name;
         twin.items = std::move(items);
-        twin.keep = [slot](QWidget* w) { *slot = static_cast<T*>(w); };
+        twin.keep = kept_in(slot);
         return *this;
     }
     control_desc_t& from_tables(std::function<QString(int)> table,
@@ -127,17 +134,17 @@ struct control_desc_t {
     control_desc_t& with_button(const char* name, std::function<void()> on_click, T** slot) {
         button = name;
         click = std::move(on_click);
-        keep_button = [slot](QWidget* w) { *slot = static_cast<T*>(w); };
+        keep_button = kept_in(slot);
         return *this;
     }
 };
 
 class page_controls_t {
   public:
-    struct group_t {
-        QGroupBox* box;
-        TextId title;
-    };
+    page_controls_t() = default;
+    // The widgets' handlers refer to the descriptors where they are kept.
+    page_controls_t(const page_controls_t&) = delete;
+    page_controls_t& operator=(const page_controls_t&) = delete;
 
     // A group box on `page`; the controls added after it sit in it.
     QGroupBox* group(QWidget* page, const char* name, const char* design_title, TextId title);
@@ -154,11 +161,14 @@ class page_controls_t {
     void register_texts(text_bindings_t& texts) const;
 
     const std::deque<control_desc_t>& controls() const { return controls_; }
-    const std::vector<group_t>& groups() const { return groups_; }
     // Every parameter control and twin, in the order they were added (the focus order).
     std::vector<QWidget*> widgets() const;
 
   private:
+    struct group_t {
+        QGroupBox* box;
+        TextId title;
+    };
     struct made_t {
         QGroupBox* group;
         QLabel* label;
@@ -166,6 +176,7 @@ class page_controls_t {
         QWidget* twin;
     };
     void changed(const control_desc_t& c, QWidget* sender) const;
+    void register_control_texts(text_bindings_t& texts, std::size_t i) const;
 
     std::vector<group_t> groups_;
     std::deque<control_desc_t> controls_;
