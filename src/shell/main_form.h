@@ -24,7 +24,6 @@
 class QActionGroup;
 class QFrame;
 class QProgressBar;
-class QShortcut;
 class QTimer;
 class TAbColBitBtn;
 class main_frame_module_t;
@@ -234,7 +233,9 @@ class TMainForm : public QMainWindow {
     };
 
     void BuildFrame();
+    // The main menu, built and given its texts from one table (main_menu.cpp).
     void BuildMenus();
+    void RegisterMenuTexts(text_bindings_t& menus);
     void RegisterFrameTexts();
     void ObdLostPath();
     void LinkLostPath();
@@ -258,7 +259,6 @@ class TMainForm : public QMainWindow {
     QPointer<QAction> current_language_item_;
     // The stored language that could not be read at start-up, saved again in its place.
     QString kept_language_;
-    QShortcut* space_shortcut_ = nullptr;
 };
 
 // The single main window, from its construction until its destruction.
