@@ -53,6 +53,8 @@ TEST_F(ImageModel, ResetGivesTheDefaultsTheViewsShow) {
     EXPECT_EQ(ignition_system_type(), 0);
     EXPECT_EQ(turbo_correction(), 0);
     EXPECT_EQ(switch_to_gas_temperature(), 0);
+    EXPECT_EQ(w(14), 57344);  // 0 rpm as the controllers store it, not clamped
+    EXPECT_EQ(switch_to_gas_rpm(), 450);
     EXPECT_EQ(switch_to_gas_delay(), 0);
     EXPECT_EQ(switch_to_petrol_delay(), 0);
     EXPECT_FALSE(coi_active());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -203,6 +204,47 @@ TEST_F(ComPort, DiscardInputDropsQueuedBytes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     port.discard_input();
     EXPECT_FALSE(port.read(1));
+}
+
+TEST_F(ComPort, AReplyThatMissedItsReadIsDiscardedWhenItComesLate) {
+    com_port_t port;
+    ASSERT_TRUE(port.open(test_port));
+    const std::uint8_t request[6] = {'d', 20, 0, 0, 'x', ';'};
+    ASSERT_TRUE(port.write(request, sizeof request));
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_FALSE(port.read(6));
+    std::thread controller([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        line.send({'d', 0, 0x12, 0x34, 0x46, ';'});
+    });
+    port.discard_late_reply();
+    controller.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - sent,
+              std::chrono::milliseconds(com_port_t::late_reply_ms));
+
+    line.send({'d', 0, 0x56, 0x78, 0xCE, ';'});
+    ASSERT_TRUE(port.read(6));
+    EXPECT_EQ(port.rx_count(), 6);
+    EXPECT_EQ(port.rx_buffer()[2], 0x56);
+}
+
+TEST_F(ComPort, DiscardingEndsOnALineThatNeverFallsQuiet) {
+    com_port_t port;
+    ASSERT_TRUE(port.open(test_port));
+    std::atomic<bool> talking{true};
+    std::thread babbler([this, &talking] {
+        while (talking) {
+            line.send({0x55});
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    port.discard_late_reply();
+    const auto took = std::chrono::steady_clock::now() - start;
+    talking = false;
+    babbler.join();
+    EXPECT_GE(took, std::chrono::milliseconds(com_port_t::max_discard_ms));
+    EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 TEST(ComPortClosed, FailsReadsAndWrites) {
