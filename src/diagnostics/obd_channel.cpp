@@ -4,8 +4,8 @@
 
 #include "diagnostics/obd_frames.h"
 #include "diagnostics/obd_pid_table.h"
-#include "platform/com_port.h"
-#include "platform/pause.h"
+#include "link/com_port.h"
+#include "link/pause.h"
 
 namespace {
 

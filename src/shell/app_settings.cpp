@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/com_port.h"
+#include "link/com_port.h"
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
 #include "shell/language_menu.h"

@@ -10,8 +10,8 @@
 #include "link/image_transfer.h"
 #include "link/items.h"
 #include "link/parameter_file.h"
+#include "link/pause.h"
 #include "make_templates/factory_templates.h"
-#include "platform/pause.h"
 #include "sim_fixture.h"
 
 namespace fs = std::filesystem;
@@ -273,6 +273,7 @@ TEST_F(ImageTransferE2E, WritesALoadedFileAndReadsItBackEqual) {
 // never be stored as the next item's value. The read either fails, with only that item unread,
 // or it holds exactly the controller's image; nothing is written either way.
 TEST_F(ImageTransferE2E, ALateReplyIsNeverTakenForTheNextItems) {
+    com_port().set_timing({});  // late against the program's own wait
     const int delays_ms[] = {62, 75, 100, 150, 200};
     struct {
         const char* name;

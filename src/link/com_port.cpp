@@ -1,4 +1,4 @@
-#include "platform/com_port.h"
+#include "link/com_port.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -105,7 +105,7 @@ bool com_port_t::fill(std::size_t n) {
     if (fd_ < 0 || n > capacity_) return false;
 
     using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::milliseconds(read_wait_ms);
+    const auto deadline = clock::now() + timing_.read_wait;
     for (;;) {
         // Take everything queued, bounded by the room left in the buffer.
         while (rx_count_ < capacity_) {
@@ -161,9 +161,9 @@ void com_port_t::discard_late_reply() {
     using clock = std::chrono::steady_clock;
     using std::chrono::milliseconds;
     const auto start = clock::now();
-    const auto limit = start + milliseconds(max_discard_ms);
-    auto until = start + milliseconds(quiet_line_ms);
-    if (!last_read_whole_) until = std::max(until, last_write_ + milliseconds(late_reply_ms));
+    const auto limit = start + max_discard;
+    auto until = start + timing_.quiet_line;
+    if (!last_read_whole_) until = std::max(until, last_write_ + timing_.late_reply);
     std::uint8_t scratch[512];
     for (;;) {
         bool got_any = false;
@@ -178,7 +178,7 @@ void com_port_t::discard_late_reply() {
             return;  // hung up: nothing more will come
         }
         const auto now = clock::now();
-        if (got_any) until = std::max(until, now + milliseconds(quiet_line_ms));
+        if (got_any) until = std::max(until, now + timing_.quiet_line);
         const auto end = std::min(until, limit);
         if (now >= end) return;
         const auto wait_ms = std::chrono::ceil<milliseconds>(end - now).count();
