@@ -62,10 +62,13 @@ class LinkTest : public ::testing::Test {
 
     // The requests an action puts on the line, each as [code, p1, p2, p3]. The action has
     // written them all when it returns; the stand-in has logged them once its count stops
-    // growing.
-    std::vector<test_support::bytes_t> requests_of(const std::function<void()>& action) {
+    // growing. Where the caller knows how many to expect, they are waited for first, so a
+    // stand-in slowed by a busy machine is not mistaken for a quiet line.
+    std::vector<test_support::bytes_t> requests_of(const std::function<void()>& action,
+                                                   std::size_t expected = 0) {
         const std::size_t before = controller->frames().size();
         action();
+        if (expected > 0) controller->wait_for_frames(before + expected, 5000);
         std::size_t count = 0;
         for (int i = 0; i < 50; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
