@@ -5,13 +5,12 @@
 // figure holds once every tab has registered its rows.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QWidget>
-#include <chrono>
 #include <memory>
 #include <vector>
 
+#include "bench_support.h"
 #include "layout/window_layout.h"
 #include "shell/main_form.h"
 
@@ -22,18 +21,10 @@ constexpr double goal_ms = 2.0;
 
 template <class Pass>
 void measure(benchmark::State& state, Pass pass) {
-    using clock = std::chrono::steady_clock;
-    double total_s = 0;
-    for (auto _ : state) {
-        const auto start = clock::now();
-        pass();
-        total_s += std::chrono::duration<double>(clock::now() - start).count();
-    }
-    if (state.iterations() == 0) return;
-    const double mean_ms = total_s * 1000 / static_cast<double>(state.iterations());
-    state.counters["pass_ms"] = mean_ms;
-    state.counters["of_frame"] = mean_ms / frame_ms;
-    state.counters["of_goal"] = mean_ms / goal_ms;
+    const double ms = mean_ms(state, pass);
+    state.counters["pass_ms"] = ms;
+    state.counters["of_frame"] = ms / frame_ms;
+    state.counters["of_goal"] = ms / goal_ms;
 }
 
 // The two sizes a pass alternates between, so every pass really moves the controls.
@@ -110,10 +101,5 @@ BENCHMARK(FullSizeWindowEvaluation)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_gui_benchmarks(argc, argv);
 }
