@@ -82,11 +82,14 @@ TEST_F(SimulatedOscilloscopes, SavesPicturesOfFourRunningTraces) {
     t.CheckBoxTabOscilloscopesPlotSetMesh->setChecked(true);
     show_tab(800, 600);
     paint();
-    // Samples at the simulated engine's pace: the lambda probe swings within a few seconds.
-    for (int i = 0; i < 120; ++i) {
+    // Samples at the simulated engine's pace (the lambda probe swings within a few seconds),
+    // until every trace runs a good way across the plot; a loaded machine misses some polls.
+    QCheckBox* rpm_box = box("CheckBoxTabOscilloscopesRPM");
+    for (int i = 0; i < 1000 && t.Channel(rpm_box).count() < 120; ++i) {
         tick();
         if (i % 10 == 0) paint();
     }
+    ASSERT_GE(t.Channel(rpm_box).count(), 120);
     for (QAction* lang : {form->MenuEnglish, form->MenuPolish}) {
         language(lang);
         const QString suffix = lang == form->MenuEnglish ? "en" : "pl";

@@ -221,6 +221,11 @@ TEST_F(OscilloscopesTab, ALanguageGivesTitlesNamesAndUnitFormats) {
     EXPECT_EQ(scale("InjectorTime", 3.6L), "3.60");
     EXPECT_EQ(box("CheckBoxTabOscilloscopesRedTemp")->text(), "Reducer temp.");
     EXPECT_EQ(box("CheckBoxTabOscilloscopesPIT5")->text(), "5");
+    // A unit text is written as it stands, even with characters of the number format in it.
+    form->LocalizedTexts.ScopeUnitTexts[3] = "0.#;\"";
+    form->RaiseChanges(ChangeLanguage);
+    form->RefreshPanels();
+    EXPECT_EQ(value("Presure", 1.05L), "1.05 0.#;\"");
     language(form->MenuPolish);
     EXPECT_EQ(p.group("RPM").title(), "Obroty");
     EXPECT_EQ(trace("Temperature", "CheckBoxTabOscilloscopesRedTemp").name(),
@@ -322,6 +327,19 @@ TEST_F(OscilloscopesTab, TheMeshAndMinMaxSwitchesFollowTheirBoxes) {
     EXPECT_TRUE(t.min_max_on);
     t.CheckBoxTabOscilloscopesPlotSetMesh->setChecked(false);
     EXPECT_FALSE(t.mesh_on);
+}
+
+TEST_F(OscilloscopesTab, APlotBoxWithoutWidthStillKeepsTheNewestSample) {
+    show_tab();
+    osc& t = tab();
+    check("CheckBoxTabOscilloscopesRPM");
+    t.PaintBoxTabOscilloscopesPlot->resize(0, 300);
+    t.PaintBoxTabOscilloscopesPlotPaint();
+    EXPECT_EQ(t.plot.samples(), 1);
+    live_tick();
+    live_tick();
+    EXPECT_EQ(t.Channel(box("CheckBoxTabOscilloscopesRPM")).count(), 1);
+    t.PaintBoxTabOscilloscopesPlotPaint();
 }
 
 }  // namespace
