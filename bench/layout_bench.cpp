@@ -5,13 +5,14 @@
 // figure holds once every tab has registered its rows.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
-#include "bench_support.h"
 #include "layout/window_layout.h"
+#include "pass_timing.h"
 #include "shell/main_form.h"
 
 namespace {
@@ -21,10 +22,7 @@ constexpr double goal_ms = 2.0;
 
 template <class Pass>
 void measure(benchmark::State& state, Pass pass) {
-    const double ms = mean_ms(state, pass);
-    state.counters["pass_ms"] = ms;
-    state.counters["of_frame"] = ms / frame_ms;
-    state.counters["of_goal"] = ms / goal_ms;
+    bench_support::time_passes(state, {{"of_frame", frame_ms}, {"of_goal", goal_ms}}, pass);
 }
 
 // The two sizes a pass alternates between, so every pass really moves the controls.
@@ -101,5 +99,10 @@ BENCHMARK(FullSizeWindowEvaluation)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return run_gui_benchmarks(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

@@ -11,18 +11,20 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QImage>
 #include <QTimer>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
 
-#include "bench_support.h"
 #include "controller_sim/controller_sim.h"
 #include "link/controller_link.h"
 #include "link/live_data.h"
+#include "pass_timing.h"
 #include "platform/canvas.h"
 #include "platform/com_port.h"
 #include "platform/paint_box.h"
@@ -40,10 +42,7 @@ constexpr double tick_ms = 100.0;
 
 template <class Pass>
 void measure(benchmark::State& state, Pass pass) {
-    const double ms = mean_ms(state, pass);
-    state.counters["tick_ms"] = ms;
-    state.counters["of_goal"] = ms / goal_ms;
-    state.counters["of_tick"] = ms / tick_ms;
+    bench_support::time_passes(state, {{"of_goal", goal_ms}, {"of_tick", tick_ms}}, pass);
 }
 
 // A plot as the tab leaves it in a 1920 x 1080 window: four traces in three axes, every
@@ -227,5 +226,10 @@ BENCHMARK(ProgramCpu)->Args({20, 1})->Args({20, 0})->Iterations(1)->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
-    return run_gui_benchmarks(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
