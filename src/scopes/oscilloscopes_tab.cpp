@@ -20,7 +20,7 @@
 
 // One channel box: what it shows, where it is plotted and what it is called.
 struct oscilloscopes_tab_t::channel_t {
-    const char* name;
+    QString name;
     const char* design_caption;  // the form's caption, until a language is applied
     TextId caption;              // no_text_id: a fixed caption
     const char* group;           // the axis; the lambda boxes' shared one
@@ -127,22 +127,16 @@ oscilloscopes_tab_t::oscilloscopes_tab_t(TMainForm& form, QWidget* page)
          [] { return lambda_voltage(2); }},
     };
     static const char* const digits[] = {"1", "2", "3", "4", "5", "6", "7", "8"};
-    static const std::array<std::string, 8> petrol_names = [] {
-        std::array<std::string, 8> n;
-        for (int i = 0; i < 8; ++i) n[i] = "CheckBoxTabOscilloscopesPIT" + std::to_string(i + 1);
-        return n;
-    }();
-    static const std::array<std::string, 8> gas_names = [] {
-        std::array<std::string, 8> n;
-        for (int i = 0; i < 8; ++i) n[i] = "CheckBoxTabOscilloscopesGIT" + std::to_string(i + 1);
-        return n;
-    }();
-    for (int n = 1; n <= 8; ++n)
-        channels_.push_back({petrol_names[n - 1].c_str(), digits[n - 1], no_text_id, injector_axis,
-                             nullptr, 5 + n, injection(n, true)});
-    for (int n = 1; n <= 8; ++n)
-        channels_.push_back({gas_names[n - 1].c_str(), digits[n - 1], no_text_id, injector_axis,
-                             nullptr, 13 + n, injection(n, false)});
+    for (bool petrol : {true, false}) {
+        for (int n = 1; n <= 8; ++n) {
+            const QString name =
+                QString("CheckBoxTabOscilloscopes%1%2").arg(petrol ? "PIT" : "GIT").arg(n);
+            // Channel names: petrol of cylinders 1-8, then gas.
+            const int name_text = (petrol ? 5 : 13) + n;
+            channels_.push_back({name, digits[n - 1], no_text_id, injector_axis, nullptr, name_text,
+                                 injection(n, petrol)});
+        }
+    }
 }
 
 oscilloscopes_tab_t::~oscilloscopes_tab_t() = default;
@@ -187,7 +181,7 @@ void oscilloscopes_tab_t::BuildControls() {
         channel_t& c = channels_[i];
         QWidget* parent = c.caption == no_text_id ? GroupBoxTabOscilloscopesParamIT
                                                   : GroupBoxTabOscilloscopesParamMisc;
-        c.box = make_check(parent, QString::fromLatin1(c.name), c.design_caption);
+        c.box = make_check(parent, c.name, c.design_caption);
         channel_boxes[i] = c.box;
         QObject::connect(c.box, &QCheckBox::toggled, c.box,
                          [this, box = c.box] { ChannelClick(box); });
