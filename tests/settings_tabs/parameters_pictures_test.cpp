@@ -8,7 +8,7 @@
 #include "link/live_data.h"
 #include "parameters_fixture.h"
 #include "platform/font_height.h"
-#include "settings_tabs/eliding_combo_box.h"
+#include "shell/eliding_combo_box.h"
 
 namespace {
 
@@ -75,8 +75,14 @@ class ParametersPictures : public ParametersTest {
                 need = fm.horizontalAdvance(text);
                 room = g->width() - 16;
             } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-                // A long entry is shown cut short; the open list holds it whole.
-                if (qobject_cast<TElidingComboBox*>(c) == nullptr) note(w, "does not elide");
+                // A long entry is shown cut short; the open list holds it whole. From the design
+                // size up every entry fits its closed list.
+                auto* eliding = qobject_cast<TElidingComboBox*>(c);
+                if (eliding == nullptr) note(w, "does not elide");
+                for (int i = 0; eliding && i < c->count(); ++i)
+                    if (form->ClientArea->width() >= frame_design::min_width &&
+                        !eliding->ShowsWhole(i))
+                        note(w, QString("entry \"%1\" is cut short").arg(c->itemText(i)));
             } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
                 text = e->text();
                 need = fm.horizontalAdvance(text);
