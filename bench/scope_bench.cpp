@@ -11,8 +11,8 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
-#include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QImage>
 #include <QTimer>
@@ -186,6 +186,8 @@ void ProgramCpu(benchmark::State& state) {
         return;
     }
     sim.set_identity(sim::type_duro, 18);
+    // Without an OBD interface every tick polls the live record: 10 samples a second.
+    sim.set_obd_interface(false);
     ::setenv("LANTERA_COM9", sim.device_path().c_str(), 1);
     window_t w(true);
     w.form->PanelsState.Activated = true;
@@ -224,12 +226,3 @@ void ProgramCpu(benchmark::State& state) {
 BENCHMARK(ProgramCpu)->Args({20, 1})->Args({20, 0})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -66,7 +66,10 @@ bool multiscope_t::next_visible(std::size_t& position) const {
 }
 
 void multiscope_t::draw(TBitmap& bitmap, bool extremes) {
-    TCanvas& canvas = bitmap.Canvas;
+    draw(bitmap.Canvas, bitmap.Height(), extremes);
+}
+
+void multiscope_t::draw(TCanvas& canvas, int picture_height, bool extremes) {
     string_adder_t labels;
     // A buffer shorter than the sample count (no update_x since the count changed) narrows
     // the windows too, so every position indexes a point.
@@ -103,5 +106,5 @@ void multiscope_t::draw(TBitmap& bitmap, bool extremes) {
             }
         }
     }
-    labels.draw(bitmap);
+    labels.draw(canvas, picture_height);
 }

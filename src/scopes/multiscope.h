@@ -4,7 +4,7 @@
 //
 // The newest value of every trace is drawn at the left edge of the plot area, each older one a
 // sample position further right. Values are normalised once, when they are added, so drawing
-// only scales them by the plot's height. The plot draws onto an off-screen bitmap its user has
+// only scales them by the plot's height. The plot draws onto an off-screen picture its user has
 // prepared (background, mesh) and knows nothing of controls.
 #pragma once
 
@@ -21,6 +21,7 @@
 #include "platform/points.h"
 
 class TBitmap;
+class TCanvas;
 class multiscope_t;
 class multiscope_group_t;
 
@@ -200,7 +201,9 @@ class multiscope_t {
     bool next_visible(std::size_t& position) const;
 
     // Draws every shown trace: with extremes, its minimum and maximum marked and labelled; else
-    // its name at its newest point. Labels are placed apart and drawn over all traces.
+    // its name at its newest point. Labels are placed apart and drawn over all traces, within
+    // the picture's height.
+    void draw(TCanvas& canvas, int picture_height, bool extremes);
     void draw(TBitmap& bitmap, bool extremes);
 
   private:

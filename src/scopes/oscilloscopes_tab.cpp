@@ -242,8 +242,6 @@ void oscilloscopes_tab_t::BuildControls() {
 }
 
 void oscilloscopes_tab_t::BuildPlot() {
-    plot_bitmap.Canvas.Font.Name = QStringLiteral("Arial");
-    plot_bitmap.Canvas.Font.Bold = true;
     plot.set_size({100, 100});
     plot.set_samples(100);
     plot.set_origin({0, 0}, true);
@@ -584,16 +582,19 @@ void oscilloscopes_tab_t::FitLegendLabel(QLabel* label) {
 void oscilloscopes_tab_t::PaintBoxTabOscilloscopesPlotPaint() {
     if (!Page()->isVisible()) return;
     TPaintBox* box = PaintBoxTabOscilloscopesPlot;
-    if (plot_bitmap.Width() != box->width() || plot_bitmap.Height() != box->height()) {
-        plot_bitmap.SetSize(box->width(), box->height());
-        plot_bitmap.Canvas.Font.Height = font_cell_height(box->font());
+    if (plotted_size_ != box->size()) {
+        plotted_size_ = box->size();
         // One sample position per pixel column.
-        plot.set_samples(plot_bitmap.Width());
+        plot.set_samples(box->width());
         plot.update_x();
     }
-    background_.paint(plot_bitmap, mesh_on);
-    plot.draw(plot_bitmap, min_max_on);
-    box->Canvas().Draw(0, 0, plot_bitmap.image());
+    // The paint box keeps an off-screen picture of its size already; the plot is drawn there,
+    // which saves copying a picture of the plot's size at every tick.
+    TCanvas& canvas = box->Canvas();
+    plot_font.Height = font_cell_height(box->font());
+    canvas.Font = plot_font;
+    background_.paint(canvas, box->width(), box->height(), mesh_on);
+    plot.draw(canvas, box->height(), min_max_on);
 }
 
 void oscilloscopes_tab_t::PaintBoxTabOscilloscopesLegendPaint(TPaintBox* sender) {

@@ -4,6 +4,7 @@
 // unchecks the one checked longest ago.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -85,7 +86,8 @@ class oscilloscopes_tab_t : public view_module_t {
     // Clear only while a selection step unchecks the oldest boxes.
     bool selection_settled = false;
     multiscope_t plot;
-    TBitmap plot_bitmap;
+    // The font of the plot's labels (its height follows the plot paint box's font).
+    TFont plot_font{QStringLiteral("Arial"), 0, true};
     // The checked channel boxes, oldest check first.
     std::deque<QCheckBox*> checked_channels;
     // Refresh passes run so far (for tests of the merging of nested requests).
@@ -132,6 +134,8 @@ class oscilloscopes_tab_t : public view_module_t {
 
     std::vector<channel_t> channels_;
     plot_background_t background_;
+    // The plot paint box's size the sample positions were spread for.
+    QSize plotted_size_;
 };
 
 // The Oscilloscopes page's rows in the window's layout, keyed by the tab area's 540 x 520 design

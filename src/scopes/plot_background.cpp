@@ -3,8 +3,10 @@
 #include "platform/canvas.h"
 
 void plot_background_t::paint(TBitmap& bitmap, bool mesh) {
-    const int w = bitmap.Width();
-    const int h = bitmap.Height();
+    paint(bitmap.Canvas, bitmap.Width(), bitmap.Height(), mesh);
+}
+
+void plot_background_t::paint(TCanvas& canvas, int w, int h, bool mesh) {
     if (cache_.width() != w || cache_.height() != h || cached_mesh_ != mesh) {
         cache_ = QImage(w, h, QImage::Format_RGB32);
         cached_mesh_ = mesh;
@@ -23,7 +25,7 @@ void plot_background_t::paint(TBitmap& bitmap, bool mesh) {
             }
         }
     }
-    bitmap.Canvas.Draw(0, 0, cache_);
-    bitmap.Canvas.Pen.Style = psSolid;
-    bitmap.Canvas.Pen.Width = 1;
+    canvas.Draw(0, 0, cache_);
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Width = 1;
 }

@@ -6,13 +6,16 @@
 #include <QImage>
 
 class TBitmap;
+class TCanvas;
 
 class plot_background_t {
   public:
     // Mesh lines at 39, 79, 119, ... on both axes.
     static constexpr int mesh_pitch = 40;
 
-    // Puts the background on the whole bitmap and leaves its pen solid, one pixel wide.
+    // Puts the background on a whole picture of this size and leaves the canvas's pen solid,
+    // one pixel wide.
+    void paint(TCanvas& canvas, int width, int height, bool mesh);
     void paint(TBitmap& bitmap, bool mesh);
 
   private:

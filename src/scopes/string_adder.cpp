@@ -79,9 +79,13 @@ void string_adder_t::paint(TCanvas& canvas) const {
     canvas.Brush.Style = style;
 }
 
-void string_adder_t::draw(TBitmap& bitmap) {
+void string_adder_t::draw(TCanvas& canvas, int picture_height) {
     sort();
-    fit_vertically(bitmap.Height());
+    fit_vertically(picture_height);
     resolve_overlaps();
-    paint(bitmap.Canvas);
+    paint(canvas);
+}
+
+void string_adder_t::draw(TBitmap& bitmap) {
+    draw(bitmap.Canvas, bitmap.Height());
 }

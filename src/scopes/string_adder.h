@@ -53,6 +53,7 @@ class string_adder_t {
     void add(const QString& text, const priv_rect_t& rect, TColor colour);
 
     // Sorts, fits, separates and paints every label.
+    void draw(TCanvas& canvas, int picture_height);
     void draw(TBitmap& bitmap);
 
     // The steps of draw.

@@ -307,7 +307,6 @@ TEST_F(OscilloscopesTab, PaintsOnlyWhileItsTabIsShown) {
     paint();
     const int samples = t.plot.samples();
     EXPECT_EQ(samples, t.PaintBoxTabOscilloscopesPlot->width());
-    EXPECT_EQ(t.plot_bitmap.Width(), samples);
     form->ShowTab("TabParameters");
     show_at(1024, 768);
     t.PaintBoxTabOscilloscopesPlotPaint();
