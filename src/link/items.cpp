@@ -6,7 +6,7 @@
 #include "link/controller_link.h"
 #include "link/frames.h"
 #include "link/parameter_image.h"
-#include "platform/pause.h"
+#include "link/pause.h"
 
 namespace {
 

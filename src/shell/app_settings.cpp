@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/com_port.h"
+#include "link/com_port.h"
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
 #include "shell/com_port_forms.h"

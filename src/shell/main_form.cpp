@@ -13,14 +13,12 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 
 #include "layout/frame_layout.h"
+#include "link/com_port.h"
 #include "link/controller_link.h"
 #include "link/parameter_accessors.h"
 #include "platform/ab_col_bit_btn.h"
-#include "platform/com_port.h"
 #include "platform/modal_form.h"
 #include "shell/com_port_forms.h"
 #include "shell/family_preset.h"
@@ -69,7 +67,6 @@ TMainForm::TMainForm(main_form_options_t options, QWidget* parent) : QMainWindow
 
     PanelsState.Activated = false;
     PanelsState.CurrentModalForm = TrashForm;
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     PanelsState.ShownTabPanel = TabParameters;
     PanelsState.LiveFlags = 0;
     if (const auto preset = controller_family_preset(options.arguments))
@@ -312,10 +309,6 @@ void TMainForm::changeEvent(QEvent* event) {
 void TMainForm::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
-}
-
-void TMainForm::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
 }
 
 void TMainForm::moveEvent(QMoveEvent* event) {

@@ -13,8 +13,9 @@
 #include "diagnostics/obd_channel.h"
 #include "diagnostics/obd_pid_table.h"
 #include "diagnostics/obd_values.h"
-#include "platform/com_port.h"
+#include "link/com_port.h"
 #include "scripted_obd.h"
+#include "support/line_timing.h"
 
 using test_support::bytes_t;
 using test_support::obd_fixed;
@@ -35,9 +36,11 @@ class ObdTest : public ::testing::Test {
         init_obd_pid_table();
         interface = std::make_unique<test_support::scripted_obd_t>(port);
         ASSERT_TRUE(com_port().open(port));
+        com_port().set_timing(test_support::generous_line_timing());
     }
     void TearDown() override {
         com_port().close();
+        com_port().set_timing({});
         interface.reset();
         test_support::forget_port(port);
     }

@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "link/car_data.h"
+#include "link/com_port.h"
 #include "link/controller_link.h"
 #include "link/frames.h"
 #include "link/fuel_mode.h"
 #include "link/live_data.h"
 #include "link/parameter_image.h"
-#include "platform/com_port.h"
-#include "platform/pause.h"
+#include "link/pause.h"
+#include "support/line_timing.h"
 #include "support/scripted_controller.h"
 
 // The link's global state as the program starts with it.
@@ -41,9 +42,11 @@ class LinkTest : public ::testing::Test {
         reset_link_state();
         controller = std::make_unique<test_support::scripted_controller_t>(port);
         ASSERT_TRUE(com_port().open(port));
+        com_port().set_timing(test_support::generous_line_timing());
     }
     void TearDown() override {
         com_port().close();
+        com_port().set_timing({});
         controller.reset();
         test_support::forget_port(port);
     }

@@ -1,6 +1,4 @@
 // The side panels on the real serial code, fed by the controller simulator's running engine.
-#include <stdlib.h>
-
 #include <QLabel>
 
 #include "controller_sim/controller_sim.h"
@@ -12,6 +10,7 @@
 #include "platform/ab_col_bit_btn.h"
 #include "platform/ab_meter.h"
 #include "platform/message_box.h"
+#include "support/sim_port.h"
 
 namespace {
 
@@ -21,15 +20,11 @@ class SimulatedPanels : public PanelsTest {
 
     void SetUp() override {
         PanelsTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(sim.start({}, &error)) << error;
-        ::setenv("LANTERA_COM5", sim.device_path().c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port));
     }
     void TearDown() override {
         form.reset();
-        com_port().close();
-        sim.stop();
-        ::unsetenv("LANTERA_COM5");
+        test_support::stop_sim_on_port(sim, port);
         PanelsTest::TearDown();
     }
 
