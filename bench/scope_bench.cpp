@@ -22,11 +22,11 @@
 #include <string>
 
 #include "controller_sim/controller_sim.h"
+#include "link/com_port.h"
 #include "link/controller_link.h"
 #include "link/live_data.h"
 #include "pass_timing.h"
 #include "platform/canvas.h"
-#include "platform/com_port.h"
 #include "platform/paint_box.h"
 #include "scopes/multiscope.h"
 #include "scopes/oscilloscopes_tab.h"
