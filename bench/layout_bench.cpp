@@ -5,7 +5,6 @@
 // figure holds once every tab has registered its rows.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QWidget>
 #include <memory>
@@ -97,12 +96,3 @@ void FullSizeWindowEvaluation(benchmark::State& state) {
 BENCHMARK(FullSizeWindowEvaluation)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
