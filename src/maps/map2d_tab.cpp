@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/modify_value_form.h"
 #include "platform/num_edit.h"
+#include "platform/paint_box.h"
 #include "platform/string_grid.h"
 #include "shell/change_flags.h"
 #include "shell/main_form.h"
@@ -81,7 +82,7 @@ void map2d_tab_t::BuildControls() {
     top->addWidget(idle_group, 1);
     outer->addLayout(top);
 
-    PaintBoxPlot2D = new QWidget(page);
+    PaintBoxPlot2D = new TPaintBox(page);
     PaintBoxPlot2D->setObjectName("PaintBoxPlot2D");
     PaintBoxPlot2D->setMinimumHeight(120);
     outer->addWidget(PaintBoxPlot2D, 1);
@@ -178,6 +179,11 @@ void map2d_tab_t::BuildControls() {
                      });
     QObject::connect(StringGridMap2D, &TStringGrid::MouseUp, page,
                      [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { drag_ = false; });
+    QObject::connect(PaintBoxPlot2D, &TPaintBox::Paint, page, [this] { PaintBoxPlot2DPaint(); });
+    QObject::connect(PaintBoxPlot2D, &TPaintBox::MouseDown, page,
+                     [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+                         PaintBoxPlot2DMouseDown(b, x, y);
+                     });
     QObject::connect(ButtonSub5Map2D, &QPushButton::clicked, page, [this] { PercentButton(-5); });
     QObject::connect(ButtonSub1Map2D, &QPushButton::clicked, page, [this] { PercentButton(-1); });
     QObject::connect(ButtonAdd1Map2D, &QPushButton::clicked, page, [this] { PercentButton(1); });
@@ -508,5 +514,44 @@ void map2d_tab_t::ButtonMap2DMappingStartClick() {
         }
     }
     Requests |= Map2DRequestMappingState;
+    Refresh();
+}
+
+// ---- the plot ----
+
+map2d_plot_input_t map2d_tab_t::PlotInput() const {
+    map2d_plot_input_t in;
+    for (int i = 0; i < map2d_entries; ++i) in.entries[std::size_t(i)] = map2d_value(i + 1);
+    for (int i = 0; i < 14; ++i) in.axis[std::size_t(i)] = inj_time_point(i);
+    in.correction_min = map_correction_min();
+    in.correction_max = map_correction_max();
+    in.turbo = turbo();
+    in.current_column = current_column_;
+    in.mapping_shown = mapping_ != mapping_state::idle;
+    in.mapping_running = mapping_ == mapping_state::running;
+    in.on_gas = on_gas();
+    in.obd_marks = kind_ == corr_obd_trims && obd_state() == ObdState::found;
+    in.live_time = injection_time(1, true);
+    in.live_pressure = mapping_pressure(1);
+    place_map2d_plot(in, PaintBoxPlot2D->size());
+    return in;
+}
+
+void map2d_tab_t::PaintBoxPlot2DPaint() {
+    TCanvas& canvas = PaintBoxPlot2D->Canvas();
+    canvas.Font.Name = QStringLiteral("Arial");
+    canvas.Font.Bold = true;
+    paint_map2d_plot(canvas, PaintBoxPlot2D->size(), PlotInput(), mapping_data_, map_plot_,
+                     measure_plot_);
+}
+
+void map2d_tab_t::PaintBoxPlot2DMouseDown(Qt::MouseButton button, int x, int y) {
+    if (button != Qt::LeftButton) return;
+    const map2d_plot_input_t in = PlotInput();
+    if (!scale_map2d_plots(in, map_plot_, measure_plot_)) return;
+    const auto click = map2d_click(in, map_plot_, x, y);
+    if (!click) return;
+    set_map2d_value(click->entry, click->value);
+    Requests |= Map2DRequestValues;
     Refresh();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "maps/map2d_plot.h"
 #include "shell/view_module.h"
 
 class QComboBox;
@@ -14,6 +15,7 @@ class QGroupBox;
 class QPushButton;
 class QWidget;
 class TAbHSlider;
+class TPaintBox;
 class TStringGrid;
 
 // Request bits of the tab.
@@ -37,7 +39,7 @@ class map2d_tab_t : public view_module_t {
 
     QComboBox* ComboBoxMap2DMixtEnrichmentCorrKind = nullptr;
     TAbHSlider* AbHSliderMap2DIdleInjTimeCorr = nullptr;
-    QWidget* PaintBoxPlot2D = nullptr;
+    TPaintBox* PaintBoxPlot2D = nullptr;
     TStringGrid* StringGridMap2D = nullptr;
     QWidget* PanelMap2DAfterMap = nullptr;
     QPushButton* ButtonMap2DSmooth = nullptr;
@@ -65,6 +67,11 @@ class map2d_tab_t : public view_module_t {
     void ApplyMap2DSelection(int first, int last, bool show_progress, bool set, int value);
     void ButtonMap2DSmoothClick();
     void ButtonMap2DMappingStartClick();
+    void PaintBoxPlot2DPaint();
+    void PaintBoxPlot2DMouseDown(Qt::MouseButton button, int x, int y);
+
+    mapping_data_t& Mapping() { return mapping_data_; }
+    const plot2d_t& MapPlot() const { return map_plot_; }
 
   protected:
     void RefreshPass() override;
@@ -85,6 +92,11 @@ class map2d_tab_t : public view_module_t {
     bool drag_ = false;
     int drag_column_ = 0;
     std::array<QWidget*, 4> load_labels_{};
+    mapping_data_t mapping_data_;
+    plot2d_t map_plot_;
+    plot2d_t measure_plot_;
+
+    map2d_plot_input_t PlotInput() const;
 };
 
 std::unique_ptr<view_module_t> make_map2d_tab(TMainForm& form, module_id id, QWidget* page);
