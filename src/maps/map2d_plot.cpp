@@ -4,6 +4,7 @@
 #include <span>
 
 #include "maps/curve_fit.h"
+#include "maps/map2d_edit.h"
 #include "platform/canvas.h"
 #include "platform/format_float.h"
 #include "platform/truncate.h"
@@ -256,4 +257,55 @@ void paint_map2d_plot(TCanvas& c, QSize size, const map2d_plot_input_t& in, mapp
                   trunc_to<int>(s.y() + r));
     }
     c.Brush.Style = bsSolid;
+}
+
+void propose_map2d(mapping_data_t& data, const std::array<long double, 14>& axis,
+                   const std::array<int, 12>& entries) {
+    const int degree = MappingSettings.curve_degree;
+    const long double lo = std::max(data.petrol.seen_min(), data.gas.seen_min());
+    const long double hi = std::min(data.petrol.seen_max(), data.gas.seen_max());
+    std::array<long double, 14> p{};
+    std::array<bool, 14> marked{};
+    for (int m = 1; m <= 12; ++m) {
+        const std::size_t i = std::size_t(m);
+        const long double r = (axis[i - 1] + axis[i]) * 0.5L;
+        if (r < lo) continue;
+        long double g = 0;
+        if (r <= hi) {
+            const long double x = curve_value(data.petrol_coefficients, degree, r);
+            if (find_curve_root(data.gas_coefficients, degree, x, r, lo, hi, g)) {
+                const long double weight = r > 10 ? 1.0L : 4.75L - 0.375L * r;
+                p[i] = (g - r) * weight * 100 / axis[11];
+                continue;
+            }
+        }
+        p[i] = p[i - 1];
+        marked[i] = true;
+    }
+    std::array<long double, map2d_entries> raw{};
+    for (int m = 0; m < 12; ++m) raw[std::size_t(m)] = p[std::size_t(m + 1)];
+    const auto smooth = smooth_map2d(raw);
+    std::array<long double, 14> q{};
+    for (int m = 1; m <= 12; ++m) {
+        const long double s = smooth[std::size_t(m - 1)];
+        const int entry = entries[std::size_t(m - 1)];
+        // Changes below 3 % are not proposed.
+        q[std::size_t(m)] = std::abs(std::trunc(s)) >= 3 ? entry + s : entry;
+    }
+    q[0] = q[1];
+    int n;
+    if (!marked[12]) {
+        n = 13;
+    } else {
+        n = 0;
+        for (int k = 11; k >= 0; --k)
+            if (!marked[std::size_t(k)] && marked[std::size_t(k + 1)]) {
+                n = k;
+                break;
+            }
+        if (n == 0) return;  // nothing matched: the last proposal stands
+    }
+    for (int k = n; k <= 13; ++k) q[std::size_t(k)] = q[std::size_t(n - 1)];
+    data.proposals = q;
+    data.proposal_ready = true;
 }

@@ -70,3 +70,16 @@ std::optional<map2d_click_t> map2d_click(const map2d_plot_input_t& in, const plo
 // Paints the whole picture onto the canvas (the canvas's device is `size` large).
 void paint_map2d_plot(TCanvas& canvas, QSize size, const map2d_plot_input_t& in,
                       mapping_data_t& data, plot2d_t& map, plot2d_t& measure);
+
+// Every this many ticks the running mapping fits both tables, and every proposal_ticks it
+// proposes new entries when both fits hold.
+constexpr unsigned mapping_fit_ticks = 40;
+constexpr unsigned mapping_proposal_ticks = 160;
+
+// Proposes new 2D entries from the two fits: at each entry's interval middle R, the petrol
+// curve's pressure is looked up on the gas curve; the relative change of time, smoothed, becomes
+// the correction added to the entry when it is 3 % or more. `axis` is inj_time_point(0..13),
+// `entries` the current 2D entries. Sets proposal_ready unless every entry lay outside the
+// measured range or had no match.
+void propose_map2d(mapping_data_t& data, const std::array<long double, 14>& axis,
+                   const std::array<int, 12>& entries);

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "diagnostics/obd_channel.h"
+#include "diagnostics/obd_pid_table.h"
 #include "diagnostics/obd_values.h"
 #include "link/controller_link.h"
 #include "link/live_data.h"
@@ -190,6 +191,12 @@ void map2d_tab_t::BuildControls() {
     QObject::connect(ButtonAdd5Map2D, &QPushButton::clicked, page, [this] { PercentButton(5); });
     QObject::connect(ButtonMap2DSmooth, &QPushButton::clicked, page,
                      [this] { ButtonMap2DSmoothClick(); });
+    QObject::connect(ButtonMap2DDelPetr, &QPushButton::clicked, page,
+                     [this] { ButtonMap2DDelPetrClick(); });
+    QObject::connect(ButtonMap2DDelGas, &QPushButton::clicked, page,
+                     [this] { ButtonMap2DDelGasClick(); });
+    QObject::connect(ButtonMap2DEnterCorrection, &QPushButton::clicked, page,
+                     [this] { ButtonMap2DEnterCorrectionClick(); });
     QObject::connect(ButtonMap2DMappingStart, &QPushButton::clicked, page,
                      [this] { ButtonMap2DMappingStartClick(); });
 }
@@ -220,6 +227,7 @@ void map2d_tab_t::Reset() {
     current_column_ = 1;
     Requests |= Map2DRequestValues;
     Refresh();
+    obd_calc_.clear();
 }
 
 void map2d_tab_t::RefreshPass() {
@@ -258,6 +266,10 @@ void map2d_tab_t::RefreshPass() {
             mapping_ = mapping_state::idle;
             Requests |= Map2DRequestMappingState;
         }
+        if (kind_ == corr_obd_trims && obd_state() == ObdState::found) {
+            obd_calc_.clear();
+            for (int i = 1; i <= map2d_entries; ++i) obd_calc_.point(i).append(map2d_value(i));
+        }
         PaintBoxPlot2D->update();
     }
     AbHSliderMap2DIdleInjTimeCorr->setValue(idle_inj_time_corr());
@@ -277,24 +289,99 @@ void map2d_tab_t::RefreshPass() {
         for (QPushButton* b : {ButtonMap2DDelPetr, ButtonMap2DDelGas, ButtonMap2DCorrectIdle})
             b->setEnabled(running);
         if (!running) ButtonMap2DEnterCorrection->setEnabled(false);
+        if (mapping_ == mapping_state::idle) {
+            mapping_data_.petrol_valid = mapping_data_.gas_valid = false;
+            mapping_data_.proposal_ready = false;
+            mapping_data_.petrol.clear();
+            mapping_data_.gas.clear();
+        }
         PaintBoxPlot2D->update();
     }
     if (Requests & Map2DRequestCorrectionReady) {
         Requests &= ~Map2DRequestCorrectionReady;
-        ButtonMap2DEnterCorrection->setEnabled(false);
+        ButtonMap2DEnterCorrection->setEnabled(mapping_data_.proposal_ready);
         PaintBoxPlot2D->update();
     }
 }
 
 void map2d_tab_t::UpdateLive() {
     ++ticks_;
-    if (!(Form().PanelsState.LiveFlags & 0x01)) return;
-    const int c = inj_time_cell();
-    if (c != current_column_ && c >= 1 && c <= map2d_entries) {
-        current_column_ = c;
-        StringGridMap2D->Invalidate();
-        PaintBoxPlot2D->update();
+    bool repaint = false;
+    const std::uint32_t flags = Form().PanelsState.LiveFlags;
+    if (flags & LiveDataRead) {
+        const int c = inj_time_cell();
+        if (c != current_column_) {
+            current_column_ = std::clamp(c, 1, map2d_entries);
+            StringGridMap2D->Invalidate();
+            repaint = true;
+        }
+        if (mapping_ == mapping_state::running && (flags & LiveMappingSample)) {
+            mapping_data_t& d = mapping_data_;
+            (on_gas() ? d.gas : d.petrol).add_sample(mapping_pressure(1), injection_time(1, true));
+            if (ticks_ % mapping_fit_ticks == 0) {
+                d.petrol_valid = d.petrol.fit(d.petrol_coefficients);
+                d.gas_valid = d.gas.fit(d.gas_coefficients);
+                if (d.petrol_valid && d.gas_valid && ticks_ % mapping_proposal_ticks == 0) {
+                    const map2d_plot_input_t in = PlotInput();
+                    const bool was_ready = d.proposal_ready;
+                    propose_map2d(d, in.axis, in.entries);
+                    if (d.proposal_ready && !was_ready) {
+                        Requests |= Map2DRequestCorrectionReady;
+                        Refresh();
+                    }
+                }
+            }
+            repaint = true;
+        }
     }
+    if ((flags & LiveObdPolled) && kind_ == corr_obd_trims && obd_state() == ObdState::found &&
+        on_gas()) {
+        const ObdSupportedPids pids = obd_supported_pids();
+        if (!obd_pid_acknowledged(pids.short_trim_pid) &&
+            !obd_pid_acknowledged(pids.long_trim_pid)) {
+            obd_single_data_t& point = obd_calc_.point(current_column_);
+            point.add(obd_pid_value(pids.short_trim_pid), obd_pid_value(pids.long_trim_pid));
+            set_obd_pid_acknowledged(pids.short_trim_pid, true);
+            set_obd_pid_acknowledged(pids.long_trim_pid, true);
+            ++obd_calc_.tick;
+            repaint = true;
+            const std::optional<int> v = point.value();
+            if (v && *v != map2d_value(current_column_)) {
+                const int stored = set_map2d_value(current_column_, *v);
+                // The setter clamps to the correction limits: the estimate follows, or it would
+                // keep growing past what the controller can hold.
+                if (stored != *v) point.shift_to(stored);
+                Requests |= Map2DRequestValues;
+                Refresh();
+                repaint = false;
+            }
+        }
+    }
+    if (repaint) PaintBoxPlot2D->update();
+}
+
+void map2d_tab_t::ButtonMap2DDelPetrClick() {
+    mapping_data_.petrol.clear();
+    mapping_data_.petrol_valid = false;
+    mapping_data_.proposal_ready = false;
+    Requests |= Map2DRequestCorrectionReady;
+    Refresh();
+}
+
+void map2d_tab_t::ButtonMap2DDelGasClick() {
+    mapping_data_.gas.clear();
+    mapping_data_.gas_valid = false;
+    mapping_data_.proposal_ready = false;
+    Requests |= Map2DRequestCorrectionReady;
+    Refresh();
+}
+
+void map2d_tab_t::ButtonMap2DEnterCorrectionClick() {
+    for (int i = 1; i <= map2d_entries; ++i)
+        set_map2d_value(i, int(std::trunc(mapping_data_.proposals[std::size_t(i)])));
+    ButtonMap2DDelGasClick();
+    Requests |= Map2DRequestValues;
+    Refresh();
 }
 
 // ---- the kind lists ----
@@ -491,6 +578,7 @@ void map2d_tab_t::ButtonMap2DSmoothClick() {
     const auto smoothed = smooth_map2d(entries);
     for (int i = 0; i < map2d_entries; ++i)
         set_map2d_value(i + 1, int(std::trunc(smoothed[std::size_t(i)])));
+    if (kind_ == corr_obd_trims) obd_calc_.seed(smoothed);
     Requests |= Map2DRequestValues;
     Refresh();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "maps/map2d_plot.h"
+#include "maps/obd_correction.h"
 #include "shell/view_module.h"
 
 class QComboBox;
@@ -67,6 +68,9 @@ class map2d_tab_t : public view_module_t {
     void ApplyMap2DSelection(int first, int last, bool show_progress, bool set, int value);
     void ButtonMap2DSmoothClick();
     void ButtonMap2DMappingStartClick();
+    void ButtonMap2DDelPetrClick();
+    void ButtonMap2DDelGasClick();
+    void ButtonMap2DEnterCorrectionClick();
     void PaintBoxPlot2DPaint();
     void PaintBoxPlot2DMouseDown(Qt::MouseButton button, int x, int y);
 
@@ -95,6 +99,7 @@ class map2d_tab_t : public view_module_t {
     mapping_data_t mapping_data_;
     plot2d_t map_plot_;
     plot2d_t measure_plot_;
+    obd_correction_calc_t obd_calc_;
 
     map2d_plot_input_t PlotInput() const;
 };

@@ -8,8 +8,10 @@
 #include "link/controller_link.h"
 #include "link/expected_requests.h"
 #include "link/image_transfer.h"
+#include "link/live_data.h"
 #include "link/parameter_accessors.h"
 #include "link/parameter_image.h"
+#include "link/units.h"
 #include "maps/map2d_edit.h"
 #include "maps/map2d_tab.h"
 #include "platform/message_box.h"
@@ -69,7 +71,8 @@ class SimulatedMap2D : public PanelsTest {
         main_form_options_t options;
         options.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
         options.arguments = {"lantera", "duro"};
-        options.io = [this] { return line.io(); };
+        // The real line: the main loop reads the simulator.
+        options.io = [] { return main_loop_io_t::real(); };
         form = std::make_unique<TMainForm>(std::move(options));
         form->TimerVisualization->stop();
         startup_plan_t::default_dialog_factories()[static_cast<int>(dialog_id::ModifyValueForm)](
@@ -250,6 +253,99 @@ TEST_F(SimulatedMap2D, DrivingKindsAreRefusedWhenTheyCannotWork) {
         EXPECT_EQ(tab().Kind(), before);
     }
     EXPECT_EQ(boxes.calls().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A drive the simulator plays through the program's main loop: the engine sweeps its petrol
+// injection time up and down, holding each step long enough for a steady window, first on
+// petrol and then on gas. On gas the engine computer commands `lean` times longer for the same
+// manifold pressure, as it does when the gas mixture is lean.
+struct drive_t {
+    static constexpr int hold_ticks = 8;
+    double lean = 1.1;
+
+    static double pressure_at(double petrol_ms) { return 0.1 + 0.06 * (petrol_ms - 1.0); }
+
+    // The petrol time the drive commands on tick k of a sweep.
+    static double time_at(int k) {
+        const int step = (k / hold_ticks) % 36;  // 2 to 11 ms and back in 0.5 ms steps
+        const int up = step < 18 ? step : 35 - step;
+        return 2.0 + 0.5 * up;
+    }
+};
+
+class MappingDrive : public SimulatedMap2D {
+  protected:
+    // Plays `ticks` ticks of the drive on one fuel.
+    void play(int ticks, bool gas, const drive_t& drive) {
+        sim.set_live_word(live_word::on_gas, gas ? 1 : 0);
+        for (int k = 0; k < ticks; ++k, ++tick_) {
+            const double t = drive_t::time_at(tick_);
+            const double commanded = gas ? t * drive.lean : t;
+            sim.set_live_word(live_word::petrol_time_cylinder1,
+                              std::uint16_t(ms_to_ticks(commanded)));
+            sim.set_obd_pressures(drive_t::pressure_at(t), drive_t::pressure_at(t));
+            form->TimerVisualizationTimer();
+        }
+    }
+    int tick_ = 0;
+};
+
+TEST_F(MappingDrive, ARunOnPetrolThenGasProposesRicherEntriesAndEnterWritesThem) {
+    connect_window();
+    set_entries({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    message_box_script_t boxes;
+    boxes.answer(IDNO);  // no autoadaptation first
+    QComboBox* box = tab().ComboBoxMap2DMixtEnrichmentCorrKind;
+    box->setCurrentIndex(corr_mapping);
+    emit box->activated(corr_mapping);
+    ASSERT_EQ(tab().MappingState(), mapping_state::running);
+    sent();
+
+    const drive_t drive;
+    play(300, false, drive);
+    EXPECT_TRUE(tab().Mapping().petrol_valid);
+    EXPECT_FALSE(tab().Mapping().proposal_ready);
+    // A proposal comes on a tick that is a multiple of 160 and brings a sample; which ticks
+    // bring one is the line's business, so the drive goes on until one does.
+    for (int k = 0; k < 40 && !tab().Mapping().proposal_ready; ++k) play(40, true, drive);
+    ASSERT_TRUE(tab().Mapping().gas_valid);
+    ASSERT_TRUE(tab().Mapping().proposal_ready);
+    EXPECT_TRUE(tab().ButtonMap2DEnterCorrection->isEnabled());
+
+    // The measured range lies inside the axis: the entries there are proposed richer.
+    std::array<int, 12> proposed{};
+    for (int i = 1; i <= 12; ++i)
+        proposed[std::size_t(i - 1)] = int(std::trunc(tab().Mapping().proposals[std::size_t(i)]));
+    int richer = 0;
+    for (int v : proposed) richer += v >= 3;
+    EXPECT_GT(richer, 0);
+
+    sent();
+    tab().ButtonMap2DEnterCorrection->click();
+    std::vector<int> changed;
+    for (int i = 1; i <= 12; ++i) {
+        EXPECT_EQ(map2d_value(i), std::clamp(proposed[std::size_t(i - 1)], map_correction_min(),
+                                             map_correction_max()))
+            << i;
+        if (map2d_value(i) != 0) changed.push_back(i);
+    }
+    requests_t want;
+    for (int e : changed) want = want + entries({e});
+    // The main loop's own requests are not part of the writes.
+    requests_t writes;
+    for (const auto& q : sent())
+        if (q[0] == '!' || q[0] == '4' || q[0] == '7') writes.push_back(q);
+    EXPECT_EQ(text(writes), text(want));
+    expect_sim_holds_image();
+    // The gas measurements went with the entered proposal; the petrol ones stay.
+    EXPECT_FALSE(tab().Mapping().gas_valid);
+    EXPECT_FALSE(tab().Mapping().proposal_ready);
+    EXPECT_TRUE(tab().Mapping().petrol_valid);
+    EXPECT_FALSE(tab().ButtonMap2DEnterCorrection->isEnabled());
 }
 
 }  // namespace
