@@ -101,7 +101,7 @@ void map2d_tab_t::BuildControls() {
     StringGridMap2D->setRangeSelect(true);
     StringGridMap2D->setScrollBars(false);
     StringGridMap2D->setFixedHeight(36);
-    StringGridMap2D->setFixedWidth(12 * 45 + 4);
+    StringGridMap2D->setFixedWidth(map2d_entries * 45);
     outer->addWidget(StringGridMap2D);
 
     auto* loads = new QHBoxLayout;

@@ -1,6 +1,8 @@
 // The Map 2D tab on the real serial code against the controller simulator: every edit of the
 // 2D entries and every kind change puts exactly its writes on the line.
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QPushButton>
 #include <QStringList>
 
@@ -106,6 +108,8 @@ class SimulatedMap2D : public PanelsTest {
     void set_entries(std::initializer_list<int> values) {
         int e = 1;
         for (int v : values) set_map2d_value(e++, v);
+        tab().Requests |= Map2DRequestValues;
+        tab().Refresh();
         sent();
     }
     void expect_sim_holds_image() {
@@ -315,6 +319,17 @@ TEST_F(MappingDrive, ARunOnPetrolThenGasProposesRicherEntriesAndEnterWritesThem)
     ASSERT_TRUE(tab().Mapping().gas_valid);
     ASSERT_TRUE(tab().Mapping().proposal_ready);
     EXPECT_TRUE(tab().ButtonMap2DEnterCorrection->isEnabled());
+
+    // Pictures of the tab during the run, for a look at it as an installer sees it.
+    for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
+        // The page alone: showing the window would run its start-up on the connection.
+        QWidget* page = tab().Page();
+        page->resize(size.width() - 260, size.height() - 80);
+        const QImage picture = page->grab().toImage();
+        EXPECT_FALSE(picture.isNull());
+        picture.save(QDir::temp().filePath(
+            QStringLiteral("lantera_map2d_%1x%2.png").arg(size.width()).arg(size.height())));
+    }
 
     // The measured range lies inside the axis: the entries there are proposed richer.
     std::array<int, 12> proposed{};
