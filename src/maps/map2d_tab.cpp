@@ -360,20 +360,20 @@ void map2d_tab_t::UpdateLive() {
     if (repaint) PaintBoxPlot2D->update();
 }
 
-void map2d_tab_t::ButtonMap2DDelPetrClick() {
-    mapping_data_.petrol.clear();
-    mapping_data_.petrol_valid = false;
+void map2d_tab_t::ClearMeasurements(measure_table_t& table, bool& fit_valid) {
+    table.clear();
+    fit_valid = false;
     mapping_data_.proposal_ready = false;
     Requests |= Map2DRequestCorrectionReady;
     Refresh();
 }
 
+void map2d_tab_t::ButtonMap2DDelPetrClick() {
+    ClearMeasurements(mapping_data_.petrol, mapping_data_.petrol_valid);
+}
+
 void map2d_tab_t::ButtonMap2DDelGasClick() {
-    mapping_data_.gas.clear();
-    mapping_data_.gas_valid = false;
-    mapping_data_.proposal_ready = false;
-    Requests |= Map2DRequestCorrectionReady;
-    Refresh();
+    ClearMeasurements(mapping_data_.gas, mapping_data_.gas_valid);
 }
 
 void map2d_tab_t::ButtonMap2DEnterCorrectionClick() {

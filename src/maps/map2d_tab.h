@@ -87,6 +87,7 @@ class map2d_tab_t : public view_module_t {
     void PercentButton(int delta);
     void SetMapping(mapping_state s);
     void CarryIntoKind(int k);
+    void ClearMeasurements(measure_table_t& table, bool& fit_valid);
     bool Ask(const QString& question);
 
     int kind_ = 0;
