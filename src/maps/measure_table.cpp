@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "maps/plot2d.h"
 #include "platform/canvas.h"
@@ -150,10 +151,17 @@ unsigned measure_table_t::seen_max() const {
 }
 
 void measure_table_t::draw_samples(TCanvas& canvas, int s, const plot2d_t& plot) const {
-    for (const av_measure_buffer_t& b : bins_) {
+    // A full table keeps thousands of means on a few hundred pixels: each square is drawn once.
+    std::vector<std::uint64_t> drawn;
+    for (const av_measure_buffer_t& b : bins_)
         for (const measure_t& m : b.means) {
             const QPoint p = plot.to_screen(m.time, m.pressure);
-            canvas.Rectangle(p.x() - s, p.y() - s, p.x() + s, p.y() + s);
+            drawn.push_back(std::uint64_t(std::uint32_t(p.x())) << 32 | std::uint32_t(p.y()));
         }
+    std::sort(drawn.begin(), drawn.end());
+    drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+    for (std::uint64_t key : drawn) {
+        const int x = int(std::int32_t(key >> 32)), y = int(std::int32_t(key & 0xFFFFFFFFu));
+        canvas.Rectangle(x - s, y - s, x + s, y + s);
     }
 }
