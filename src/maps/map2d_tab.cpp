@@ -16,6 +16,7 @@
 #include "link/live_data.h"
 #include "link/parameter_accessors.h"
 #include "maps/map2d_edit.h"
+#include "maps/map_colours.h"
 #include "platform/ab_slider.h"
 #include "platform/format_float.h"
 #include "platform/message_box.h"

@@ -19,7 +19,7 @@
 #include "platform/message_box.h"
 #include "platform/modify_value_form.h"
 #include "platform/num_edit.h"
-#include "platform/pause.h"
+#include "link/pause.h"
 #include "platform/string_grid.h"
 #include "shell/startup.h"
 #include "shell_panels/panels_fixture.h"
