@@ -11,7 +11,7 @@
 #include "link/image_transfer.h"
 #include "link/live_data.h"
 #include "link/parameter_image.h"
-#include "platform/pause.h"
+#include "link/pause.h"
 #include "sim_line.h"
 
 namespace {

@@ -5,14 +5,13 @@
 // figure holds once every tab has registered its rows.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QWidget>
-#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "layout/window_layout.h"
+#include "pass_timing.h"
 #include "shell/main_form.h"
 
 namespace {
@@ -22,18 +21,7 @@ constexpr double goal_ms = 2.0;
 
 template <class Pass>
 void measure(benchmark::State& state, Pass pass) {
-    using clock = std::chrono::steady_clock;
-    double total_s = 0;
-    for (auto _ : state) {
-        const auto start = clock::now();
-        pass();
-        total_s += std::chrono::duration<double>(clock::now() - start).count();
-    }
-    if (state.iterations() == 0) return;
-    const double mean_ms = total_s * 1000 / static_cast<double>(state.iterations());
-    state.counters["pass_ms"] = mean_ms;
-    state.counters["of_frame"] = mean_ms / frame_ms;
-    state.counters["of_goal"] = mean_ms / goal_ms;
+    bench_support::time_passes(state, {{"of_frame", frame_ms}, {"of_goal", goal_ms}}, pass);
 }
 
 // The two sizes a pass alternates between, so every pass really moves the controls.
@@ -108,12 +96,3 @@ void FullSizeWindowEvaluation(benchmark::State& state) {
 BENCHMARK(FullSizeWindowEvaluation)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "controller_sim/controller_sim.h"
-#include "platform/com_port.h"
+#include "link/com_port.h"
 
 namespace bench_support {
 

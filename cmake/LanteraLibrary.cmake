@@ -1,5 +1,5 @@
 # One static library per subsystem folder, built from every source in it. The include root is
-# src/, so code includes "link/frames.h", "platform/com_port.h" and so on.
+# src/, so code includes "link/frames.h", "link/com_port.h" and so on.
 function(lantera_library name)
   cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

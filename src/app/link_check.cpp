@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "link/com_port.h"
 #include "link/controller_link.h"
 #include "link/items.h"
 #include "link/live_data.h"
 #include "link/parameter_image.h"
 #include "link/units.h"
-#include "platform/com_port.h"
 
 namespace {
 

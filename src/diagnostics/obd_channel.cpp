@@ -4,8 +4,8 @@
 
 #include "diagnostics/obd_frames.h"
 #include "diagnostics/obd_pid_table.h"
-#include "platform/com_port.h"
-#include "platform/pause.h"
+#include "link/com_port.h"
+#include "link/pause.h"
 
 namespace {
 
@@ -61,6 +61,8 @@ bool count_outcome(bool good) {
     } else {
         if (channel.failure_run < 255) ++channel.failure_run;
         com_port().count_bad_reply();
+        // A late answer must not be read as the next PID's, nor as the controller's next reply.
+        com_port().discard_late_reply();
     }
     return good;
 }

@@ -4,7 +4,7 @@
 #include "diagnostics/obd_channel.h"
 #include "diagnostics/obd_values.h"
 #include "link/model_hooks.h"
-#include "platform/pause.h"
+#include "link/pause.h"
 
 namespace {
 

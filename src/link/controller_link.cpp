@@ -1,8 +1,8 @@
 #include "link/controller_link.h"
 
+#include "link/com_port.h"
 #include "link/frames.h"
-#include "platform/com_port.h"
-#include "platform/pause.h"
+#include "link/pause.h"
 
 namespace {
 constexpr int identify_attempts = 3;

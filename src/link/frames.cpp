@@ -1,8 +1,8 @@
 #include "link/frames.h"
 
+#include "link/com_port.h"
 #include "link/controller_link.h"
-#include "platform/com_port.h"
-#include "platform/pause.h"
+#include "link/pause.h"
 
 namespace {
 
@@ -66,10 +66,12 @@ bool check_reply(std::size_t n, std::uint8_t code) {
     std::uint8_t& count = controller_link().bad_reply_count;
     if (good) {
         count = 0;
-    } else if (count < 255) {
-        ++count;
+        return true;
     }
-    return good;
+    if (count < 255) ++count;
+    // The controller's late answer to this request would otherwise be read as the next one's.
+    port.discard_late_reply();
+    return false;
 }
 
 std::optional<item_reply_t> read_item_reply(std::uint8_t code) {

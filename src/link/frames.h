@@ -32,7 +32,8 @@ void send_frame();
 bool reply_is_valid(const std::uint8_t* received, std::size_t received_count, std::size_t n,
                     std::uint8_t code);
 // Reads an n-byte reply from the port and checks it; a good reply clears the bad-reply count,
-// a failed one adds to it. The reply is then at the start of the port's receive buffer.
+// a failed one adds to it and has what may still come of it discarded. The reply is then at the
+// start of the port's receive buffer.
 bool check_reply(std::size_t n, std::uint8_t code);
 
 // The three data bytes of a single-item reply; a 16-bit value is in the last two, high first.

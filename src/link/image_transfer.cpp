@@ -8,7 +8,7 @@
 #include "link/live_data.h"
 #include "link/parameter_file.h"
 #include "link/parameter_image.h"
-#include "platform/pause.h"
+#include "link/pause.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "link/controller_link.h"
 #include "link/frames.h"
 #include "link/parameter_image.h"
+#include "link/pause.h"
 #include "link/units.h"
-#include "platform/pause.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "link/live_data.h"
 
+#include "link/com_port.h"
 #include "link/controller_link.h"
 #include "link/frames.h"
 #include "link/parameter_accessors.h"
 #include "link/parameter_image.h"
 #include "link/units.h"
-#include "platform/com_port.h"
 
 namespace {
 

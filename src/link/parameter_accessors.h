@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-#include "platform/colour.h"
-
 // ---- vehicle ----
 // Index into the family's table of ignition systems. Changing it re-encodes every engine speed
 // of the image for the new ignition factor, so the speeds the installer sees stay the same.
@@ -196,8 +194,3 @@ int set_map_gas_value(int i, int percent);
 int clamp_correction(int percent);
 // Clamps the single value, then each 2D entry and the 3D cells of its row, through the setters.
 void clamp_all_corrections();
-
-// White for no correction, reddish for more gas, bluish for less.
-TColor correction_colour(int percent);
-TColor map2d_colour(int i);
-TColor map3d_colour(int c, int r);

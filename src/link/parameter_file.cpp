@@ -1,6 +1,7 @@
 #include "link/parameter_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +57,13 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+// Looked at by name before anything is opened, following links as opening would. What cannot
+// be looked at is left to the opening to report.
+bool is_regular_or_missing(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 image_bytes_t image_to_bytes(const ParameterImage& image) {
@@ -87,13 +95,29 @@ bool image_from_bytes(std::span<const std::uint8_t> bytes, ParameterImage& image
 }
 
 image_file_status_t load_image_file(const std::filesystem::path& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return image_file_status_t::cannot_open;
+    // Only a regular file is read: a named pipe would block the program until some other
+    // program wrote to it, and a device may never end. Opened without blocking, and checked on
+    // what was opened, so a name replaced meanwhile is caught as well.
+    if (!is_regular_or_missing(path)) return image_file_status_t::read_failed;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return image_file_status_t::cannot_open;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return image_file_status_t::read_failed;
+    }
     // One byte more than a parameter file holds shows a file that is too long.
     std::array<std::uint8_t, parameter_file_size + 1> buffer{};
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
-    const bool read_error = std::ferror(file) != 0;
-    std::fclose(file);
+    std::size_t got = 0;
+    bool read_error = false;
+    while (got < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) read_error = true;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
     if (read_error) return image_file_status_t::read_failed;
     if (got != parameter_file_size) return image_file_status_t::wrong_size;
 
@@ -106,6 +130,9 @@ image_file_status_t load_image_file(const std::filesystem::path& path) {
 }
 
 image_file_status_t save_image_file(const std::filesystem::path& path) {
+    // The new file takes the old one's name; a pipe, a device or a folder of that name is not
+    // the installer's parameter file and is never replaced.
+    if (!is_regular_or_missing(path)) return image_file_status_t::write_failed;
     const image_bytes_t bytes = image_to_bytes(parameter_image());
     std::filesystem::path temp = path;
     temp += ".tmp" + std::to_string(::getpid());

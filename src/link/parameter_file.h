@@ -19,10 +19,10 @@ bool image_from_bytes(std::span<const std::uint8_t> bytes, ParameterImage& image
 
 enum class image_file_status_t {
     ok,
-    cannot_open,  // missing, unreadable, or the folder cannot take a new file
-    wrong_size,   // not 463 bytes: not a parameter file
-    read_failed,
-    write_failed,
+    cannot_open,   // missing, unreadable, or the folder cannot take a new file
+    wrong_size,    // not 463 bytes: not a parameter file
+    read_failed,   // reading failed, or the name is a folder, a pipe or a device
+    write_failed,  // writing failed, or the name is taken by a folder, a pipe or a device
 };
 
 // Reads a parameter file into the program's image. The image changes only when the whole file

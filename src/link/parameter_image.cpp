@@ -42,7 +42,10 @@ void reset_controller_model() {
     w[param_word::turbo_correction] = 100;
     clear_bits(w[param_word::flags22], word22::injector_type_low | word22::reserve_type_low);
     w[param_word::switch_to_gas_temperature] = 0;
-    w[param_word::switch_to_gas_rpm] = low16(rpm_to_ticks(0));
+    // The unclamped period of 0 rpm cut to 16 bits (57,344, read back as 450 rpm): the value
+    // controllers and saved files have always held after a reset.
+    w[param_word::switch_to_gas_rpm] =
+        low16(rpm_to_period_ticks(0, w[param_word::ignition_system_type], is_duro_family()));
     w[param_word::switch_to_gas_delay] = 0;
     w[param_word::switch_to_petrol_pressure] = bar_to_counts(1.15);
     car_data().set_word(

@@ -96,13 +96,16 @@ std::uint16_t ticks_to_rpm(std::uint16_t ticks, std::int32_t ignition_type, bool
     return static_cast<std::uint16_t>(whole / 50 * 50);
 }
 
-std::int32_t rpm_to_ticks(std::uint16_t rpm, std::int32_t ignition_type, bool duro) {
+std::int32_t rpm_to_period_ticks(std::uint16_t rpm, std::int32_t ignition_type, bool duro) {
     int stepped = rpm / 50 * 50;
     if (stepped == 0) stepped = 1;
     const int divisor = pulse_divisor(ignition_type, duro);
     if (divisor == 0) return 0;
-    const std::int32_t ticks =
-        truncate_to_int32(1 / ((stepped / 60.0) * divisor * 0.5 * ignition_tick));
+    return truncate_to_int32(1 / ((stepped / 60.0) * divisor * 0.5 * ignition_tick));
+}
+
+std::int32_t rpm_to_ticks(std::uint16_t rpm, std::int32_t ignition_type, bool duro) {
+    const std::int32_t ticks = rpm_to_period_ticks(rpm, ignition_type, duro);
     // A period beyond 16 bits would wrap on the controller into a much higher speed; the
     // slowest speed it can show is what the installer gets instead.
     return ticks > slowest_engine_ticks ? slowest_engine_ticks : ticks;

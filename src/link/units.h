@@ -44,6 +44,8 @@ std::int32_t ms_to_signed_ticks(double ms);
 // family. Speeds come in steps of 50 rpm; an unknown ignition type gives 0 both ways.
 std::uint16_t ticks_to_rpm(std::uint16_t ticks, std::int32_t ignition_type, bool duro);
 std::int32_t rpm_to_ticks(std::uint16_t rpm, std::int32_t ignition_type, bool duro);
+// The period before that clamp to what 16 bits can show as a speed: 0 rpm counts as 1 rpm.
+std::int32_t rpm_to_period_ticks(std::uint16_t rpm, std::int32_t ignition_type, bool duro);
 // The same, for the ignition type in the image and the family of the controller.
 std::uint16_t ticks_to_rpm(std::uint16_t ticks);
 std::int32_t rpm_to_ticks(std::uint16_t rpm);

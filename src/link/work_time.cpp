@@ -4,7 +4,7 @@
 
 #include "link/frames.h"
 #include "link/parameter_image.h"
-#include "platform/pause.h"
+#include "link/pause.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include "localization/localization.h"
 
-#include <QFile>
 #include <QtDebug>
 #include <limits>
 #include <stdexcept>
+
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -21,15 +22,22 @@ bool is_blank_line(const QByteArray& line) {
     return true;
 }
 
-// Reads a file whole. False when it cannot be opened (the caller treats that as an empty
-// file); throws when reading fails after the file was opened.
+// Reads a file whole. False when it cannot be opened or is no regular file (the caller treats
+// that as an empty file; a named pipe or a device is never opened); throws when reading fails
+// after the file was opened.
 bool read_file(const QString& path, QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(file.errorString().toStdString());
-    return true;
+    QString error;
+    switch (read_regular_file(path, bytes, &error)) {
+        case regular_file_status_t::ok:
+            return true;
+        case regular_file_status_t::missing:
+        case regular_file_status_t::not_regular:
+        case regular_file_status_t::cannot_open:
+            return false;
+        case regular_file_status_t::read_failed:
+            break;
+    }
+    throw std::runtime_error(error.toStdString());
 }
 
 // Leading blanks, an optional sign and decimal digits, like the C library's atoi; false when

@@ -112,6 +112,8 @@ class TCanvas {
 class TBitmap {
   public:
     TBitmap() : Canvas(&image_) {}
+    // The picture goes before the canvas; a painter still open on it is ended first.
+    ~TBitmap() { Canvas.release(); }
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
 

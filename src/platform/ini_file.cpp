@@ -1,12 +1,12 @@
 #include "platform/ini_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include "platform/format_float.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -39,19 +39,19 @@ QString unquoted(const QString& v) {
 ini_file::ini_file(QString path) : path_(std::move(path)) {}
 
 bool ini_file::load(QString* error) {
-    QFile f(path_);
-    if (!f.exists()) {
-        lines_.clear();
-        return true;
-    }
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("Cannot read %1: %2").arg(path_, f.errorString());
-        return false;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        if (error) *error = QStringLiteral("Cannot read %1: %2").arg(path_, f.errorString());
-        return false;
+    QByteArray bytes;
+    QString why;
+    switch (read_regular_file(path_, bytes, &why)) {
+        case regular_file_status_t::ok:
+            break;
+        case regular_file_status_t::missing:
+            lines_.clear();
+            return true;
+        case regular_file_status_t::not_regular:
+        case regular_file_status_t::cannot_open:
+        case regular_file_status_t::read_failed:
+            if (error) *error = QStringLiteral("Cannot read %1: %2").arg(path_, why);
+            return false;
     }
     // Our own saves are UTF-8; a file edited by hand in a Western editor may be Latin-1, which
     // is read byte for byte rather than rejected.

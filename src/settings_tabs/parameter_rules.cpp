@@ -6,10 +6,6 @@
 
 #include "link/parameter_tables.h"
 
-int list_entry(int stored, int count) {
-    return stored >= 0 && stored < count ? stored : -1;
-}
-
 int heating_entry(bool on, int level) {
     return list_entry(on ? level : 0, heating_entry_count);
 }

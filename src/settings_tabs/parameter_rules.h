@@ -6,12 +6,11 @@
 #include <array>
 #include <cstdint>
 
+#include "shell/page_controls.h"
+
 // ---- list entries ----
 
-// The entry a list of `count` entries shows for a stored index; -1 (no entry) for an index the
-// list does not have, so a value the program does not know is neither shown as another one nor
-// written back.
-int list_entry(int stored, int count);
+// list_entry (the entry a list shows for a stored index) is every settings page's rule.
 
 // The injector heating list: 0 off, 1-4 the presets, 5 the installer's own.
 constexpr int heating_entry_count = 6;

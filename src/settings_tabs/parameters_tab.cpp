@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <functional>
-#include <initializer_list>
 
 #include "layout/control_resizer.h"
 #include "layout/layout_table.h"
@@ -16,7 +15,6 @@
 #include "link/parameter_accessors.h"
 #include "platform/font_height.h"
 #include "platform/num_edit.h"
-#include "settings_tabs/eliding_combo_box.h"
 #include "settings_tabs/parameter_rules.h"
 #include "settings_tabs/settings_dialogs.h"
 #include "shell/main_form.h"
@@ -34,6 +32,11 @@ constexpr std::uint32_t oscilloscopes_lambda2_type = 0x04;
 
 // The turbo correction that goes with the turbo setting.
 constexpr int turbo_correction_percent = 50;
+
+// A list whose entries come with the language: `count` placeholder entries until then.
+std::vector<list_item_t> placeholders(int count) {
+    return std::vector<list_item_t>(static_cast<std::size_t>(count), list_item_t{" "});
+}
 
 // No caption is made smaller than this.
 constexpr int min_caption_pixels = 6;
@@ -58,51 +61,6 @@ class focus_watch_t : public QObject {
   private:
     std::function<void(QWidget*)> entered_;
 };
-
-template <typename T>
-T* make(QWidget* parent, const char* name) {
-    T* w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QGroupBox* make_group(QWidget* parent, const char* name, const char* design_title) {
-    auto* g = make<QGroupBox>(parent, name);
-    g->setTitle(QString::fromUtf8(design_title));
-    return g;
-}
-
-QLabel* make_label(QWidget* parent, const char* name, const char* design_text) {
-    auto* l = make<QLabel>(parent, name);
-    l->setText(QString::fromUtf8(design_text));
-    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return l;
-}
-
-QComboBox* make_list(QWidget* parent, const char* name, std::initializer_list<const char*> items) {
-    auto* c = make<TElidingComboBox>(parent, name);
-    for (const char* item : items) c->addItem(QString::fromUtf8(item));
-    return c;
-}
-
-// A list whose entries are set later: `count` placeholder entries.
-QComboBox* make_blank_list(QWidget* parent, const char* name, int count) {
-    auto* c = make<TElidingComboBox>(parent, name);
-    for (int i = 0; i < count; ++i) c->addItem(QStringLiteral(" "));
-    return c;
-}
-
-QPushButton* make_dots(QWidget* parent, const char* name) {
-    auto* b = make<QPushButton>(parent, name);
-    b->setText(QStringLiteral("..."));
-    b->hide();
-    return b;
-}
-
-// The entry of a stored value, the same on both twins of a pair.
-void show_entry(std::initializer_list<QComboBox*> boxes, int stored) {
-    for (QComboBox* box : boxes) box->setCurrentIndex(list_entry(stored, box->count()));
-}
 
 // A caption too long for its column in this language: the larger of a smaller font on one line
 // and a smaller font on two lines, rather than losing its end. `cell` is the font the layout
@@ -157,263 +115,288 @@ void parameters_tab_t::Init() {
 
     window_layout_t& layout = Form().PanelsState.Layout;
     layout_table_t rows = layout.table(&Form());
-    layout_parameters_tab(rows);
+    layout_parameters_tab(rows, controls_);
     layout.ResizeSteps.push_back([this] { FitToLayout(); });
 }
 
 void parameters_tab_t::BuildControls() {
     QWidget* page = Page();
+    using c = control_desc_t;
+    page_controls_t& p = controls_;
+    // Settings whose choice changes what this page shows refresh it.
+    auto refresh = [this] { Refresh(); };
 
-    // Vehicle.
-    GroupBoxVehicleParameters = make_group(page, "GroupBoxVehicleParameters", "Pojazd");
-    QWidget* g = GroupBoxVehicleParameters;
-    LabelIgnitionSystemType = make_label(g, "LabelIgnitionSystemType", "Układ zapłonowy");
-    ComboBoxIgnitionSystemTypeDuro =
-        make_list(g, "ComboBoxIgnitionSystemTypeDuro",
-                  {"1 cylinder", "2 cylindry lub DIS", "4 cylindry", "5 cylindrów", "6 cylindrów",
-                   "8 cylindrów", "3 cylindry"});
-    ComboBoxIgnitionSystemTypePikar =
-        make_list(g, "ComboBoxIgnitionSystemTypePikar",
-                  {"1 cylinder", "2 cylindry lub DIS", "3 cylindry", "4 cylindry"});
-    LabelRPMSignal = make_label(g, "LabelRPMSignal", "Sygnał obrotów [V]");
-    ComboBoxRPMSignal = make_list(g, "ComboBoxRPMSignal", {"5", "12"});
-    LabelTurbo = make_label(g, "LabelTurbo", "Doładowanie");
-    ComboBoxTurbo = make_list(g, "ComboBoxTurbo", {"Bez turbo", "Silnik z turbo"});
+    GroupBoxVehicleParameters = p.group(page, "GroupBoxVehicleParameters", "Pojazd", 17027_tid);
+    p.add(c::list("ComboBoxIgnitionSystemTypeDuro", {{"1 cylinder", 10321_tid},
+                                                     {"2 cylindry lub DIS", 10322_tid},
+                                                     {"4 cylindry", 10323_tid},
+                                                     {"5 cylindrów", 10324_tid},
+                                                     {"6 cylindrów", 10325_tid},
+                                                     {"8 cylindrów", 10326_tid},
+                                                     {"3 cylindry", 10327_tid}})
+              .into(&ComboBoxIgnitionSystemTypeDuro)
+              .with_twin("ComboBoxIgnitionSystemTypePikar",
+                         {{"1 cylinder", 10321_tid},
+                          {"2 cylindry lub DIS", 10322_tid},
+                          {"3 cylindry", 10327_tid},
+                          {"4 cylindry", 10323_tid}},
+                         &ComboBoxIgnitionSystemTypePikar)
+              .caption("LabelIgnitionSystemType", "Układ zapłonowy", 10320_tid,
+                       &LabelIgnitionSystemType)
+              .cell(1, 0)
+              // The setter keeps the engine speeds by re-encoding them for the new type.
+              .entry_of(ignition_system_type,
+                        [](int i) { set_ignition_system_type(static_cast<std::uint16_t>(i)); }));
+    p.add(c::list("ComboBoxRPMSignal", {{"5"}, {"12"}})
+              .into(&ComboBoxRPMSignal)
+              .caption("LabelRPMSignal", "Sygnał obrotów [V]", 20006_tid, &LabelRPMSignal)
+              .cell(2, 0)
+              .entry_of(rpm_signal, set_rpm_signal));
+    p.add(c::list("ComboBoxTurbo", {{"Bez turbo", 10389_tid}, {"Silnik z turbo", 10390_tid}})
+              .into(&ComboBoxTurbo)
+              .caption("LabelTurbo", "Doładowanie", 10387_tid, &LabelTurbo)
+              .cell(1, 1)
+              .entry_of([] { return turbo() ? 1 : 0; },
+                        [](int i) {
+                            set_turbo(i != 0);
+                            set_turbo_correction(turbo() ? turbo_correction_percent : 0);
+                        })
+              .and_then([this] {
+                  Refresh();
+                  // The turbo moves the correction limits, so the maps show clamped values.
+                  AskModule(module_id::Map3D, map3d_rewrite_cells);
+                  AskModule(module_id::Map2D, map2d_rewrite_values);
+              }));
 
-    // Gas installation.
     GroupBoxGasInstallationConfig =
-        make_group(page, "GroupBoxGasInstallationConfig", "Instalacja gazowa");
-    g = GroupBoxGasInstallationConfig;
-    LabelGasKind = make_label(g, "LabelGasKind", "Rodzaj gazu");
-    ComboBoxGasKind = make_list(g, "ComboBoxGasKind", {"LPG", "CNG"});
-    LabelInjectorType = make_label(g, "LabelInjectorType", "Typ wtryskiwaczy");
-    // Their names come with the language.
-    ComboBoxInjectorTypeDuro = make_blank_list(g, "ComboBoxInjectorTypeDuro", 7);
-    ComboBoxInjectorTypePikar = make_blank_list(g, "ComboBoxInjectorTypePikar", 8);
-    ButtonInjectorTypeConfig = make_dots(g, "ButtonInjectorTypeConfig");
-    LabelReserveGlassType = make_label(g, "LabelReserveGlassType", "Czujnik poziomu gazu");
-    ComboBoxReserveGlassTypeDuro = make_blank_list(g, "ComboBoxReserveGlassTypeDuro", 7);
-    ComboBoxReserveGlassTypePikar = make_blank_list(g, "ComboBoxReserveGlassTypePikar", 3);
-    ButtonReserveGlassSettings = make_dots(g, "ButtonReserveGlassSettings");
-    LabelBuzzer = make_label(g, "LabelBuzzer", "Brzęczyk");
-    ComboBoxBuzzer = make_list(g, "ComboBoxBuzzer", {"Wyłączony", "Włączony"});
-    LabelRedTempSensor = make_label(g, "LabelRedTempSensor", "Czujnik temperatury reduktora");
-    ComboBoxRedTempSensor = make_list(g, "ComboBoxRedTempSensor", {"S", "K"});
-    LabelRedUnderpressure = make_label(g, "LabelRedUnderpressure", "Czujnik podciśnienia");
-    ComboBoxRedUnderpressure =
-        make_list(g, "ComboBoxRedUnderpressure", {"Odłączony", "Podłączony"});
-    const std::initializer_list<const char*> probe_types = {
-        "Odłączona", "0 - 1V", "0,8 - 1,6V", "1,5 - 4V", "0 - 5V", "1 - 0V", "5 - 0V"};
-    LabelLambdaProbe1 = make_label(g, "LabelLambdaProbe1", "Sonda lambda 1");
-    ComboBoxLambdaProbe1 = make_list(g, "ComboBoxLambdaProbe1", probe_types);
-    LabelLambdaProbe2 = make_label(g, "LabelLambdaProbe2", "Sonda lambda 2");
-    ComboBoxLambdaProbe2 = make_list(g, "ComboBoxLambdaProbe2", probe_types);
+        p.group(page, "GroupBoxGasInstallationConfig", "Instalacja gazowa", 17028_tid);
+    p.add(c::list("ComboBoxGasKind", {{"LPG", 10392_tid}, {"CNG", 10393_tid}})
+              .into(&ComboBoxGasKind)
+              .caption("LabelGasKind", "Rodzaj gazu", 10391_tid, &LabelGasKind)
+              .cell(1, 0)
+              .entry_of(gas_kind, [](int i) { set_gas_kind(i != 0 ? 1 : 0); }));
+    // The type names come with the language.
+    p.add(c::list("ComboBoxInjectorTypeDuro", placeholders(7))
+              .into(&ComboBoxInjectorTypeDuro)
+              .with_twin("ComboBoxInjectorTypePikar", placeholders(8), &ComboBoxInjectorTypePikar)
+              .from_tables([](int i) { return InjectorTypeNamesDuro[std::size_t(i)]; },
+                           [](int i) { return InjectorTypeNamesPikar[std::size_t(i)]; })
+              .caption("LabelInjectorType", "Typ wtryskiwaczy", 10301_tid, &LabelInjectorType)
+              .cell(2, 0)
+              // Every type but the installer's own loads its default injector settings.
+              .entry_of(injector_type, set_injector_type)
+              .and_then([this] {
+                  Refresh();
+                  AskDialogToLoad(dialog_id::InjectorTypeConfigForm);
+                  AskModule(module_id::Autoadaptation, autoadaptation_nozzle_range);
+              })
+              .with_button(
+                  "ButtonInjectorTypeConfig", [this] { ButtonInjectorTypeConfigClick(); },
+                  &ButtonInjectorTypeConfig));
+    p.add(c::list("ComboBoxReserveGlassTypeDuro", placeholders(7))
+              .into(&ComboBoxReserveGlassTypeDuro)
+              .with_twin("ComboBoxReserveGlassTypePikar", placeholders(3),
+                         &ComboBoxReserveGlassTypePikar)
+              .from_tables([](int i) { return GlassTypeNamesDuro[std::size_t(i)]; },
+                           [](int i) { return GlassTypeNamesPikar[std::size_t(i)]; })
+              .caption("LabelReserveGlassType", "Czujnik poziomu gazu", 10371_tid,
+                       &LabelReserveGlassType)
+              .cell(3, 0)
+              // On a Duro controller the type brings its direction and thresholds.
+              .entry_of(reserve_glass_type, set_reserve_glass_type)
+              .and_then([this] {
+                  Refresh();
+                  if (is_duro_family()) AskDialogToLoad(dialog_id::ReserveGlassSettingsForm);
+              })
+              .with_button(
+                  "ButtonReserveGlassSettings", [this] { ButtonReserveGlassSettingsClick(); },
+                  &ButtonReserveGlassSettings));
+    p.add(c::list("ComboBoxBuzzer", {{"Wyłączony", 20253_tid}, {"Włączony", 20252_tid}})
+              .into(&ComboBoxBuzzer)
+              .caption("LabelBuzzer", "Brzęczyk", 20251_tid, &LabelBuzzer)
+              .cell(4, 0)
+              .entry_of([] { return buzzer() ? 1 : 0; }, [](int i) { set_buzzer(i != 0); }));
+    p.add(c::list("ComboBoxRedTempSensor", {{"S", 10385_tid}, {"K", 10386_tid}})
+              .into(&ComboBoxRedTempSensor)
+              .caption("LabelRedTempSensor", "Czujnik temperatury reduktora", 10384_tid,
+                       &LabelRedTempSensor)
+              .cell(1, 1)
+              .entry_of(red_temp_sensor, [](int i) { set_red_temp_sensor(i != 0 ? 1 : 0); }));
+    p.add(c::list("ComboBoxRedUnderpressure", {{"Odłączony", 10401_tid}, {"Podłączony", 10402_tid}})
+              .into(&ComboBoxRedUnderpressure)
+              .caption("LabelRedUnderpressure", "Czujnik podciśnienia", 10400_tid,
+                       &LabelRedUnderpressure)
+              .cell(2, 1)
+              .entry_of([] { return red_underpressure() ? 1 : 0; },
+                        [](int i) { set_red_underpressure(i != 0); }));
+    const std::vector<list_item_t> probe_types = {{"Odłączona", 10382_tid},
+                                                  {"0 - 1V"},
+                                                  {"0,8 - 1,6V"},
+                                                  {"1,5 - 4V"},
+                                                  {"0 - 5V"},
+                                                  {"1 - 0V"},
+                                                  {"5 - 0V"}};
+    // A Duro controller's two probes; a new type rescales the left panel's lambda bar and the
+    // probe's oscilloscope channel.
+    auto add_probe = [&](control_desc_t probe, std::uint32_t oscilloscope_request) {
+        p.add(std::move(
+            probe.only_for(shown_for_t::duro_family).and_then([this, oscilloscope_request] {
+                AskModule(module_id::LeftPanel, left_panel_module_t::RequestLambdaRanges);
+                AskModule(module_id::Oscilloscopes, oscilloscope_request);
+            })));
+    };
+    add_probe(c::list("ComboBoxLambdaProbe1", probe_types)
+                  .into(&ComboBoxLambdaProbe1)
+                  .caption("LabelLambdaProbe1", "Sonda lambda 1", 10380_tid, &LabelLambdaProbe1)
+                  .cell(3, 1)
+                  .entry_of(lambda_probe1_type,
+                            [](int i) { set_lambda_probe1_type(static_cast<std::uint16_t>(i)); }),
+              oscilloscopes_lambda1_type);
+    add_probe(c::list("ComboBoxLambdaProbe2", probe_types)
+                  .into(&ComboBoxLambdaProbe2)
+                  .caption("LabelLambdaProbe2", "Sonda lambda 2", 10381_tid, &LabelLambdaProbe2)
+                  .cell(4, 1)
+                  .entry_of(lambda_probe2_type,
+                            [](int i) { set_lambda_probe2_type(static_cast<std::uint16_t>(i)); }),
+              oscilloscopes_lambda2_type);
 
-    // Switching to gas.
-    GroupBoxSwitchToGas = make_group(page, "GroupBoxSwitchToGas", "Przełączanie na gaz");
-    g = GroupBoxSwitchToGas;
-    LabelSwitchToGasTemperature =
-        make_label(g, "LabelSwitchToGasTemperature", "Temperatura przełączenia [°C]");
-    NumEditSwitchToGasTemperature =
-        make_num_edit(g, "NumEditSwitchToGasTemperature", "#0", no_lower_limit(), 90);
-    LabelSwitchToGasRPM = make_label(g, "LabelSwitchToGasRPM", "Obroty przełączenia [RPM]");
-    NumEditSwitchToGasRPM = make_num_edit(g, "NumEditSwitchToGasRPM", "#0", 300, 3000);
-    LabelSwitchToGasDelay = make_label(g, "LabelSwitchToGasDelay", "Opóźnienie przełączenia [s]");
-    NumEditSwitchToGasDelay = make_num_edit(g, "NumEditSwitchToGasDelay", "#0.00", 0.001L, 65);
-    LabelInjectorsHeating = make_label(g, "LabelInjectorsHeating", "Rozgrzewanie wtryskiwaczy");
-    ComboBoxInjectorsHeating = make_list(
-        g, "ComboBoxInjectorsHeating",
-        {"Wyłączone", "Poziom 1", "Poziom 2", "Poziom 3", "Poziom 4", "Własne ustawienia"});
-    ButtonInjectorsHeating = make_dots(g, "ButtonInjectorsHeating");
-    LabelCylinderSwitchTime =
-        make_label(g, "LabelCylinderSwitchTime", "Czas między cylindrami [s]");
-    ComboBoxCylinderSwitchTime = make_list(
-        g, "ComboBoxCylinderSwitchTime", {"0,0", "0,2", "0,5", "1,0", "2,0", "3,0", "4,0", "5,0"});
+    GroupBoxSwitchToGas = p.group(page, "GroupBoxSwitchToGas", "Przełączanie na gaz", 17029_tid);
+    p.add(c::number("NumEditSwitchToGasTemperature", "#0", no_lower_limit(), 90)
+              .into(&NumEditSwitchToGasTemperature)
+              .caption("LabelSwitchToGasTemperature", "Temperatura przełączenia [°C]", 10340_tid,
+                       &LabelSwitchToGasTemperature)
+              .cell(1, 0)
+              .value_of(switch_to_gas_temperature, [this](long double celsius) {
+                  SwitchToGasTemperatureChange(static_cast<int>(celsius));
+              }));
+    p.add(c::number("NumEditSwitchToGasRPM", "#0", 300, 3000)
+              .into(&NumEditSwitchToGasRPM)
+              .caption("LabelSwitchToGasRPM", "Obroty przełączenia [RPM]", 10345_tid,
+                       &LabelSwitchToGasRPM)
+              .cell(2, 0)
+              .value_of(switch_to_gas_rpm, [](long double rpm) {
+                  set_switch_to_gas_rpm(static_cast<std::uint16_t>(rpm));
+              }));
+    // Seconds on the screen, milliseconds in the controller.
+    p.add(c::number("NumEditSwitchToGasDelay", "#0.00", 0.001L, 65)
+              .into(&NumEditSwitchToGasDelay)
+              .caption("LabelSwitchToGasDelay", "Opóźnienie przełączenia [s]", 10432_tid,
+                       &LabelSwitchToGasDelay)
+              .cell(3, 0)
+              .value_of([] { return switch_to_gas_delay() * 0.001L; },
+                        [](long double s) { set_switch_to_gas_delay(whole_units(s, 1000)); }));
+    p.add(c::list("ComboBoxInjectorsHeating", {{"Wyłączone", 10409_tid},
+                                               {"Poziom 1", 10416_tid},
+                                               {"Poziom 2", 10417_tid},
+                                               {"Poziom 3", 10418_tid},
+                                               {"Poziom 4", 10419_tid},
+                                               {"Własne ustawienia", 10420_tid}})
+              .into(&ComboBoxInjectorsHeating)
+              .caption("LabelInjectorsHeating", "Rozgrzewanie wtryskiwaczy", 10408_tid,
+                       &LabelInjectorsHeating)
+              .cell(1, 1)
+              // Levels 1 to 4 also set the heating time and impulse.
+              .entry_of(
+                  [] { return heating_entry(injectors_heating_on(), injectors_heating_level()); },
+                  [](int i) {
+                      set_injectors_heating_on(i != 0);
+                      set_injectors_heating_level(i);
+                  })
+              .and_then([this] {
+                  Refresh();
+                  AskDialogToLoad(dialog_id::InjectorsHeatingForm);
+              })
+              .with_button(
+                  "ButtonInjectorsHeating", [this] { ButtonInjectorsHeatingClick(); },
+                  &ButtonInjectorsHeating));
+    p.add(c::list("ComboBoxCylinderSwitchTime",
+                  {{"0,0"}, {"0,2"}, {"0,5"}, {"1,0"}, {"2,0"}, {"3,0"}, {"4,0"}, {"5,0"}})
+              .into(&ComboBoxCylinderSwitchTime)
+              .only_for(shown_for_t::pikar_family)
+              .caption("LabelCylinderSwitchTime", "Czas między cylindrami [s]", 10395_tid,
+                       &LabelCylinderSwitchTime)
+              .cell(2, 1)
+              .entry_of(cylinder_switch_time, set_cylinder_switch_time)
+              .and_then([this] {
+                  AskModule(module_id::Autoadaptation, autoadaptation_remember_switch_time);
+              }));
 
-    // Switching back to petrol.
-    GroupBoxSwitchToPetrol = make_group(page, "GroupBoxSwitchToPetrol", "Powrót na benzynę");
-    g = GroupBoxSwitchToPetrol;
-    LabelSwitchToPetrolMaxRPMOn = make_label(g, "LabelSwitchToPetrolMaxRPMOn",
-                                             "Przełączanie na benzynę powyżej obrotów maks.");
-    ComboBoxSwitchToPetrolMaxRPMOn =
-        make_list(g, "ComboBoxSwitchToPetrolMaxRPMOn", {"Wyłączone", "Włączone"});
-    LabelSwitchToPetrolMaxRPM =
-        make_label(g, "LabelSwitchToPetrolMaxRPM", "Obroty maksymalne [RPM]");
-    NumEditSwitchToPetrolMaxRPM = make_num_edit(g, "NumEditSwitchToPetrolMaxRPM", "#0", 500, 8000);
-    LabelSwitchToPetrolGasMinTemperature =
-        make_label(g, "LabelSwitchToPetrolGasMinTemperature", "Minimalna temperatura gazu");
-    ComboBoxSwitchToPetrolGasMinTemperature =
-        make_list(g, "ComboBoxSwitchToPetrolGasMinTemperature", {"Wyłączone"});
+    GroupBoxSwitchToPetrol =
+        p.group(page, "GroupBoxSwitchToPetrol", "Powrót na benzynę", 17030_tid);
+    p.add(c::list("ComboBoxSwitchToPetrolMaxRPMOn",
+                  {{"Wyłączone", 10355_tid}, {"Włączone", 10356_tid}})
+              .into(&ComboBoxSwitchToPetrolMaxRPMOn)
+              .caption("LabelSwitchToPetrolMaxRPMOn",
+                       "Przełączanie na benzynę powyżej obrotów maks.", 10353_tid,
+                       &LabelSwitchToPetrolMaxRPMOn)
+              .cell(1, 0)
+              .entry_of([] { return switch_to_petrol_max_rpm_on() ? 1 : 0; },
+                        [](int i) { set_switch_to_petrol_max_rpm_on(i != 0); })
+              // Enables or disables the value field.
+              .and_then(refresh));
+    p.add(c::number("NumEditSwitchToPetrolMaxRPM", "#0", 500, 8000)
+              .into(&NumEditSwitchToPetrolMaxRPM)
+              .caption("LabelSwitchToPetrolMaxRPM", "Obroty maksymalne [RPM]", 10357_tid,
+                       &LabelSwitchToPetrolMaxRPM)
+              .cell(2, 0)
+              .value_of(switch_to_petrol_max_rpm, [](long double rpm) {
+                  set_switch_to_petrol_max_rpm(static_cast<std::uint16_t>(rpm));
+              }));
+    std::vector<list_item_t> min_temperatures = {{"Wyłączone", 10426_tid}};
     for (int k = 1; k < min_gas_temperature_entry_count; ++k)
-        ComboBoxSwitchToPetrolGasMinTemperature->addItem(QString::number(1 - k) +
-                                                         QString::fromUtf8(" °C"));
-    LabelSwitchToPetrolAutoadaptPress =
-        make_label(g, "LabelSwitchToPetrolAutoadaptPress", "Ciśnienie z autoadaptacji [bar]");
-    NumEditSwitchToPetrolAutoadaptPress = make_num_edit(
-        g, "NumEditSwitchToPetrolAutoadaptPress", "#0.00", no_lower_limit(), -no_lower_limit());
-    NumEditSwitchToPetrolAutoadaptPress->setReadOnly(true);
-    LabelSwitchToPetrolPressure =
-        make_label(g, "LabelSwitchToPetrolPressure", "Ciśnienie przejścia na benzynę [bar]");
-    NumEditSwitchToPetrolPressure =
-        make_num_edit(g, "NumEditSwitchToPetrolPressure", "#0.00", 0.3L, 2.5L);
-    LabelSwitchToPetrolDelay =
-        make_label(g, "LabelSwitchToPetrolDelay", "Opóźnienie przejścia na benzynę [ms]");
-    NumEditSwitchToPetrolDelay =
-        make_num_edit(g, "NumEditSwitchToPetrolDelay", "#0", no_lower_limit(), 2000);
+        min_temperatures.push_back({QString::number(1 - k) + QString::fromUtf8(" °C")});
+    p.add(c::list("ComboBoxSwitchToPetrolGasMinTemperature", std::move(min_temperatures))
+              .into(&ComboBoxSwitchToPetrolGasMinTemperature)
+              .caption("LabelSwitchToPetrolGasMinTemperature", "Minimalna temperatura gazu",
+                       10425_tid, &LabelSwitchToPetrolGasMinTemperature)
+              .cell(3, 0)
+              .entry_of(
+                  [] {
+                      return min_gas_temperature_entry(switch_to_petrol_gas_min_temperature_on(),
+                                                       switch_to_petrol_gas_min_temperature());
+                  },
+                  [](int entry) {
+                      const min_gas_temperature_t t = min_gas_temperature_of_entry(entry);
+                      set_switch_to_petrol_gas_min_temperature_on(t.on);
+                      set_switch_to_petrol_gas_min_temperature(t.celsius);
+                  }));
+    p.add(c::number("NumEditSwitchToPetrolAutoadaptPress", "#0.00", no_lower_limit(),
+                    -no_lower_limit())
+              .into(&NumEditSwitchToPetrolAutoadaptPress)
+              .caption("LabelSwitchToPetrolAutoadaptPress", "Ciśnienie z autoadaptacji [bar]",
+                       20246_tid, &LabelSwitchToPetrolAutoadaptPress)
+              .cell(1, 1)
+              .value_of(autoadapt_pressure)
+              .shows_only());
+    p.add(c::number("NumEditSwitchToPetrolPressure", "#0.00", 0.3L, 2.5L)
+              .into(&NumEditSwitchToPetrolPressure)
+              .caption("LabelSwitchToPetrolPressure", "Ciśnienie przejścia na benzynę [bar]",
+                       10405_tid, &LabelSwitchToPetrolPressure)
+              .cell(2, 1)
+              .value_of(switch_to_petrol_pressure, [](long double bar) {
+                  set_switch_to_petrol_pressure(static_cast<double>(bar));
+                  set_switch_to_petrol_pressure2(static_cast<double>(bar));
+              }));
+    // Milliseconds on the screen, 10 ms units in the controller.
+    p.add(c::number("NumEditSwitchToPetrolDelay", "#0", no_lower_limit(), 2000)
+              .into(&NumEditSwitchToPetrolDelay)
+              .caption("LabelSwitchToPetrolDelay", "Opóźnienie przejścia na benzynę [ms]",
+                       10406_tid, &LabelSwitchToPetrolDelay)
+              .cell(3, 1)
+              .value_of([] { return switch_to_petrol_delay() * 10; },
+                        [](long double ms) { set_switch_to_petrol_delay(whole_units(ms, 0.1L)); }));
 
-    MemoAdvancedHint = make_label(page, "MemoAdvancedHint", "Podpowiedzi zaawansowane");
+    MemoAdvancedHint = new QLabel(QString::fromUtf8("Podpowiedzi zaawansowane"), page);
+    MemoAdvancedHint->setObjectName("MemoAdvancedHint");
     MemoAdvancedHint->setWordWrap(true);
     MemoAdvancedHint->setAlignment(Qt::AlignCenter);
 
-    parameter_controls_ = {
-        ComboBoxIgnitionSystemTypeDuro,
-        ComboBoxIgnitionSystemTypePikar,
-        ComboBoxRPMSignal,
-        ComboBoxTurbo,
-        ComboBoxGasKind,
-        ComboBoxInjectorTypeDuro,
-        ComboBoxInjectorTypePikar,
-        ComboBoxReserveGlassTypeDuro,
-        ComboBoxReserveGlassTypePikar,
-        ComboBoxBuzzer,
-        ComboBoxRedTempSensor,
-        ComboBoxRedUnderpressure,
-        ComboBoxLambdaProbe1,
-        ComboBoxLambdaProbe2,
-        NumEditSwitchToGasTemperature,
-        NumEditSwitchToGasRPM,
-        NumEditSwitchToGasDelay,
-        ComboBoxInjectorsHeating,
-        ComboBoxCylinderSwitchTime,
-        ComboBoxSwitchToPetrolMaxRPMOn,
-        NumEditSwitchToPetrolMaxRPM,
-        ComboBoxSwitchToPetrolGasMinTemperature,
-        NumEditSwitchToPetrolAutoadaptPress,
-        NumEditSwitchToPetrolPressure,
-        NumEditSwitchToPetrolDelay,
-    };
-
-    // Lists answer the user's choice only; a value set by the refresh raises nothing.
-    auto on_choice = [this](QComboBox* box, void (parameters_tab_t::*handler)()) {
-        QObject::connect(box, &QComboBox::activated, box, [this, handler] { (this->*handler)(); });
-    };
-    auto on_twin_choice = [this](QComboBox* box, void (parameters_tab_t::*handler)(QComboBox*)) {
-        QObject::connect(box, &QComboBox::activated, box,
-                         [this, box, handler] { (this->*handler)(box); });
-    };
-    auto on_value = [this](TNumEdit* edit, void (parameters_tab_t::*handler)()) {
-        QObject::connect(edit, &TNumEdit::OnValueChange, edit,
-                         [this, handler] { (this->*handler)(); });
-    };
-    on_twin_choice(ComboBoxIgnitionSystemTypeDuro,
-                   &parameters_tab_t::ComboBoxIgnitionSystemTypeChange);
-    on_twin_choice(ComboBoxIgnitionSystemTypePikar,
-                   &parameters_tab_t::ComboBoxIgnitionSystemTypeChange);
-    on_choice(ComboBoxRPMSignal, &parameters_tab_t::ComboBoxRPMSignalChange);
-    on_choice(ComboBoxTurbo, &parameters_tab_t::ComboBoxTurboChange);
-    on_choice(ComboBoxGasKind, &parameters_tab_t::ComboBoxGasKindChange);
-    on_twin_choice(ComboBoxInjectorTypeDuro, &parameters_tab_t::ComboBoxInjectorTypeChange);
-    on_twin_choice(ComboBoxInjectorTypePikar, &parameters_tab_t::ComboBoxInjectorTypeChange);
-    on_choice(ComboBoxLambdaProbe1, &parameters_tab_t::ComboBoxLambdaProbe1Change);
-    on_choice(ComboBoxLambdaProbe2, &parameters_tab_t::ComboBoxLambdaProbe2Change);
-    on_choice(ComboBoxBuzzer, &parameters_tab_t::ComboBoxBuzzerChange);
-    on_choice(ComboBoxRedTempSensor, &parameters_tab_t::ComboBoxRedTempSensorChange);
-    on_choice(ComboBoxRedUnderpressure, &parameters_tab_t::ComboBoxRedUnderpressureChange);
-    on_twin_choice(ComboBoxReserveGlassTypeDuro, &parameters_tab_t::ComboBoxReserveGlassTypeChange);
-    on_twin_choice(ComboBoxReserveGlassTypePikar,
-                   &parameters_tab_t::ComboBoxReserveGlassTypeChange);
-    on_value(NumEditSwitchToGasTemperature,
-             &parameters_tab_t::NumEditSwitchToGasTemperatureValueChange);
-    on_value(NumEditSwitchToGasRPM, &parameters_tab_t::NumEditSwitchToGasRPMValueChange);
-    on_value(NumEditSwitchToGasDelay, &parameters_tab_t::NumEditSwitchToGasDelayValueChange);
-    on_choice(ComboBoxCylinderSwitchTime, &parameters_tab_t::ComboBoxCylinderSwitchTimeChange);
-    on_choice(ComboBoxInjectorsHeating, &parameters_tab_t::ComboBoxInjectorsHeatingChange);
-    on_choice(ComboBoxSwitchToPetrolMaxRPMOn,
-              &parameters_tab_t::ComboBoxSwitchToPetrolMaxRPMOnChange);
-    on_value(NumEditSwitchToPetrolMaxRPM,
-             &parameters_tab_t::NumEditSwitchToPetrolMaxRPMValueChange);
-    on_value(NumEditSwitchToPetrolPressure,
-             &parameters_tab_t::NumEditSwitchToPetrolPressureValueChange);
-    on_value(NumEditSwitchToPetrolDelay, &parameters_tab_t::NumEditSwitchToPetrolDelayValueChange);
-    on_choice(ComboBoxSwitchToPetrolGasMinTemperature,
-              &parameters_tab_t::ComboBoxSwitchToPetrolGasMinTemperatureChange);
-
-    QObject::connect(ButtonInjectorTypeConfig, &QPushButton::clicked, ButtonInjectorTypeConfig,
-                     [this] { ButtonInjectorTypeConfigClick(); });
-    QObject::connect(ButtonReserveGlassSettings, &QPushButton::clicked, ButtonReserveGlassSettings,
-                     [this] { ButtonReserveGlassSettingsClick(); });
-    QObject::connect(ButtonInjectorsHeating, &QPushButton::clicked, ButtonInjectorsHeating,
-                     [this] { ButtonInjectorsHeatingClick(); });
+    parameter_controls_ = controls_.widgets();
 }
 
 void parameters_tab_t::RegisterTexts() {
     text_bindings_t& t = Form().Texts().area(text_area::Parameters);
-    t.text(GroupBoxVehicleParameters, 17027_tid);
-    t.text(LabelIgnitionSystemType, 10320_tid);
-    t.items(ComboBoxIgnitionSystemTypePikar,
-            {{0, 10321_tid}, {1, 10322_tid}, {2, 10327_tid}, {3, 10323_tid}}, false);
-    t.items(ComboBoxIgnitionSystemTypeDuro,
-            {{0, 10321_tid},
-             {1, 10322_tid},
-             {2, 10323_tid},
-             {3, 10324_tid},
-             {4, 10325_tid},
-             {5, 10326_tid},
-             {6, 10327_tid}},
-            false);
-    t.text(LabelRPMSignal, 20006_tid);
-    t.text(LabelTurbo, 10387_tid);
-    t.items(ComboBoxTurbo, {{0, 10389_tid}, {1, 10390_tid}}, false);
-    t.text(GroupBoxGasInstallationConfig, 17028_tid);
-    t.text(LabelGasKind, 10391_tid);
-    t.items(ComboBoxGasKind, {{0, 10392_tid}, {1, 10393_tid}}, false);
-    t.text(LabelInjectorType, 10301_tid);
-    t.items_from(
-        ComboBoxInjectorTypeDuro, ComboBoxInjectorTypeDuro->count(),
-        [](int i) { return InjectorTypeNamesDuro[static_cast<std::size_t>(i)]; }, false);
-    t.items_from(
-        ComboBoxInjectorTypePikar, ComboBoxInjectorTypePikar->count(),
-        [](int i) { return InjectorTypeNamesPikar[static_cast<std::size_t>(i)]; }, false);
-    t.text(LabelLambdaProbe1, 10380_tid);
-    t.items(ComboBoxLambdaProbe1, {{0, 10382_tid}}, false);
-    t.text(LabelLambdaProbe2, 10381_tid);
-    t.items(ComboBoxLambdaProbe2, {{0, 10382_tid}}, false);
-    t.text(LabelBuzzer, 20251_tid);
-    t.items(ComboBoxBuzzer, {{0, 20253_tid}, {1, 20252_tid}}, false);
-    t.text(LabelRedTempSensor, 10384_tid);
-    t.items(ComboBoxRedTempSensor, {{0, 10385_tid}, {1, 10386_tid}}, false);
-    t.text(LabelRedUnderpressure, 10400_tid);
-    t.items(ComboBoxRedUnderpressure, {{0, 10401_tid}, {1, 10402_tid}}, false);
-    t.text(LabelReserveGlassType, 10371_tid);
-    t.items_from(
-        ComboBoxReserveGlassTypeDuro, ComboBoxReserveGlassTypeDuro->count(),
-        [](int i) { return GlassTypeNamesDuro[static_cast<std::size_t>(i)]; }, false);
-    t.items_from(
-        ComboBoxReserveGlassTypePikar, ComboBoxReserveGlassTypePikar->count(),
-        [](int i) { return GlassTypeNamesPikar[static_cast<std::size_t>(i)]; }, false);
-    t.text(GroupBoxSwitchToGas, 17029_tid);
-    t.text(LabelSwitchToGasTemperature, 10340_tid);
-    t.text(LabelSwitchToGasRPM, 10345_tid);
-    t.text(LabelSwitchToGasDelay, 10432_tid);
-    t.text(LabelCylinderSwitchTime, 10395_tid);
-    t.text(LabelInjectorsHeating, 10408_tid);
-    t.items(ComboBoxInjectorsHeating,
-            {{0, 10409_tid},
-             {1, 10416_tid},
-             {2, 10417_tid},
-             {3, 10418_tid},
-             {4, 10419_tid},
-             {5, 10420_tid}},
-            false);
-    t.text(GroupBoxSwitchToPetrol, 17030_tid);
-    t.text(LabelSwitchToPetrolMaxRPMOn, 10353_tid);
-    t.items(ComboBoxSwitchToPetrolMaxRPMOn, {{0, 10355_tid}, {1, 10356_tid}}, false);
-    t.text(LabelSwitchToPetrolMaxRPM, 10357_tid);
-    t.text(LabelSwitchToPetrolAutoadaptPress, 20246_tid);
-    t.text(LabelSwitchToPetrolPressure, 10405_tid);
-    t.text(LabelSwitchToPetrolDelay, 10406_tid);
-    t.text(LabelSwitchToPetrolGasMinTemperature, 10425_tid);
-    t.items(ComboBoxSwitchToPetrolGasMinTemperature, {{0, 10426_tid}}, false);
+    controls_.register_texts(t);
     t.font_only(MemoAdvancedHint);
 }
 
@@ -439,50 +422,13 @@ void parameters_tab_t::RefreshPass() {
 
 void parameters_tab_t::ShowFamily() {
     const family_controls_t shown = family_controls(family_of(is_duro_family(), is_pikar_family()));
-    for (QWidget* w : {static_cast<QWidget*>(ComboBoxIgnitionSystemTypeDuro),
-                       static_cast<QWidget*>(ComboBoxInjectorTypeDuro),
-                       static_cast<QWidget*>(ComboBoxReserveGlassTypeDuro)})
-        w->setVisible(shown.duro_twins);
-    for (QWidget* w : {static_cast<QWidget*>(ComboBoxIgnitionSystemTypePikar),
-                       static_cast<QWidget*>(ComboBoxInjectorTypePikar),
-                       static_cast<QWidget*>(ComboBoxReserveGlassTypePikar)})
-        w->setVisible(shown.pikar_twins);
-    for (QWidget* w :
-         {static_cast<QWidget*>(LabelLambdaProbe1), static_cast<QWidget*>(ComboBoxLambdaProbe1),
-          static_cast<QWidget*>(LabelLambdaProbe2), static_cast<QWidget*>(ComboBoxLambdaProbe2)})
-        w->setVisible(shown.lambda_probes);
-    LabelCylinderSwitchTime->setVisible(shown.cylinder_switch);
-    ComboBoxCylinderSwitchTime->setVisible(shown.cylinder_switch);
+    controls_.show_family(shown.duro_twins, shown.pikar_twins);
 }
 
 void parameters_tab_t::ShowValues() {
-    show_entry({ComboBoxIgnitionSystemTypeDuro, ComboBoxIgnitionSystemTypePikar},
-               ignition_system_type());
-    show_entry({ComboBoxRPMSignal}, rpm_signal());
-    show_entry({ComboBoxTurbo}, turbo() ? 1 : 0);
-    show_entry({ComboBoxGasKind}, gas_kind());
-    show_entry({ComboBoxInjectorTypeDuro, ComboBoxInjectorTypePikar}, injector_type());
-    show_entry({ComboBoxLambdaProbe1}, lambda_probe1_type());
-    show_entry({ComboBoxLambdaProbe2}, lambda_probe2_type());
-    show_entry({ComboBoxBuzzer}, buzzer() ? 1 : 0);
-    show_entry({ComboBoxRedTempSensor}, red_temp_sensor());
-    show_entry({ComboBoxRedUnderpressure}, red_underpressure() ? 1 : 0);
-    show_entry({ComboBoxReserveGlassTypeDuro, ComboBoxReserveGlassTypePikar}, reserve_glass_type());
     // A value outside a field's limits is shown clamped, and the field's handler writes the
     // clamped value back.
-    NumEditSwitchToGasTemperature->setValueAsInt(switch_to_gas_temperature());
-    NumEditSwitchToGasRPM->setValueAsInt(switch_to_gas_rpm());
-    NumEditSwitchToGasDelay->setValue(switch_to_gas_delay() * 0.001L);
-    show_entry({ComboBoxCylinderSwitchTime}, cylinder_switch_time());
-    ComboBoxInjectorsHeating->setCurrentIndex(
-        heating_entry(injectors_heating_on(), injectors_heating_level()));
-    show_entry({ComboBoxSwitchToPetrolMaxRPMOn}, switch_to_petrol_max_rpm_on() ? 1 : 0);
-    NumEditSwitchToPetrolMaxRPM->setValueAsInt(switch_to_petrol_max_rpm());
-    NumEditSwitchToPetrolAutoadaptPress->setValue(autoadapt_pressure());
-    NumEditSwitchToPetrolPressure->setValue(switch_to_petrol_pressure());
-    NumEditSwitchToPetrolDelay->setValueAsInt(switch_to_petrol_delay() * 10);
-    ComboBoxSwitchToPetrolGasMinTemperature->setCurrentIndex(min_gas_temperature_entry(
-        switch_to_petrol_gas_min_temperature_on(), switch_to_petrol_gas_min_temperature()));
+    controls_.fill();
 
     const controller_family_t family = family_of(is_duro_family(), is_pikar_family());
     ButtonInjectorTypeConfig->setVisible(injector_type_button_visible(family, injector_type()));
@@ -554,71 +500,7 @@ void parameters_tab_t::TabParametersControlEnter(QWidget* sender) {
     Refresh();
 }
 
-void parameters_tab_t::ComboBoxIgnitionSystemTypeChange(QComboBox* sender) {
-    if (sender->currentIndex() < 0) return;
-    set_ignition_system_type(static_cast<std::uint16_t>(sender->currentIndex()));
-}
-
-void parameters_tab_t::ComboBoxRPMSignalChange() {
-    set_rpm_signal(ComboBoxRPMSignal->currentIndex());
-}
-
-void parameters_tab_t::ComboBoxTurboChange() {
-    set_turbo(ComboBoxTurbo->currentIndex() != 0);
-    set_turbo_correction(turbo() ? turbo_correction_percent : 0);
-    Refresh();
-    // The turbo moves the correction limits, so the maps show clamped values.
-    AskModule(module_id::Map3D, map3d_rewrite_cells);
-    AskModule(module_id::Map2D, map2d_rewrite_values);
-}
-
-void parameters_tab_t::ComboBoxGasKindChange() {
-    set_gas_kind(ComboBoxGasKind->currentIndex() != 0 ? 1 : 0);
-}
-
-void parameters_tab_t::ComboBoxInjectorTypeChange(QComboBox* sender) {
-    if (sender->currentIndex() < 0) return;
-    set_injector_type(sender->currentIndex());
-    Refresh();
-    AskDialogToLoad(dialog_id::InjectorTypeConfigForm);
-    AskModule(module_id::Autoadaptation, autoadaptation_nozzle_range);
-}
-
-void parameters_tab_t::ComboBoxLambdaProbe1Change() {
-    if (ComboBoxLambdaProbe1->currentIndex() < 0) return;
-    set_lambda_probe1_type(static_cast<std::uint16_t>(ComboBoxLambdaProbe1->currentIndex()));
-    AskModule(module_id::LeftPanel, left_panel_module_t::RequestLambdaRanges);
-    AskModule(module_id::Oscilloscopes, oscilloscopes_lambda1_type);
-}
-
-void parameters_tab_t::ComboBoxLambdaProbe2Change() {
-    if (ComboBoxLambdaProbe2->currentIndex() < 0) return;
-    set_lambda_probe2_type(static_cast<std::uint16_t>(ComboBoxLambdaProbe2->currentIndex()));
-    AskModule(module_id::LeftPanel, left_panel_module_t::RequestLambdaRanges);
-    AskModule(module_id::Oscilloscopes, oscilloscopes_lambda2_type);
-}
-
-void parameters_tab_t::ComboBoxBuzzerChange() {
-    set_buzzer(ComboBoxBuzzer->currentIndex() != 0);
-}
-
-void parameters_tab_t::ComboBoxRedTempSensorChange() {
-    set_red_temp_sensor(ComboBoxRedTempSensor->currentIndex() != 0 ? 1 : 0);
-}
-
-void parameters_tab_t::ComboBoxRedUnderpressureChange() {
-    set_red_underpressure(ComboBoxRedUnderpressure->currentIndex() != 0);
-}
-
-void parameters_tab_t::ComboBoxReserveGlassTypeChange(QComboBox* sender) {
-    if (sender->currentIndex() < 0) return;
-    set_reserve_glass_type(sender->currentIndex());
-    Refresh();
-    if (is_duro_family()) AskDialogToLoad(dialog_id::ReserveGlassSettingsForm);
-}
-
-void parameters_tab_t::NumEditSwitchToGasTemperatureValueChange() {
-    const int celsius = NumEditSwitchToGasTemperature->ValueAsInt();
+void parameters_tab_t::SwitchToGasTemperatureChange(int celsius) {
     // Leaving the field unchanged must not overwrite the heating temperature set in its dialog.
     if (celsius == switch_to_gas_temperature()) return;
     set_switch_to_gas_temperature(celsius);
@@ -626,59 +508,6 @@ void parameters_tab_t::NumEditSwitchToGasTemperatureValueChange() {
     auto* heating = qobject_cast<TInjectorsHeatingForm*>(Dialog(dialog_id::InjectorsHeatingForm));
     if (heating != nullptr) heating->SetTemperatureLimit(switch_to_gas_temperature());
     AskDialogToLoad(dialog_id::InjectorsHeatingForm);
-}
-
-void parameters_tab_t::NumEditSwitchToGasRPMValueChange() {
-    set_switch_to_gas_rpm(static_cast<std::uint16_t>(NumEditSwitchToGasRPM->ValueAsInt()));
-}
-
-void parameters_tab_t::NumEditSwitchToGasDelayValueChange() {
-    // Seconds on the screen, milliseconds in the controller.
-    set_switch_to_gas_delay(whole_units(NumEditSwitchToGasDelay->Value(), 1000));
-}
-
-void parameters_tab_t::ComboBoxCylinderSwitchTimeChange() {
-    if (ComboBoxCylinderSwitchTime->currentIndex() < 0) return;
-    set_cylinder_switch_time(ComboBoxCylinderSwitchTime->currentIndex());
-    AskModule(module_id::Autoadaptation, autoadaptation_remember_switch_time);
-}
-
-void parameters_tab_t::ComboBoxInjectorsHeatingChange() {
-    const int entry = ComboBoxInjectorsHeating->currentIndex();
-    if (entry < 0) return;
-    set_injectors_heating_on(entry != 0);
-    set_injectors_heating_level(entry);
-    Refresh();
-    AskDialogToLoad(dialog_id::InjectorsHeatingForm);
-}
-
-void parameters_tab_t::ComboBoxSwitchToPetrolMaxRPMOnChange() {
-    set_switch_to_petrol_max_rpm_on(ComboBoxSwitchToPetrolMaxRPMOn->currentIndex() != 0);
-    Refresh();
-}
-
-void parameters_tab_t::NumEditSwitchToPetrolMaxRPMValueChange() {
-    set_switch_to_petrol_max_rpm(
-        static_cast<std::uint16_t>(NumEditSwitchToPetrolMaxRPM->ValueAsInt()));
-}
-
-void parameters_tab_t::NumEditSwitchToPetrolPressureValueChange() {
-    const double bar = static_cast<double>(NumEditSwitchToPetrolPressure->Value());
-    set_switch_to_petrol_pressure(bar);
-    set_switch_to_petrol_pressure2(bar);
-}
-
-void parameters_tab_t::NumEditSwitchToPetrolDelayValueChange() {
-    // Milliseconds on the screen, 10 ms units in the controller.
-    set_switch_to_petrol_delay(whole_units(NumEditSwitchToPetrolDelay->Value(), 0.1L));
-}
-
-void parameters_tab_t::ComboBoxSwitchToPetrolGasMinTemperatureChange() {
-    const int entry = ComboBoxSwitchToPetrolGasMinTemperature->currentIndex();
-    if (entry < 0) return;
-    const min_gas_temperature_t t = min_gas_temperature_of_entry(entry);
-    set_switch_to_petrol_gas_min_temperature_on(t.on);
-    set_switch_to_petrol_gas_min_temperature(t.celsius);
 }
 
 void parameters_tab_t::ButtonInjectorTypeConfigClick() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/dialogs.h"
+#include "shell/page_controls.h"
 #include "shell/view_module.h"
 
 class QComboBox;
@@ -97,28 +98,8 @@ class parameters_tab_t : public view_module_t {
     const std::vector<QWidget*>& ParameterControls() const { return parameter_controls_; }
 
     // ---- handlers ----
+    // The parameter controls' changes are connected by their descriptors (parameters_tab.cpp).
     void TabParametersControlEnter(QWidget* sender);
-    void ComboBoxIgnitionSystemTypeChange(QComboBox* sender);
-    void ComboBoxRPMSignalChange();
-    void ComboBoxTurboChange();
-    void ComboBoxGasKindChange();
-    void ComboBoxInjectorTypeChange(QComboBox* sender);
-    void ComboBoxLambdaProbe1Change();
-    void ComboBoxLambdaProbe2Change();
-    void ComboBoxBuzzerChange();
-    void ComboBoxRedTempSensorChange();
-    void ComboBoxRedUnderpressureChange();
-    void ComboBoxReserveGlassTypeChange(QComboBox* sender);
-    void NumEditSwitchToGasTemperatureValueChange();
-    void NumEditSwitchToGasRPMValueChange();
-    void NumEditSwitchToGasDelayValueChange();
-    void ComboBoxCylinderSwitchTimeChange();
-    void ComboBoxInjectorsHeatingChange();
-    void ComboBoxSwitchToPetrolMaxRPMOnChange();
-    void NumEditSwitchToPetrolMaxRPMValueChange();
-    void NumEditSwitchToPetrolPressureValueChange();
-    void NumEditSwitchToPetrolDelayValueChange();
-    void ComboBoxSwitchToPetrolGasMinTemperatureChange();
     void ButtonInjectorTypeConfigClick();
     void ButtonReserveGlassSettingsClick();
     void ButtonInjectorsHeatingClick();
@@ -128,6 +109,9 @@ class parameters_tab_t : public view_module_t {
 
   private:
     void BuildControls();
+    // What the switch-to-gas temperature writes besides itself: the heating temperature and the
+    // heating dialog's limit.
+    void SwitchToGasTemperatureChange(int celsius);
     void RegisterTexts();
     void WatchFocus();
     // After every layout pass and language change: captions too long for their column in this
@@ -142,6 +126,7 @@ class parameters_tab_t : public view_module_t {
     settings_dialog_t* Dialog(dialog_id id) const;
     void ShowDialog(dialog_id id);
 
+    page_controls_t controls_;
     std::vector<QWidget*> parameter_controls_;
     QObject* focus_watch_ = nullptr;
 };
@@ -156,5 +141,6 @@ constexpr int line_height = 21;
 
 // The page's rows in the window's layout, keyed by the tab area's 540 x 520 design size: the
 // four group boxes and the hint stacked down the page, the controls of every group box on one
-// grid of two label and two field columns, and the three "..." buttons.
-void layout_parameters_tab(layout_table_t& t);
+// grid of two label and two field columns (each control in the cell its descriptor names), and
+// the three "..." buttons.
+void layout_parameters_tab(layout_table_t& t, const page_controls_t& controls);

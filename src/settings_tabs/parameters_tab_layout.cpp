@@ -2,6 +2,8 @@
 // controls inside the group boxes, whose values are relative to the group box they sit in: the
 // four group boxes share one grid of lines and columns.
 #include <array>
+#include <string>
+#include <vector>
 
 #include "layout/layout_table.h"
 #include "layout/size_stream.h"
@@ -26,16 +28,9 @@ size_stream_t line(int k) {
     return s;
 }
 
-// One cell of the grid: its first control, then the controls of the same cell in the other
-// group boxes.
-struct cell_t {
-    const char* first;
-    std::array<const char*, 4> more;
-};
-
 }  // namespace
 
-void layout_parameters_tab(layout_table_t& t) {
+void layout_parameters_tab(layout_table_t& t, const page_controls_t& controls) {
     t.parent("TabParameters");
 
     t.row("GroupBoxVehicleParameters").h(page_width, {8, 521, 13}).v(page_height, {8, 65, 13});
@@ -54,53 +49,27 @@ void layout_parameters_tab(layout_table_t& t) {
     };
     const std::array<size_stream_t, 4> lines = {line(1), line(2), line(3), line(4)};
 
-    // By line, then by column.
-    const cell_t grid[4][4] = {
-        {
-            {"LabelGasKind",
-             {"LabelIgnitionSystemType", "LabelSwitchToGasTemperature",
-              "LabelSwitchToPetrolMaxRPMOn"}},
-            {"ComboBoxGasKind",
-             {"ComboBoxIgnitionSystemTypeDuro", "ComboBoxIgnitionSystemTypePikar",
-              "NumEditSwitchToGasTemperature", "ComboBoxSwitchToPetrolMaxRPMOn"}},
-            {"LabelRedTempSensor",
-             {"LabelTurbo", "LabelInjectorsHeating", "LabelSwitchToPetrolAutoadaptPress"}},
-            {"ComboBoxRedTempSensor",
-             {"ComboBoxTurbo", "ComboBoxInjectorsHeating", "NumEditSwitchToPetrolAutoadaptPress"}},
-        },
-        {
-            {"LabelInjectorType",
-             {"LabelRPMSignal", "LabelSwitchToGasRPM", "LabelSwitchToPetrolMaxRPM"}},
-            {"ComboBoxInjectorTypeDuro",
-             {"ComboBoxRPMSignal", "ComboBoxInjectorTypePikar", "NumEditSwitchToGasRPM",
-              "NumEditSwitchToPetrolMaxRPM"}},
-            {"LabelRedUnderpressure", {"LabelCylinderSwitchTime", "LabelSwitchToPetrolPressure"}},
-            {"ComboBoxRedUnderpressure",
-             {"ComboBoxCylinderSwitchTime", "NumEditSwitchToPetrolPressure"}},
-        },
-        {
-            {"LabelReserveGlassType",
-             {"LabelSwitchToGasDelay", "LabelSwitchToPetrolGasMinTemperature"}},
-            {"ComboBoxReserveGlassTypeDuro",
-             {"ComboBoxReserveGlassTypePikar", "NumEditSwitchToGasDelay",
-              "ComboBoxSwitchToPetrolGasMinTemperature"}},
-            {"LabelLambdaProbe1", {"LabelSwitchToPetrolDelay"}},
-            {"ComboBoxLambdaProbe1", {"NumEditSwitchToPetrolDelay"}},
-        },
-        {
-            {"LabelBuzzer", {}},
-            {"ComboBoxBuzzer", {}},
-            {"LabelLambdaProbe2", {}},
-            {"ComboBoxLambdaProbe2", {}},
-        },
-    };
-    for (std::size_t l = 0; l < 4; ++l) {
-        for (std::size_t c = 0; c < 4; ++c) {
-            const cell_t& cell = grid[l][c];
-            layout_row_t row = t.row(cell.first);
-            for (const char* other : cell.more)
-                if (other != nullptr) row.attach(other);
-            row.h_as(columns[c]).v_as(lines[l]);
+    // Each cell's controls by line, then by column (caption, then control and twin); the first
+    // control of a cell takes its row, the others are attached to it.
+    std::array<std::array<std::vector<const char*>, 4>, 4> grid;
+    for (const control_desc_t& c : controls.controls()) {
+        const auto l = static_cast<std::size_t>(c.line - 1);
+        const auto k = static_cast<std::size_t>(2 * c.column);
+        if (l >= grid.size() || k + 1 >= columns.size()) {
+            t.note(std::string(c.control.name) + ": no cell on the page's grid");
+            continue;
+        }
+        if (c.label) grid[l][k].push_back(c.label);
+        grid[l][k + 1].push_back(c.control.name);
+        if (c.twin.name) grid[l][k + 1].push_back(c.twin.name);
+    }
+    for (std::size_t l = 0; l < grid.size(); ++l) {
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const std::vector<const char*>& cell = grid[l][k];
+            if (cell.empty()) continue;
+            layout_row_t row = t.row(cell.front());
+            for (std::size_t i = 1; i < cell.size(); ++i) row.attach(cell[i]);
+            row.h_as(columns[k]).v_as(lines[l]);
         }
     }
 

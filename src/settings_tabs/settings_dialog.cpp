@@ -6,14 +6,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <limits>
 
 #include "platform/num_edit.h"
 #include "shell/change_flags.h"
-
-long double no_lower_limit() {
-    return -std::numeric_limits<long double>::max();
-}
 
 settings_dialog_t::settings_dialog_t(QWidget* parent, const QString& name,
                                      const QString& design_caption)
@@ -86,20 +81,6 @@ QLabel* settings_dialog_t::AddLabel(QWidget* parent, const char* name, const cha
     auto* label = new QLabel(QString::fromUtf8(design_text), parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
-}
-
-TNumEdit* make_num_edit(QWidget* parent, const char* name, const char* format, long double min,
-                        long double max) {
-    auto* edit = new TNumEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    const QString f = QString::fromLatin1(format);
-    edit->setAllowDouble(f.contains(QLatin1Char('.')));
-    edit->setValueFormat(f);
-    edit->setValueMin(min);
-    edit->setValueMax(max);
-    edit->setLimitMin(true);
-    edit->setLimitMax(true);
-    return edit;
 }
 
 TNumEdit* settings_dialog_t::AddNumEdit(QWidget* parent, const char* name, const char* format,

@@ -11,6 +11,7 @@
 
 #include "platform/modal_form.h"
 #include "settings_tabs/edited_fields.h"
+#include "shell/page_controls.h"
 #include "shell/view_module.h"
 
 class QComboBox;
@@ -85,12 +86,3 @@ class settings_dialog_t : public TModalForm, public refreshable_t {
     std::vector<QWidget*> tracked_;
     edited_fields_t edited_;
 };
-
-// The lowest value a field takes when no sign can be typed: only the key filter keeps such a
-// field at 0 and above, as in every field of these windows that has no lower limit of its own.
-long double no_lower_limit();
-
-// A numeric field of the settings windows: both limits on, decimals allowed when the format has
-// them.
-TNumEdit* make_num_edit(QWidget* parent, const char* name, const char* format, long double min,
-                        long double max);

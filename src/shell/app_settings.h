@@ -1,7 +1,9 @@
 // The settings file app.ini: the state of the user interface between runs (the main window's
 // place, the full-screen rectangle, the shown tab, theme, language, ports, the choices on the
 // Oscilloscopes and Advanced tabs and the 3D view). Loading sets controls or runs their
-// handlers, so every dependent view follows as if the user had made the choice.
+// handlers, so every dependent view follows as if the user had made the choice. The keys are
+// the rows of the main window's settings table (app_settings_table.h); a part of the window
+// that keeps something adds its rows there, where it builds its controls.
 #pragma once
 
 #include <QCheckBox>
@@ -13,6 +15,8 @@
 #include <array>
 #include <functional>
 #include <optional>
+
+#include "shell/app_settings_table.h"
 
 class TMainForm;
 class ini_file;
@@ -74,11 +78,14 @@ struct settings_links_t {
 // Key names of the oscilloscope channel boxes.
 extern const std::array<const char*, oscilloscope_channel_count> oscilloscope_channel_keys;
 
-// The main window's outer rectangle at start-up: the stored client size (w x h wanted) plus the
-// frame, no larger than the work area; left and top are the stored ones (or centred) but not
-// above or left of the work area.
-QRect main_window_placement(QSize client, QMargins frame, QRect work_area,
+// The main window's outer rectangle at start-up: the stored client size (w x h wanted) plus
+// what lies around the client area (the frame and the menu bar), no larger than the work area;
+// left and top are the stored ones (or centred) but not above or left of the work area.
+QRect main_window_placement(QSize client, QMargins around_client, QRect work_area,
                             std::optional<int> stored_left, std::optional<int> stored_top);
+
+// Adds the main window's keys to its settings table, in the order they are loaded.
+void add_main_window_settings(TMainForm& form, settings_table_t& table);
 
 // At the main window's first showing, after the modules were reset.
 void LoadSettings(TMainForm& form, ini_file& ini);

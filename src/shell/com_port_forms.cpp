@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "platform/com_port.h"
+#include "link/com_port.h"
 #include "platform/format_float.h"
 #include "platform/num_edit.h"
 #include "shell/main_form.h"

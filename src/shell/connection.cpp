@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "link/com_port.h"
 #include "link/controller_link.h"
-#include "platform/com_port.h"
 #include "platform/format_float.h"
 #include "platform/message_box.h"
 #include "shell/car_data_form.h"

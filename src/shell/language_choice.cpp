@@ -54,8 +54,34 @@ void TMainForm::MenuLangClick(QAction* sender) {
     if (name != TrashForm->GetLocalization().current_language() && !SetLanguage(name)) return;
     current_language_item_ = sender;
     sender->setChecked(true);
+    kept_language_.clear();  // a language chosen and applied is the one to store
     RaiseChanges(ChangeLanguage);
     RefreshPanels();
+}
+
+void TMainForm::LoadLanguage(const QString& stored) {
+    const language_menu_map_t& map = MainFrame().LanguageMenuMap;
+    auto entry_of = [&map](const QString& name) -> const language_menu_entry_t* {
+        for (const language_menu_entry_t& e : map)
+            if (QString::fromLatin1(e.base_name) == name) return &e;
+        return nullptr;
+    };
+    const language_menu_entry_t* entry = entry_of(stored);
+    if (!entry) return;
+    MenuLangClick(entry->item);
+    if (current_language_item_ == entry->item) return;
+    // Its files could not be read, and that has been shown. The default language ships with
+    // the program, so the window gets texts and a title; the installer's choice is not lost.
+    const language_menu_entry_t* fallback = entry_of(QString::fromLatin1(DefaultLanguageName));
+    if (fallback && fallback != entry) MenuLangClick(fallback->item);
+    kept_language_ = stored;
+}
+
+std::optional<QString> TMainForm::LanguageToSave() const {
+    if (!kept_language_.isEmpty()) return kept_language_;
+    for (const language_menu_entry_t& entry : MainFrame().LanguageMenuMap)
+        if (entry.item->isChecked()) return QString::fromLatin1(entry.base_name);
+    return std::nullopt;
 }
 
 bool TMainForm::SetLanguage(const QByteArray& name) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "shell/app_settings.h"
 #include "shell/change_flags.h"
@@ -23,7 +24,6 @@
 class QActionGroup;
 class QFrame;
 class QProgressBar;
-class QShortcut;
 class QTimer;
 class TAbColBitBtn;
 class main_frame_module_t;
@@ -127,6 +127,8 @@ class TMainForm : public QMainWindow {
     ui_texts_t& Texts() { return texts_; }
     // What later parts of the window give the settings file; see app_settings.h.
     settings_links_t& SettingsLinks() { return settings_links_; }
+    // The keys of the settings file, one row each; see app_settings_table.h.
+    settings_table_t& SettingsKeys() { return settings_keys_; }
 
     // ---- life cycle ----
     void FormCreate();
@@ -159,6 +161,13 @@ class TMainForm : public QMainWindow {
     // and the current language kept) when its files cannot be read.
     bool SetLanguage(const QByteArray& name);
     void ApplyLanguage();
+    // The stored language at start-up. One whose files cannot be read is reported and the
+    // program starts in the default language; the stored choice is then kept for the next start
+    // until the user picks a language. A name that is no language changes nothing.
+    void LoadLanguage(const QString& stored);
+    // The base name to store: the checked language's, or the stored one kept; none when no
+    // language is checked.
+    std::optional<QString> LanguageToSave() const;
 
     // ---- themes ----
     void MenuTheme0Click() { SelectTheme(0); }
@@ -202,7 +211,8 @@ class TMainForm : public QMainWindow {
     // Colours the tab buttons with the current theme.
     void ApplyThemeColours();
 
-    // Places the window by its outer edges (the frame the system adds included).
+    // Places the window by its outer edges (the frame the system adds included), no larger
+    // than the work area.
     void SetOuterBounds(const bounds_t& bounds);
 
     // The application's title (the window caption without the versions).
@@ -212,7 +222,7 @@ class TMainForm : public QMainWindow {
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     struct dialog_entry_t {
@@ -222,11 +232,17 @@ class TMainForm : public QMainWindow {
     };
 
     void BuildFrame();
+    // The main menu, built and given its texts from one table (main_menu.cpp).
     void BuildMenus();
+    void RegisterMenuTexts(text_bindings_t& menus);
     void RegisterFrameTexts();
     void ObdLostPath();
     void LinkLostPath();
     void PostMenuCommand(void (TMainForm::*command)());
+    // Keeps the outer window, frame included, at least at the smallest size the layout takes.
+    // The frame is known only once the system has framed the window, so this follows each
+    // showing, move and resize.
+    void ApplyOuterMinimum();
     QWidget* TabPanel(const QString& name) const;
     TAbColBitBtn* TabButton(const QWidget* tab) const;
 
@@ -234,12 +250,14 @@ class TMainForm : public QMainWindow {
     std::array<dialog_entry_t, dialog_count> dialogs_;
     ui_texts_t texts_;
     settings_links_t settings_links_;
+    settings_table_t settings_keys_;
     main_loop_io_t io_;
     int last_port_ = 8;
     bool full_screen_ = false;
     // The language item whose language is in use; its check mark is the saved choice.
     QPointer<QAction> current_language_item_;
-    QShortcut* space_shortcut_ = nullptr;
+    // The stored language that could not be read at start-up, saved again in its place.
+    QString kept_language_;
 };
 
 // The single main window, from its construction until its destruction.

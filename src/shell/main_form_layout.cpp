@@ -26,7 +26,7 @@ void TMainForm::SetupLayout() {
     layout.Coalescer =
         std::make_unique<resize_coalescer_t>(ClientArea, PanelsState.ResizeSuppressed,
                                              PanelsState.ResizePending, [this] { FormResize(); });
-    setMinimumSize(frame_design::min_outer_width, frame_design::min_outer_height);
+    ApplyOuterMinimum();
 }
 
 void TMainForm::EvaluateLayout() {

@@ -6,10 +6,10 @@
 #include <QProgressBar>
 
 #include "diagnostics/obd_channel.h"
+#include "link/com_port.h"
 #include "link/controller_link.h"
 #include "link/parameter_accessors.h"
 #include "link/parameter_image.h"
-#include "platform/com_port.h"
 #include "shell/main_form.h"
 #include "shell/pending_parts.h"
 

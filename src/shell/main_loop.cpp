@@ -2,7 +2,9 @@
 // thread (also inside modal dialogs and message boxes, which run their own event loops).
 #include <QTimer>
 
-#include "platform/com_port.h"
+#include "diagnostics/obd_channel.h"
+#include "link/com_port.h"
+#include "link/frames.h"
 #include "platform/message_box.h"
 #include "platform/modal_form.h"
 #include "shell/main_form.h"
@@ -32,13 +34,13 @@ void TMainForm::TimerVisualizationTimer() {
     } else {
         io_.obd_poll();
         s.LiveFlags |= LiveObdPolled;
-        if (io_.obd_state() == 2) {
+        if (static_cast<ObdState>(io_.obd_state()) == ObdState::lost) {
             ObdLostPath();
             return;
         }
     }
     UpdatePanelsLive();
-    if (io_.bad_reply_count() >= link_lost_bad_replies) LinkLostPath();
+    if (io_.bad_reply_count() >= bad_replies_for_lost_link) LinkLostPath();
 }
 
 // The OBD link is gone; the controller link stays, so the modules are refreshed, not reset.

@@ -11,7 +11,7 @@ struct main_loop_io_t {
     std::function<bool()> read_mapping_pressures;
     std::function<bool()> obd_active;
     std::function<void()> obd_poll;
-    // 1 found, 2 lost, -1 no link, -2 searching.
+    // The OBD link state (an ObdState) as its number.
     std::function<int()> obd_state;
     std::function<bool(bool)> set_obd_active;
     std::function<int()> bad_reply_count;
@@ -19,9 +19,6 @@ struct main_loop_io_t {
     // The program's own link and OBD channel.
     static main_loop_io_t real();
 };
-
-// Consecutive bad controller replies at which the link counts as lost.
-constexpr int link_lost_bad_replies = 40;
 
 // Advances the 7-bit tick counter of an active OBD session; true when the tick is an OBD turn
 // (the new counter is a multiple of 3, so counters 126 and 0 are both OBD turns).

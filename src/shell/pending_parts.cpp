@@ -1,6 +1,8 @@
 // What stands in for the work of later parts of the program (full screen with its caption bar,
 // the colour themes, printing, erasing errors and the OBD menu). Each function here is replaced
-// by the part that owns it; until then the window works without it.
+// by the part that owns it; until then the window works without it. Menu items whose command is
+// only a stand-in are marked pending in the menu table: shown greyed, so that choosing them
+// cannot look like work done; the part that brings the work drops the mark.
 #include "shell/pending_parts.h"
 
 #include <QAction>

@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <exception>
 
+#include "link/pause.h"
 #include "platform/message_box.h"
 #include "platform/modify_value_form.h"
-#include "platform/pause.h"
 #include "shell/connection.h"
 #include "shell/splash_screen.h"
 #include "shell/trash_form.h"

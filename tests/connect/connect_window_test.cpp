@@ -154,6 +154,33 @@ TEST_F(ConnectWindow, DisconnectsWhenAnItemCannotBeRead) {
     EXPECT_FALSE(com_port().is_open());
 }
 
+// Word 20 answered late used to be stored as word 21, and the refresh after the read wrote such
+// values back. Now the controller keeps its image either way.
+TEST_F(ConnectWindow, AControllerThatAnswersLateKeepsItsImage) {
+    for (int late_replies : {1, item_read_tries}) {
+        SCOPED_TRACE(late_replies);
+        const std::vector<std::uint8_t> before = sim.image();
+        make_window();
+        message_box_script_t boxes;
+        com_port().set_timing({});  // late against the program's own wait
+        sim.inject({sim::fault_kind_t::delay, late_replies, 100, 'd', 20});
+        form->MenuCOM3->trigger();
+        if (late_replies == 1) {
+            EXPECT_TRUE(boxes.calls().empty());
+            ASSERT_TRUE(is_connected());
+            EXPECT_EQ(bytes_of(parameter_image()), before);
+        } else {
+            expect_operation_failed(boxes);
+            EXPECT_FALSE(is_connected());
+        }
+        EXPECT_FALSE(writes_anything(controller_requests()));
+        EXPECT_EQ(sim.image(), before);
+        form.reset();
+        com_port().close();
+        sim.clear_frames();
+    }
+}
+
 TEST_F(ConnectWindow, ConnectsSilentlyToTheStoredPortAtStartUp) {
     sim.set_identity(sim::type_pikar, 7);
     make_window("duro");

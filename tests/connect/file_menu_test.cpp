@@ -1,13 +1,16 @@
 // The File menu's parameter files and the factory settings, on the simulator.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <fstream>
 
 #include "connect_fixture.h"
 #include "link/expected_requests.h"
 #include "link/live_data.h"
+#include "support/hang_watchdog.h"
 
 namespace {
 
@@ -31,6 +34,12 @@ class FileMenu : public ConnectTest {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+        return path;
+    }
+
+    QString make_fifo(const QString& name) {
+        const QString path = eeprom_dir() + "/" + name;
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0);
         return path;
     }
 
@@ -85,7 +94,16 @@ TEST_F(FileMenu, RefusesAFileOfTheWrongSizeAndWritesNothing) {
                                      return b;
                                  }())},
         {"missing", eeprom_dir() + "/missing.eep"},
+        // Nothing else is read, and none of these may block the program.
+        {"a named pipe", make_fifo("pipe.eep")},
+        {"a folder",
+         [&] {
+             QDir(eeprom_dir()).mkdir("folder.eep");
+             return eeprom_dir() + "/folder.eep";
+         }()},
+        {"a device", "/dev/zero"},
     };
+    hang_watchdog_t watchdog("loading a file that is not a regular file");
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.what);
         parameter_image().map2d[3] = 7;  // whatever the program holds is read back
@@ -132,6 +150,23 @@ TEST_F(FileMenu, TellsWhenTheFileCannotBeSaved) {
     message_box_script_t boxes;
     form->MenuSaveParameters->trigger();
     expect_operation_failed(boxes);
+}
+
+TEST_F(FileMenu, NeverSavesOverAPipeOrAFolder) {
+    connect_window();
+    const QString pipe = make_fifo("pipe.ecu");
+    ASSERT_TRUE(QDir(eeprom_dir()).mkdir("folder.ecu"));
+    hang_watchdog_t watchdog("saving over a file that is not a regular file");
+    for (const QString& target : {pipe, eeprom_dir() + "/folder.ecu"}) {
+        SCOPED_TRACE(target.toStdString());
+        answer_file_dialog(target);
+        message_box_script_t boxes;
+        form->MenuSaveParameters->trigger();
+        expect_operation_failed(boxes);
+    }
+    EXPECT_FALSE(QFileInfo(pipe).isFile());  // still the pipe, not replaced by a file
+    EXPECT_TRUE(QFileInfo(eeprom_dir() + "/folder.ecu").isDir());
+    EXPECT_EQ(QDir(eeprom_dir()).entryList(QDir::Files), QStringList());  // no temporary left
 }
 
 TEST_F(FileMenu, RestoresTheFactorySettingsOnlyOnYes) {

@@ -93,6 +93,28 @@ TEST_F(SimPty, InjectedFaultsShowOnTheWireForTheirCount) {
     EXPECT_EQ(receive(6, 300), (bytes_t{'I', 0x83, 0x12, 0x95, ';'}));
 }
 
+TEST_F(SimPty, AFaultAimedAtOneItemOrPidWaitsForItsRequest) {
+    auto exchange = [this](const auto& request, std::size_t reply_size) {
+        EXPECT_EQ(::write(fd, request.data(), request.size()), ssize_t(request.size()));
+        return receive(reply_size, 300);
+    };
+    const bytes_t word20 = exchange(make_request('d', 20), 6);
+    const bytes_t word21 = exchange(make_request('d', 21), 6);
+    const bytes_t rpm = exchange(make_obd_request('R', 0x0C), 4);
+    simulator.inject({fault_kind_t::bad_sum, 1, 0, 'd', 20});
+    simulator.inject({fault_kind_t::bad_sum, 1, 0, 'R', 0x0C});
+
+    EXPECT_EQ(exchange(make_request('d', 21), 6), word21);
+    EXPECT_EQ(exchange(make_obd_request('R', 0x0D), 4).size(), 4u);
+    bytes_t faulted = word20;
+    faulted[4]++;
+    EXPECT_EQ(exchange(make_request('d', 20), 6), faulted);
+    faulted = rpm;
+    faulted[2]++;
+    EXPECT_EQ(exchange(make_obd_request('R', 0x0C), 4), faulted);
+    EXPECT_EQ(exchange(make_request('d', 20), 6), word20) << "the fault was for one reply";
+}
+
 TEST_F(SimPty, HangUpMakesTheDeviceUnusable) {
     const std::string path = simulator.device_path();
     simulator.inject({fault_kind_t::hang_up, 1, 0});

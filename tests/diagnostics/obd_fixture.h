@@ -13,8 +13,9 @@
 #include "diagnostics/obd_channel.h"
 #include "diagnostics/obd_pid_table.h"
 #include "diagnostics/obd_values.h"
-#include "platform/com_port.h"
+#include "link/com_port.h"
 #include "scripted_obd.h"
+#include "support/line_timing.h"
 
 using test_support::bytes_t;
 using test_support::obd_fixed;
@@ -34,9 +35,11 @@ class ObdTest : public ::testing::Test {
         interface =
             std::make_unique<test_support::scripted_controller_t>(port, test_support::obd_requests);
         ASSERT_TRUE(com_port().open(port));
+        com_port().set_timing(test_support::generous_line_timing());
     }
     void TearDown() override {
         com_port().close();
+        com_port().set_timing({});
         interface.reset();
         test_support::forget_port(port);
     }

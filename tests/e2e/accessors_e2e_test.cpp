@@ -4,8 +4,8 @@
 #include "link/items.h"
 #include "link/live_data.h"
 #include "link/parameter_accessors.h"
+#include "link/pause.h"
 #include "link/units.h"
-#include "platform/pause.h"
 #include "sim_fixture.h"
 
 // A setter changes the controller at once: after the read that follows a connection, each

@@ -29,10 +29,12 @@ const fault_case_t fault_cases[] = {
 
 }  // namespace
 
+// These are about the read wait: delays are measured against the program's own.
 class FaultsE2E : public SimTest {
   protected:
     void SetUp() override {
         SimTest::SetUp();
+        com_port().set_timing({});
         open_port();
         sim.set_param(5, 0x0505);
         sim.set_param(6, 0x0606);

@@ -10,8 +10,8 @@
 #include "link/image_transfer.h"
 #include "link/items.h"
 #include "link/parameter_file.h"
+#include "link/pause.h"
 #include "make_templates/factory_templates.h"
-#include "platform/pause.h"
 #include "sim_fixture.h"
 
 namespace fs = std::filesystem;
@@ -267,4 +267,44 @@ TEST_F(ImageTransferE2E, WritesALoadedFileAndReadsItBackEqual) {
     EXPECT_EQ(sim.word_slot(map3d_word_slot(6, 11)),
               expected.map3d_cell(10, 6) << 8 | expected.map3d_cell(11, 6));
     EXPECT_TRUE(sim.notes().empty()) << sim.notes().front();
+}
+
+// A controller that answers one item after the read has given up on it: the late answer must
+// never be stored as the next item's value. The read either fails, with only that item unread,
+// or it holds exactly the controller's image; nothing is written either way.
+TEST_F(ImageTransferE2E, ALateReplyIsNeverTakenForTheNextItems) {
+    com_port().set_timing({});  // late against the program's own wait
+    const int delays_ms[] = {62, 75, 100, 150, 200};
+    struct {
+        const char* name;
+        int late_replies;
+    } const modes[] = {{"late once", 1}, {"late every try", item_read_tries}};
+    for (const auto& mode : modes) {
+        for (int delay : delays_ms) {
+            SCOPED_TRACE(testing::Message() << mode.name << ", " << delay << " ms");
+            parameter_image() = ParameterImage{};
+            car_data() = CarData{};
+            identify_as(sim::type_duro);
+            sim.inject({sim::fault_kind_t::delay, mode.late_replies, delay, 'd', 20});
+
+            const image_read_result_t result = read_controller_parameters(options(true));
+
+            ParameterImage expected;
+            ASSERT_TRUE(image_from_bytes(sim.image(), expected));
+            if (mode.late_replies == 1) {
+                EXPECT_EQ(result.status, image_read_status_t::complete);  // the retry answers
+            }
+            if (result.status == image_read_status_t::failed) {
+                EXPECT_EQ(result.failed_items, 1);
+                EXPECT_FALSE(is_image_valid());
+                expected.param_words[20] = 0;  // never read
+            } else {
+                EXPECT_EQ(result.status, image_read_status_t::complete);
+            }
+            EXPECT_EQ(bytes_of(parameter_image()), bytes_of(expected));
+            EXPECT_EQ(bytes(car_data().bytes.begin(), car_data().bytes.end()), car_record());
+            EXPECT_EQ(count_code(sim.frames(), 'K'), 0);  // nothing written
+            sim.clear_faults();
+        }
+    }
 }

@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "link/car_data.h"
+#include "link/com_port.h"
 #include "link/controller_link.h"
 #include "link/live_data.h"
 #include "link/parameter_image.h"
-#include "platform/com_port.h"
 #include "support/sim_port.h"
 
 class SimTest : public ::testing::Test {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "link/controller_link.h"
+#include "link/frames.h"
+#include "link/live_data.h"
 #include "link/model_hooks.h"
 #include "obd_sim_fixture.h"
 
@@ -133,6 +135,28 @@ TEST_F(ObdLinkE2E, ControllerModelResetSwitchesTheInterfaceOff) {
     EXPECT_EQ(obd_state(), ObdState::no_link);
     EXPECT_TRUE(eventually([&] { return sim.obd_protocol() == 0; }))
         << "the interface was told to stop";
+}
+
+// The controller's replies and the interface's share the line: an answer of either that comes
+// too late must not spoil the other's next reply.
+TEST_F(ObdLinkE2E, ALateReplyOfOneSideDoesNotSpoilTheOthersNext) {
+    connect_car();
+    com_port().set_timing({});  // late against the program's own wait
+    for (int delay : {62, 75, 100, 150, 200}) {
+        SCOPED_TRACE(testing::Message() << delay << " ms");
+        sim.inject({sim::fault_kind_t::delay, 1, delay, 'P', obd_status_query});
+        obd_poll();
+        reset_bad_reply_count();
+        EXPECT_TRUE(read_live_data());
+        EXPECT_EQ(bad_reply_count(), 0);
+
+        sim.inject({sim::fault_kind_t::delay, 1, delay, 'V'});
+        read_live_data();
+        const std::uint8_t failures_before = obd_channel().failure_run;
+        obd_poll();
+        EXPECT_EQ(obd_state(), ObdState::found);
+        EXPECT_EQ(obd_channel().failure_run, 0) << "after " << int(failures_before);
+    }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "diagnostics/obd_channel.h"
 #include "diagnostics/obd_pid_table.h"
 #include "diagnostics/obd_values.h"
-#include "platform/com_port.h"
+#include "link/com_port.h"
 #include "support/sim_port.h"
 
 class ObdSimTest : public ::testing::Test {

@@ -92,4 +92,33 @@ TEST_F(ObdValuesE2E, DeselectedPidIsNoLongerPolled) {
     EXPECT_EQ(obd_pid_status(0x0C), obd_pid_off);
 }
 
+// An interface that answers one PID after the read has given up on it: that answer must never
+// show as the next PID's value.
+TEST_F(ObdValuesE2E, ALatePidReplyIsNeverShownAsTheNextPids) {
+    connect_car();
+    com_port().set_timing({});  // late against the program's own wait
+    select_obd_pid(0x0C, true);
+    select_obd_pid(0x0D, true);
+    ASSERT_TRUE(new_result(0x0D));
+    for (int delay : {62, 75, 100, 150, 200}) {
+        SCOPED_TRACE(testing::Message() << delay << " ms");
+        sim.inject({sim::fault_kind_t::delay, 3, delay, 'R', 0x0C});
+        int speeds = 0;
+        for (int turn = 0; turn < 5; ++turn) {
+            obd_poll();
+            if (obd_pid_status(0x0C) == obd_pid_valid) {
+                EXPECT_EQ(obd_pid_text("", 0x0C, 0), locale_number("1726.00"));
+            }
+            if (!obd_pid_acknowledged(0x0D)) {
+                ++speeds;
+                EXPECT_EQ(obd_pid_status(0x0D), obd_pid_valid);
+                EXPECT_EQ(obd_pid_text("", 0x0D, 0), "50");
+                set_obd_pid_acknowledged(0x0D, true);
+            }
+        }
+        EXPECT_EQ(speeds, 5);
+        sim.clear_faults();
+    }
+}
+
 }  // namespace

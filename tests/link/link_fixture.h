@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "link/car_data.h"
+#include "link/com_port.h"
 #include "link/controller_link.h"
 #include "link/frames.h"
 #include "link/fuel_mode.h"
 #include "link/live_data.h"
 #include "link/parameter_image.h"
-#include "platform/com_port.h"
-#include "platform/pause.h"
+#include "link/pause.h"
+#include "support/line_timing.h"
 #include "support/scripted_controller.h"
 
 // A word of the program's parameter image.
@@ -41,9 +42,11 @@ class LinkTest : public ::testing::Test {
     void SetUp() override {
         controller = std::make_unique<test_support::scripted_controller_t>(port);
         ASSERT_TRUE(com_port().open(port));
+        com_port().set_timing(test_support::generous_line_timing());
     }
     void TearDown() override {
         com_port().close();
+        com_port().set_timing({});
         controller.reset();
         test_support::forget_port(port);
     }
@@ -59,10 +62,13 @@ class LinkTest : public ::testing::Test {
 
     // The requests an action puts on the line, each as [code, p1, p2, p3]. The action has
     // written them all when it returns; the stand-in has logged them once its count stops
-    // growing.
-    std::vector<test_support::bytes_t> requests_of(const std::function<void()>& action) {
+    // growing. Where the caller knows how many to expect, they are waited for first, so a
+    // stand-in slowed by a busy machine is not mistaken for a quiet line.
+    std::vector<test_support::bytes_t> requests_of(const std::function<void()>& action,
+                                                   std::size_t expected = 0) {
         const std::size_t before = controller->frames().size();
         action();
+        if (expected > 0) controller->wait_for_frames(before + expected, 5000);
         std::size_t count = 0;
         for (int i = 0; i < 50; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -43,6 +43,8 @@ TEST_F(ImageModel, ResetGivesTheDefaultsTheViewsShow) {
     EXPECT_EQ(ignition_system_type(), 0);
     EXPECT_EQ(turbo_correction(), 0);
     EXPECT_EQ(switch_to_gas_temperature(), 0);
+    EXPECT_EQ(w(14), 57344);  // 0 rpm as the controllers store it, not clamped
+    EXPECT_EQ(switch_to_gas_rpm(), 450);
     EXPECT_EQ(switch_to_gas_delay(), 0);
     EXPECT_EQ(switch_to_petrol_delay(), 0);
     EXPECT_FALSE(coi_active());
@@ -216,14 +218,4 @@ TEST_F(ImageModel, LambdaRangesFollowTheProbeType) {
         EXPECT_EQ(lambda_range_high(2), 5);
         EXPECT_EQ(lambda_range_high(7), 5);
     }
-}
-
-TEST(CorrectionColour, RunsFromBlueThroughWhiteToRed) {
-    const struct {
-        int percent;
-        std::uint32_t colour;
-    } cases[] = {{0, 0xFFFFFF},   {90, 0x4B4BFF},  {-25, 0xFF9B9B}, {1, 0xFDFDFF},
-                 {127, 0x0101FF}, {200, 0x0101FF}, {-63, 0xFF0303}, {-120, 0xFF0303}};
-    for (const auto& c : cases)
-        EXPECT_EQ(correction_colour(c.percent).value, c.colour) << c.percent;
 }

@@ -49,7 +49,7 @@ class ParameterSetters : public LinkTest {
         controller_link().controller_type = duro_default_type;
         c.prepare();
         const requests_t expected = c.requests();
-        EXPECT_EQ(requests_of(c.set), expected);
+        EXPECT_EQ(requests_of(c.set, expected.size()), expected);
     }
 };
 
@@ -217,7 +217,7 @@ TEST_F(ParameterSetters, KeepTheEngineSpeedsAcrossAnIgnitionTypeChange) {
     w(60) = rpm_to_ticks(2500, 0, true);
     const auto before = parameter_image().param_words;
     const auto axis_before = parameter_image().axis_points;
-    const auto requests = requests_of([] { set_ignition_system_type(1); });
+    const auto requests = requests_of([] { set_ignition_system_type(1); }, 1 + 6 + 3);
 
     requests_t expected = param(21, 1);
     for (int i = 0; i < 6; ++i) expected = expected + axis(i, parameter_image().axis_points[i]);

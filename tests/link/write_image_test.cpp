@@ -35,13 +35,14 @@ class WriteImage : public LinkTest {
 
 TEST_F(WriteImage, WritesEveryItemAndTheMarkerLast) {
     const requests_t expected = every_item_but_the_marker() + param(0, 0xAAAA);
-    EXPECT_EQ(requests_of([] { write_image(); }), expected);
+    EXPECT_EQ(requests_of([] { write_image(); }, expected.size()), expected);
     EXPECT_EQ(parameter_image().param_words[0], 0xAAAA);
 }
 
 TEST_F(WriteImage, EndsWithPetrolWhenTheEngineMayRunOnGas) {
     live_data().words[live_word::on_gas] = 1;
-    const auto requests = requests_of([] { write_image(); });
+    const auto requests =
+        requests_of([] { write_image(); }, every_item_but_the_marker().size() + 3 + 1);
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back(), (bytes_t{'B', 0, 0, 0}));
     EXPECT_EQ(requests.size(), every_item_but_the_marker().size() + 3 + 1);

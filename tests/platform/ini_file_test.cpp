@@ -1,11 +1,14 @@
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "support/hang_watchdog.h"
 
 namespace {
 
@@ -137,12 +140,18 @@ TEST(IniFile, ReadsAHandEditedWesternFile) {
               QString::fromUtf8("Café"));
 }
 
-TEST(IniFile, ReportsAFileThatCannotBeRead) {
+TEST(IniFile, ReportsWhatIsNoRegularFileWithoutOpeningIt) {
     QTemporaryDir dir;
-    ini_file ini(dir.path());  // a folder where the file should be
-    QString error;
-    EXPECT_FALSE(ini.load(&error));
-    EXPECT_TRUE(error.contains(dir.path())) << error.toStdString();
+    const QString pipe = dir.filePath(QStringLiteral("app.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    hang_watchdog_t watchdog("reading a named pipe as a settings file");
+    // A folder where the file should be, a pipe that no program writes to, a device.
+    for (const QString& path : {dir.path(), pipe, QStringLiteral("/dev/zero")}) {
+        ini_file ini(path);
+        QString error;
+        EXPECT_FALSE(ini.load(&error));
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    }
 }
 
 TEST(IniFile, ReportsAFolderThatRefusesTheFileAndKeepsTheOldOne) {

@@ -11,10 +11,10 @@
 
 #include "link/parameter_accessors.h"
 #include "link/parameter_image.h"
+#include "link/pause.h"
 #include "platform/ab_led.h"
 #include "platform/gui_keys.h"
 #include "platform/num_edit.h"
-#include "platform/pause.h"
 #include "settings_tabs/parameters_tab.h"
 #include "settings_tabs/settings_dialogs.h"
 #include "settings_tabs/settings_tabs.h"

@@ -5,7 +5,7 @@
 #include "link/live_data.h"
 #include "parameters_fixture.h"
 #include "platform/font_height.h"
-#include "settings_tabs/eliding_combo_box.h"
+#include "shell/eliding_combo_box.h"
 #include "support/layout_faults.h"
 
 namespace {
@@ -50,9 +50,16 @@ class ParametersLayout : public ParametersTest {
                 form->PanelsState.Layout.Resizer.entry(w) == nullptr)
                 continue;
             items.push_back(test_support::widget_item(w));
-            // A long entry is shown cut short; the open list holds it whole.
-            if (qobject_cast<QComboBox*>(w) && !qobject_cast<TElidingComboBox*>(w))
-                note(w, "does not elide");
+            // A long entry is shown cut short; the open list holds it whole. From the design
+            // size up every entry fits its closed list.
+            if (auto* c = qobject_cast<QComboBox*>(w)) {
+                auto* eliding = qobject_cast<TElidingComboBox*>(c);
+                if (eliding == nullptr) note(w, "does not elide");
+                for (int i = 0; eliding && i < c->count(); ++i)
+                    if (form->ClientArea->width() >= frame_design::min_width &&
+                        !eliding->ShowsWhole(i))
+                        note(w, QString("entry \"%1\" is cut short").arg(c->itemText(i)));
+            }
             // Made smaller to fit, but not unreadably so from the design size up (below it,
             // at the smallest window, every text is smaller anyway).
             if (qobject_cast<QLabel*>(w) && form->ClientArea->width() >= frame_design::min_width &&

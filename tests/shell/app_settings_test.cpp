@@ -1,10 +1,12 @@
 #include "shell/app_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QFile>
+#include <QScreen>
 
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
@@ -235,6 +237,84 @@ TEST_F(Settings, RestoresLinkedControlsThroughTheirHandlers) {
     EXPECT_FALSE(boxes[4]->isChecked());
     EXPECT_FALSE(boxes[6]->isChecked());
     EXPECT_FALSE(min_max.isChecked());
+}
+
+// Replaces a language's main file by something that cannot be read as one.
+void spoil(const QString& path, const char* how) {
+    QFile::remove(path);
+    QDir(path).removeRecursively();
+    if (QByteArray(how) == "a folder") {
+        ASSERT_TRUE(QDir().mkpath(path));
+    } else if (QByteArray(how) == "a named pipe") {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0);
+    }
+}
+
+TEST_F(Settings, AStoredLanguageThatCannotBeReadStartsInEnglishAndStaysStored) {
+    for (const char* how : {"missing", "a folder", "a named pipe"}) {
+        SCOPED_TRACE(how);
+        form.reset();
+        spoil(folder.program() + "/localization/polski.txt", how);
+        write_settings("[Settings]\nLanguage=polski\n");
+        make_form();
+        message_box_script_t boxes;
+        start_form();
+        // Told once, then the window has the texts and the title of the shipped default.
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_TRUE(boxes.calls()[0].text.contains("polski.txt"));
+        EXPECT_EQ(trash->GetLocalization().current_language(), "angielski");
+        EXPECT_TRUE(form->MenuEnglish->isChecked());
+        EXPECT_EQ(form->MenuFile->title(), "File");
+        EXPECT_TRUE(form->windowTitle().startsWith("Lantera 2008 OBD "))
+            << form->windowTitle().toStdString();
+        // The installer's choice is not overwritten by the stand-in.
+        EXPECT_EQ(reread().read_string("Settings", "Language", ""), "polski");
+    }
+    // Until the installer picks a language.
+    form->MenuEnglish->trigger();
+    ASSERT_TRUE(SaveSettings(*form, trash->GetSettings()));
+    EXPECT_EQ(reread().read_string("Settings", "Language", ""), "angielski");
+}
+
+// The first showing as the program brings it, and what the window then looks like.
+class WindowSize : public Settings {
+  protected:
+    void show_form() {
+        form->show();
+        QCoreApplication::processEvents();  // the first activation is posted
+        form->TimerVisualization->stop();
+        form->PanelsState.Layout.Coalescer->settle();
+    }
+    QRect work_area() const { return form->screen()->availableGeometry(); }
+    // The frame and the menu bar around the client area.
+    QSize around_client() const { return form->frameGeometry().size() - form->ClientArea->size(); }
+};
+
+TEST_F(WindowSize, WithoutSettingsTheClientAreaHasTheDesignSize) {
+    make_form();
+    show_form();
+    const QSize room = work_area().size() - around_client();
+    ASSERT_GE(room.height(), 600) << "the test screen must take a design-size window";
+    EXPECT_EQ(form->ClientArea->size(), QSize(800, 600).boundedTo(room));
+    EXPECT_EQ(form->DownPanel->height(), 80);
+    // What is stored is the client size, so the next start gets the same window.
+    const ini_file ini = reread();
+    EXPECT_EQ(ini.read_integer("Duro.Main Form", "Width", 0), form->ClientArea->width());
+    EXPECT_EQ(ini.read_integer("Duro.Main Form", "Height", 0), 600);
+}
+
+TEST_F(WindowSize, AStoredSizeComesBackAsTheClientSize) {
+    write_settings("[Duro.Main Form]\nWidth=700\nHeight=500\nLeft=30\nTop=40\n");
+    make_form();
+    show_form();
+    EXPECT_EQ(form->ClientArea->size(), QSize(700, 500));
+    EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(30, 40));
+    ASSERT_TRUE(SaveSettings(*form, trash->GetSettings()));
+    const ini_file ini = reread();
+    EXPECT_EQ(ini.read_integer("Duro.Main Form", "Width", 0), 700);
+    EXPECT_EQ(ini.read_integer("Duro.Main Form", "Height", 0), 500);
+    EXPECT_EQ(ini.read_integer("Duro.Main Form", "Left", 0), 30);
+    EXPECT_EQ(ini.read_integer("Duro.Main Form", "Top", 0), 40);
 }
 
 TEST_F(Settings, AnUnwritableFileIsReportedAndNothingElseChanges) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include "shell/main_frame_module.h"
 #include "shell/startup.h"
 #include "shell_fixture.h"
+#include "support/hang_watchdog.h"
 
 namespace {
 
@@ -98,6 +100,17 @@ TEST_F(Language, AMissingLanguageFileKeepsTheCurrentLanguage) {
     EXPECT_EQ(checked_language(), form->MenuPolish);
     EXPECT_TRUE(form->Texts().mismatches(table("polski")).isEmpty());
     EXPECT_TRUE(calls("refresh").empty());
+}
+
+TEST_F(Language, NeverOpensALanguageFileThatIsNoRegularFile) {
+    const QString obd = folder.program() + "/localization/angielski.obd.txt";
+    QFile::remove(obd);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(obd).constData(), 0600), 0);
+    hang_watchdog_t watchdog("reading a named pipe as a language file");
+    form->MenuEnglish->trigger();
+    // Taken as a missing file: the language's own texts are there, its OBD texts empty.
+    EXPECT_EQ(trash->GetLocalization().current_language(), "angielski");
+    EXPECT_EQ(form->MenuFile->title(), "File");
 }
 
 TEST_F(Language, AStoredHiddenLanguageIsAppliedAndChecked) {

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "diagnostics/obd_channel.h"
+#include "link/com_port.h"
 #include "link/controller_link.h"
 #include "link/live_data.h"
 #include "link/parameter_image.h"
-#include "platform/com_port.h"
 #include "program_folder.h"
 #include "shell/main_form.h"
 #include "shell/trash_form.h"

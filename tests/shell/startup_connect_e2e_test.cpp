@@ -1,10 +1,10 @@
 // The main loop on the real serial code against the controller simulator on a pseudo-terminal.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "controller_sim/controller_sim.h"
 #include "platform/message_box.h"
 #include "shell_fixture.h"
+#include "support/sim_port.h"
 
 namespace {
 
@@ -14,9 +14,7 @@ class SimulatedController : public ShellTest {
 
     void SetUp() override {
         ShellTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(sim.start({}, &error)) << error;
-        ::setenv("LANTERA_COM4", sim.device_path().c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port));
         main_form_options_t options;
         options.arguments = {"lantera", "duro"};
         form = std::make_unique<TMainForm>(std::move(options));  // the real line
@@ -26,9 +24,7 @@ class SimulatedController : public ShellTest {
     }
     void TearDown() override {
         form.reset();
-        com_port().close();
-        sim.stop();
-        ::unsetenv("LANTERA_COM4");
+        test_support::stop_sim_on_port(sim, port);
         ShellTest::TearDown();
     }
 
@@ -57,6 +53,7 @@ TEST_F(SimulatedController, ASilentControllerIsLostAtThe40thBadReply) {
     form->TimerVisualizationTimer();
     ASSERT_TRUE(is_connected());
     sim.inject({sim::fault_kind_t::no_reply, 1000});
+    com_port().set_timing(test_support::silent_line_timing());
     message_box_script_t boxes;
     boxes.answer(IDNO);
     for (int tick = 0; tick < 100 && boxes.calls().empty(); ++tick) {

@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QScreen>
 #include <QTimer>
 #include <stdexcept>
 
 #include "link/controller_link.h"
+#include "platform/ini_file.h"
 #include "platform/message_box.h"
 #include "program_folder.h"
 #include "shell/family_preset.h"
@@ -98,6 +101,83 @@ TEST(Startup, RunsTheWindowsAndSavesTheSettingsAtTheEnd) {
     ini_file ini(folder.path("appdata/Corvane/Lantera 2008 OBD/app.ini"));
     ASSERT_TRUE(ini.load());
     EXPECT_EQ(ini.read_integer("Main Form", "Theme", -1), 1);
+}
+
+// Every number in the settings file at one of the ends of what it can hold (or beyond, where it
+// is no number and the default applies): the program starts, runs its first ticks (full screen
+// among them) and ends, and what it saves lies within what each key's use takes.
+TEST(Startup, ExtremeNumbersInTheSettingsFileStartAndEndTheProgramNormally) {
+    const char* const extremes[] = {"2147483647", "-2147483648", "-1",
+                                    "0",          "32768",       "99999999999999999999"};
+    for (const char* number : extremes) {
+        SCOPED_TRACE(number);
+        program_folder_t folder;
+        no_serial_device_t no_device;
+        QFile::copy(QStringLiteral(LANTERA_SOURCE_DIR) + "/data/localization/angielski.txt",
+                    folder.program() + "/localization/angielski.txt");
+        controller_link() = ControllerLink{};
+        message_box_script_t boxes;
+
+        // The keys as the program itself lists them, flags among them.
+        std::vector<setting_row_t> numeric;
+        {
+            TTrashForm trash(folder.program());
+            TMainForm form;
+            for (const setting_row_t& row : form.SettingsKeys().rows())
+                if (!row.key.isEmpty() && row.type != setting_type::text) numeric.push_back(row);
+        }
+        ASSERT_GE(numeric.size(), 20u);
+        const QString ini_path = folder.path("appdata/Corvane/Lantera 2008 OBD/app.ini");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(ini_path).path()));
+        {
+            ini_file ini(ini_path);
+            for (const setting_row_t& row : numeric)
+                ini.write_string(row.section, row.key, QString::fromLatin1(number));
+            ASSERT_TRUE(ini.save());
+        }
+
+        QSize outer, work;
+        QTimer poll;
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!MainForm || !MainForm->isVisible()) return;
+            // Once the full-screen action has been carried out, and a little later.
+            const bool started = (MainForm->PanelsState.StartupActions & StartupFullScreen) == 0;
+            if ((!started || waited.elapsed() < 500) && waited.elapsed() < 20000) return;
+            poll.stop();
+            EXPECT_TRUE(started);
+            outer = MainForm->frameGeometry().size();
+            work = MainForm->screen()->availableGeometry().size();
+            MainForm->MenuExit->trigger();
+        });
+        poll.start(20);
+        startup_plan_t plan;
+        plan.program_folder = folder.program();
+        EXPECT_EQ(run_program(plan), 0);
+        EXPECT_EQ(MainForm, nullptr);
+        EXPECT_TRUE(outer.isValid());
+        EXPECT_LE(outer.width(), work.width());
+        EXPECT_LE(outer.height(), work.height());
+        // A stored width beyond the work area's gives a window as wide as the work area.
+        if (QByteArray(number) == "2147483647") {
+            EXPECT_EQ(outer.width(), work.width());
+        }
+
+        ini_file saved(ini_path);
+        ASSERT_TRUE(saved.load());
+        for (const setting_row_t& row : numeric) {
+            SCOPED_TRACE(row.key.toStdString());
+            // The keys of parts not built yet keep what the file had.
+            const QString text = saved.read_string(row.section, row.key, "");
+            if (text == number) continue;
+            bool is_number = false;
+            const int value = text.toInt(&is_number);
+            EXPECT_TRUE(is_number) << text.toStdString();
+            EXPECT_GE(value, row.limits.min);
+            EXPECT_LE(value, row.limits.max);
+        }
+    }
 }
 
 // Throws from a live tick, which runs inside the event loop.

@@ -83,13 +83,17 @@ TEST_F(PanelsTest, FitsTheLiveValuesOfARunningEngineAtThreeSizes) {
     }
 }
 
-TEST_F(PanelsTest, KeepsTheWindowAtLeast640x480) {
+TEST_F(PanelsTest, KeepsTheWindowAtLeast640x480FrameIncluded) {
     make_panels_form();
     form->show();
-    form->resize(600, 400);
-    EXPECT_EQ(form->size(), QSize(frame_design::min_outer_width, frame_design::min_outer_height));
-    form->resize(1024, 300);
-    EXPECT_EQ(form->size(), QSize(1024, 480));
+    const QSize frame = form->frameGeometry().size() - form->size();
+    auto outer_after = [&](QSize asked) {
+        form->resize(asked - frame);
+        return form->frameGeometry().size();
+    };
+    EXPECT_EQ(outer_after({600, 400}),
+              QSize(frame_design::min_outer_width, frame_design::min_outer_height));
+    EXPECT_EQ(outer_after({1024, 300}), QSize(1024, 480));
 }
 
 TEST_F(PanelsTest, RunsOnePassForADragOfTheFrame) {

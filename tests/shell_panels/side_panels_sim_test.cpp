@@ -1,6 +1,4 @@
 // The side panels on the real serial code, fed by the controller simulator's running engine.
-#include <stdlib.h>
-
 #include <QLabel>
 
 #include "controller_sim/controller_sim.h"
@@ -8,11 +6,12 @@
 #include "diagnostics/obd_pid_table.h"
 #include "diagnostics/obd_values.h"
 #include "link/fuel_mode.h"
+#include "link/pause.h"
 #include "panels_fixture.h"
 #include "platform/ab_col_bit_btn.h"
 #include "platform/ab_meter.h"
 #include "platform/message_box.h"
-#include "platform/pause.h"
+#include "support/sim_port.h"
 
 namespace {
 
@@ -25,15 +24,11 @@ class SimulatedPanels : public PanelsTest {
     void SetUp() override {
         PanelsTest::SetUp();
         set_pauses_skipped(true);
-        std::string error;
-        ASSERT_TRUE(sim.start({}, &error)) << error;
-        ::setenv("LANTERA_COM5", sim.device_path().c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port));
     }
     void TearDown() override {
         form.reset();
-        com_port().close();
-        sim.stop();
-        ::unsetenv("LANTERA_COM5");
+        test_support::stop_sim_on_port(sim, port);
         PanelsTest::TearDown();
     }
 

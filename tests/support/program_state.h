@@ -14,18 +14,19 @@
 #include "diagnostics/obd_texts.h"
 #endif
 #include "link/car_data.h"
+#include "link/com_port.h"
 #include "link/controller_link.h"
 #include "link/frames.h"
 #include "link/fuel_mode.h"
 #include "link/live_data.h"
 #include "link/parameter_image.h"
-#include "platform/com_port.h"
-#include "platform/pause.h"
+#include "link/pause.h"
 
 namespace test_support {
 
 inline void reset_program_state() {
     com_port().close();
+    com_port().set_timing({});
     parameter_image() = ParameterImage{};
     car_data() = CarData{};
     live_data() = LiveData{};

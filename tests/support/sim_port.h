@@ -7,21 +7,26 @@
 #include <string>
 
 #include "controller_sim/controller_sim.h"
-#include "platform/com_port.h"
+#include "link/com_port.h"
+#include "support/line_timing.h"
 #include "support/port_device.h"
 
 namespace test_support {
 
-// Starts the simulator and makes it COM<port>. Use under ASSERT_NO_FATAL_FAILURE.
+// Starts the simulator and makes it COM<port>; the program's port waits generously on it. Use
+// under ASSERT_NO_FATAL_FAILURE.
 inline void start_sim_on_port(sim::controller_sim_t& sim, int port) {
     std::string error;
     ASSERT_TRUE(sim.start({}, &error)) << error;
     publish_port(port, sim.device_path());
+    com_port().set_timing(generous_line_timing());
 }
 
-// Closes the program's port, stops the simulator and forgets COM<port>.
+// Closes the program's port, stops the simulator and forgets COM<port>; the port waits as the
+// program's does again.
 inline void stop_sim_on_port(sim::controller_sim_t& sim, int port) {
     com_port().close();
+    com_port().set_timing({});
     sim.stop();
     forget_port(port);
 }

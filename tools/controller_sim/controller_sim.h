@@ -30,7 +30,8 @@ enum class fault_kind_t {
 
 // Applies to the next `count` replies (hang_up applies at once, at the next request). A fault
 // aimed at one request (only_code, and only_index when not -1: the request's first parameter)
-// waits for that request and lets every other one through.
+// waits for that request and lets every other one through: 'd' 20 aims at parameter word 20,
+// 'R' 0x0C at the OBD interface's reads of PID 0x0C.
 struct fault_t {
     fault_kind_t kind = fault_kind_t::none;
     int count = 1;

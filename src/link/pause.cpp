@@ -1,4 +1,4 @@
-#include "platform/pause.h"
+#include "link/pause.h"
 
 #include <time.h>
 
@@ -8,33 +8,16 @@
 
 namespace driver {
 
-mmtimer_t::mmtimer_t(bool enabled, unsigned period_ms) {
-    set_period(period_ms);
-    set_enabled(enabled);
-}
-
-unsigned mmtimer_t::set_period(unsigned p) {
-    if (p == period_) return period_;
-    const bool was_enabled = enabled_;
-    set_enabled(false);
-    period_ = std::clamp(p, min_period, max_period);
-    set_enabled(was_enabled);
-    return period_;
-}
-
-void mmtimer_t::set_enabled(bool e) {
-    if (e == enabled_) return;
-    enabled_ = e && period_ != no_period;
-}
+mmtimer_t::mmtimer_t(unsigned period_ms) : period_(std::max(period_ms, 1u)) {}
 
 unsigned mmtimer_t::round_up(unsigned ms) const {
-    if (!enabled_ || ms == 0) return ms;
+    if (ms == 0) return ms;
     const unsigned long long periods = ms / period_ + (ms % period_ != 0 ? 1 : 0);
     return static_cast<unsigned>(std::min<unsigned long long>(periods * period_, ~0u));
 }
 
-mmtimer_t& mmtimer() {
-    static mmtimer_t timer(true, 2);
+const mmtimer_t& mmtimer() {
+    static const mmtimer_t timer(2);
     return timer;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/com_port.h"
+#include "link/com_port.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -95,12 +95,17 @@ void com_port_t::close() {
 }
 
 bool com_port_t::read(std::size_t n) {
+    last_read_whole_ = fill(n);
+    return last_read_whole_;
+}
+
+bool com_port_t::fill(std::size_t n) {
     rx_count_ = 0;
     if (n == 0) return true;
     if (fd_ < 0 || n > capacity_) return false;
 
     using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::milliseconds(read_wait_ms);
+    const auto deadline = clock::now() + timing_.read_wait;
     for (;;) {
         // Take everything queued, bounded by the room left in the buffer.
         while (rx_count_ < capacity_) {
@@ -147,7 +152,41 @@ bool com_port_t::write(const std::uint8_t* data, std::size_t n) {
         ::poll(&pfd, 1, write_wait_ms);
     }
     flush();
+    last_write_ = std::chrono::steady_clock::now();
     return left == 0;
+}
+
+void com_port_t::discard_late_reply() {
+    if (fd_ < 0) return;
+    using clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    const auto start = clock::now();
+    const auto limit = start + max_discard;
+    auto until = start + timing_.quiet_line;
+    if (!last_read_whole_) until = std::max(until, last_write_ + timing_.late_reply);
+    std::uint8_t scratch[512];
+    for (;;) {
+        bool got_any = false;
+        for (;;) {
+            const ssize_t got = ::read(fd_, scratch, sizeof scratch);
+            if (got > 0) {
+                got_any = true;
+                continue;
+            }
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && errno == EAGAIN) break;
+            return;  // hung up: nothing more will come
+        }
+        const auto now = clock::now();
+        if (got_any) until = std::max(until, now + timing_.quiet_line);
+        const auto end = std::min(until, limit);
+        if (now >= end) return;
+        const auto wait_ms = std::chrono::ceil<milliseconds>(end - now).count();
+        pollfd pfd{fd_, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, static_cast<int>(wait_ms));
+        if (ready < 0 && errno != EINTR) return;
+        if (ready > 0 && (pfd.revents & POLLIN) == 0) return;  // hung up or gone
+    }
 }
 
 std::size_t com_port_t::read_queued(std::uint8_t* buffer, std::size_t max) {

@@ -7,34 +7,23 @@
 
 namespace driver {
 
-// Holds the timer period that pauses are rounded up to. There is no system timer resolution
-// to request here; only the period's bookkeeping and its rounding remain.
+// The timer period that pauses are rounded up to. There is no system timer resolution to request
+// here; only the rounding remains.
 class mmtimer_t {
   public:
-    static constexpr unsigned no_period = ~0u;
-    static constexpr unsigned min_period = 1;
-    static constexpr unsigned max_period = 1000000;
-
-    mmtimer_t(bool enabled = true, unsigned period_ms = 2);
-    ~mmtimer_t() { set_enabled(false); }
+    explicit mmtimer_t(unsigned period_ms = 2);
 
     unsigned period() const { return period_; }
-    // Takes p clamped to the supported range; returns the period in force.
-    unsigned set_period(unsigned p);
-    bool enabled() const { return enabled_; }
-    void set_enabled(bool e);
-
     // The length a pause of ms milliseconds really takes: rounded up to a whole number of
-    // periods while enabled, unchanged otherwise.
+    // periods.
     unsigned round_up(unsigned ms) const;
 
   private:
-    bool enabled_ = false;
-    unsigned period_ = no_period;
+    unsigned period_;
 };
 
-// The program's one timer holder (enabled, 2 ms).
-mmtimer_t& mmtimer();
+// The program's one timer holder (2 ms).
+const mmtimer_t& mmtimer();
 
 }  // namespace driver
 

@@ -1,4 +1,4 @@
-#include "platform/pause.h"
+#include "link/pause.h"
 
 #include <gtest/gtest.h>
 
@@ -7,39 +7,24 @@
 using driver::mmtimer_t;
 
 TEST(TimerRounding, RoundsPausesUpToTheTwoMillisecondPeriod) {
-    const mmtimer_t timer(true, 2);
+    const mmtimer_t timer(2);
     const struct {
         unsigned asked, slept;
     } cases[] = {{0, 0}, {1, 2}, {2, 2}, {5, 6}, {10, 10}, {20, 20}, {21, 22}, {30, 30}};
     for (const auto& c : cases) EXPECT_EQ(timer.round_up(c.asked), c.slept) << c.asked;
 }
 
-TEST(TimerRounding, LeavesPausesAloneWhenDisabled) {
-    mmtimer_t timer(true, 2);
-    timer.set_enabled(false);
-    EXPECT_EQ(timer.round_up(5), 5u);
-    EXPECT_EQ(timer.round_up(1), 1u);
-}
-
 TEST(TimerRounding, RoundsToAnyPeriod) {
-    mmtimer_t timer(true, 2);
-    EXPECT_EQ(timer.set_period(5), 5u);
-    EXPECT_TRUE(timer.enabled());
+    const mmtimer_t timer(5);
     EXPECT_EQ(timer.round_up(11), 15u);
 }
 
-TEST(TimerRounding, ClampsThePeriodToWhatTheTimerSupports) {
-    mmtimer_t timer(true, 2);
-    EXPECT_EQ(timer.set_period(0), mmtimer_t::min_period);
-}
-
 TEST(TimerRounding, NeverRoundsPastTheLongestPause) {
-    const mmtimer_t timer(true, 2);
+    const mmtimer_t timer(2);
     EXPECT_EQ(timer.round_up(~0u), ~0u);
 }
 
-TEST(ProgramTimer, StartsEnabledWithATwoMillisecondPeriod) {
-    EXPECT_TRUE(driver::mmtimer().enabled());
+TEST(ProgramTimer, HasATwoMillisecondPeriod) {
     EXPECT_EQ(driver::mmtimer().period(), 2u);
 }
 

@@ -1,4 +1,4 @@
-#include "settings_tabs/eliding_combo_box.h"
+#include "shell/eliding_combo_box.h"
 
 #include <QAbstractItemView>
 #include <QStyleOptionComboBox>
@@ -13,6 +13,10 @@ QRect TElidingComboBox::TextRect() const {
 
 QString TElidingComboBox::ShownText() const {
     return fontMetrics().elidedText(currentText(), Qt::ElideRight, TextRect().width());
+}
+
+bool TElidingComboBox::ShowsWhole(int index) const {
+    return fontMetrics().horizontalAdvance(itemText(index)) <= TextRect().width();
 }
 
 void TElidingComboBox::paintEvent(QPaintEvent*) {

@@ -12,6 +12,8 @@ class TElidingComboBox : public QComboBox {
 
     // The text the closed box shows for the chosen entry.
     QString ShownText() const;
+    // Whether the closed box shows entry `index` whole.
+    bool ShowsWhole(int index) const;
     void showPopup() override;
 
   protected:

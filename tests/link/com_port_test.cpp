@@ -1,13 +1,15 @@
-#include "platform/com_port.h"
+#include "link/com_port.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 
+#include "support/line_timing.h"
 #include "support/pty_pair.h"
 
 using test_support::bytes_t;
@@ -142,6 +144,24 @@ TEST_F(ComPort, ReadKeepsSurplusBytesInTheBuffer) {
     EXPECT_EQ(bytes_t(port.rx_buffer(), port.rx_buffer() + 10), sent);
 }
 
+TEST(ComPortTiming, WaitsAsTheProgramAlwaysHasUnlessTold) {
+    EXPECT_EQ(com_port_t{}.timing().read_wait, std::chrono::milliseconds(61));
+    EXPECT_EQ(com_port().timing().read_wait, std::chrono::milliseconds(61));
+}
+
+TEST_F(ComPort, AReadWaitsAsLongAsItIsToldBeforeItFails) {
+    for (int wait_ms : {61, 150}) {
+        com_port_t port;
+        line_timing_t timing;
+        timing.read_wait = std::chrono::milliseconds(wait_ms);
+        port.set_timing(timing);
+        ASSERT_TRUE(port.open(test_port));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(port.read(6));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, timing.read_wait);
+    }
+}
+
 TEST_F(ComPort, ReadFailsWhenTooFewBytesArrive) {
     com_port_t port;
     ASSERT_TRUE(port.open(test_port));
@@ -173,6 +193,7 @@ TEST_F(ComPort, ReadStopsAtTheEndOfTheBuffer) {
 
 TEST_F(ComPort, ReadReadsAReplyThatTricklesIn) {
     com_port_t port;
+    port.set_timing(test_support::generous_line_timing());
     ASSERT_TRUE(port.open(test_port));
     std::thread writer([this] {
         for (int piece = 0; piece < 4; ++piece) {
@@ -203,6 +224,47 @@ TEST_F(ComPort, DiscardInputDropsQueuedBytes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     port.discard_input();
     EXPECT_FALSE(port.read(1));
+}
+
+TEST_F(ComPort, AReplyThatMissedItsReadIsDiscardedWhenItComesLate) {
+    com_port_t port;
+    ASSERT_TRUE(port.open(test_port));
+    const std::uint8_t request[6] = {'d', 20, 0, 0, 'x', ';'};
+    ASSERT_TRUE(port.write(request, sizeof request));
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_FALSE(port.read(6));
+    std::thread controller([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        line.send({'d', 0, 0x12, 0x34, 0x46, ';'});
+    });
+    port.discard_late_reply();
+    controller.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, line_timing_t{}.late_reply);
+
+    line.send({'d', 0, 0x56, 0x78, 0xCE, ';'});
+    ASSERT_TRUE(port.read(6));
+    EXPECT_EQ(port.rx_count(), 6);
+    EXPECT_EQ(port.rx_buffer()[2], 0x56);
+}
+
+TEST_F(ComPort, DiscardingEndsOnALineThatNeverFallsQuiet) {
+    com_port_t port;
+    ASSERT_TRUE(port.open(test_port));
+    std::atomic<bool> talking{true};
+    std::thread babbler([this, &talking] {
+        while (talking) {
+            line.send({0x55});
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    port.discard_late_reply();
+    const auto took = std::chrono::steady_clock::now() - start;
+    talking = false;
+    babbler.join();
+    // The babbler may be held off the processor long enough for the line to look quiet, so
+    // only the bound is certain on a busy machine.
+    EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 TEST(ComPortClosed, FailsReadsAndWrites) {

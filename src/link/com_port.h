@@ -2,17 +2,31 @@
 // single-threaded: a request is written, then the reply is read with a bounded wait.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+// How long the port waits on the line. The program always runs with these defaults; tests may
+// wait longer where a busy machine must not make a reply miss its read.
+struct line_timing_t {
+    // A read waits as long as the controller's 61 one-millisecond read attempts used to take.
+    std::chrono::milliseconds read_wait{61};
+    // A reply that missed its read can still be on its way: controllers have been seen to answer
+    // up to 150 ms after the request. Counted from the request, twice that.
+    std::chrono::milliseconds late_reply{300};
+    // The line counts as quiet after this long without a byte (a reply takes about 1 ms on the
+    // wire, a long one 12 ms).
+    std::chrono::milliseconds quiet_line{20};
+};
+
 class com_port_t {
   public:
     // Size of the receive buffer every read fills from its start.
     static constexpr std::size_t rx_buffer_size = 1u << 20;
-    // A read waits as long as the controller's 61 one-millisecond read attempts used to take.
-    static constexpr int read_wait_ms = 61;
+    // However much keeps arriving, discarding it never holds the program longer than this.
+    static constexpr std::chrono::milliseconds max_discard{1000};
     static constexpr int write_attempts = 4;
 
     // capacity is the receive buffer's size; only tests choose anything but the default.
@@ -37,12 +51,20 @@ class com_port_t {
     bool read(std::size_t n);
     // Sends all n bytes and waits until they left; true only when every byte was written.
     bool write(const std::uint8_t* data, std::size_t n);
+    // After a reply that failed its check: throws away what still comes of it, or of a reply on
+    // its way, so that it is never taken for the answer to the next request. When the last read
+    // came short, that lasts until a late reply would have arrived; in any case until the line
+    // has been quiet for a moment. Bounded by max_discard.
+    void discard_late_reply();
     // Takes what is already queued, up to max bytes, without waiting.
     std::size_t read_queued(std::uint8_t* buffer, std::size_t max);
     // Waits until everything written has left the port.
     void flush();
     // Throws away whatever is queued on the input side.
     void discard_input();
+
+    const line_timing_t& timing() const { return timing_; }
+    void set_timing(const line_timing_t& timing) { timing_ = timing; }
 
     int port_number() const { return port_number_; }
     int rx_count() const { return static_cast<int>(rx_count_); }
@@ -56,8 +78,15 @@ class com_port_t {
     int bad_replies() const { return bad_replies_; }
 
   private:
+    // The read itself: true when n bytes arrived in time.
+    bool fill(std::size_t n);
+
+    line_timing_t timing_;
     int port_number_ = 0;
     std::size_t rx_count_ = 0;
+    // Whether the last read got all it asked for, and when the last request went out.
+    bool last_read_whole_ = true;
+    std::chrono::steady_clock::time_point last_write_{};
     int fd_ = -1;
     std::size_t capacity_;
     std::unique_ptr<std::uint8_t[]> rx_buffer_;

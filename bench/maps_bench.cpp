@@ -1,0 +1,122 @@
+// Times the numeric core of the maps against the time each piece must fit in:
+// - the mapping fit, which the Map 2D tab runs for both tables inside one 100 ms tick every 40
+//   ticks: at the default settings (goal 0.5 ms) and at the mapping settings' extremes (step
+//   0.1 ms, 1000 means per bin, degree 20: goal 5 ms), with every bin full;
+// - what the extremes cost elsewhere: filing one sample into a full bin (every tick while the
+//   mapping runs) and re-filing the whole table after a step change, each against the tick;
+// - turning the 3D view's finest mesh (200 x 200 cells): projection and painting order, goal
+//   4 ms, a quarter of a 60 Hz frame.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <numbers>
+
+#include "maps/measure_table.h"
+#include "maps/surf_3d_render.h"
+#include "pass_timing.h"
+#include "platform/aprox_funct.h"
+
+namespace {
+
+constexpr double tick_ms = 100;
+constexpr double frame_ms = 1000.0 / 60.0;
+
+struct table_settings_t {
+    long double step;
+    unsigned per_bin;
+    int degree;
+};
+constexpr table_settings_t defaults{0.5L, 200, 6};
+constexpr table_settings_t extremes{0.1L, 1000, 20};
+
+// A table with every bin full of distinct means along a plausible pressure curve. A window of
+// two samples files a mean at every sample once the drive is steady.
+void fill(measure_table_t& table, const table_settings_t& s) {
+    table.set_range(1, 25, s.step);
+    table.set_averages_per_bin(s.per_bin);
+    table.window.length = 2;
+    std::uint32_t seed = 1;
+    for (std::size_t b = 0; b < table.bins().size(); ++b) {
+        for (unsigned k = 0; k <= s.per_bin; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            const long double t = 1 + (b + 0.05L + 0.9L * k / (s.per_bin + 1)) * s.step;
+            const long double jitter = static_cast<long double>(seed >> 8) / (1u << 24) * 0.005L;
+            table.add_sample(0.25L + 0.035L * t + jitter, t);
+        }
+    }
+}
+
+void fit_bench(benchmark::State& state, const table_settings_t& s, double goal_ms) {
+    measure_table_t table;
+    fill(table, s);
+    std::size_t means = 0;
+    for (const av_measure_buffer_t& b : table.bins()) means += b.means.size();
+    state.counters["means"] = double(means);
+    std::array<long double, max_fit_coefficients> c{};
+    bool ok = true;
+    // Two tables are fitted in the same tick: half of it is the budget of one fit.
+    bench_support::time_passes(state, {{"of_goal", goal_ms}, {"of_budget", tick_ms / 2}},
+                               [&] { ok = table.fit(c, s.degree) && ok; });
+    if (!ok) state.SkipWithError("the fit failed");
+}
+
+void FitAtDefaults(benchmark::State& state) {
+    fit_bench(state, defaults, 0.5);
+}
+BENCHMARK(FitAtDefaults)->Unit(benchmark::kMicrosecond);
+
+void FitAtExtremes(benchmark::State& state) {
+    fit_bench(state, extremes, 5);
+}
+BENCHMARK(FitAtExtremes)->Unit(benchmark::kMicrosecond);
+
+void FileSampleIntoAFullBinAtExtremes(benchmark::State& state) {
+    measure_table_t table;
+    fill(table, extremes);
+    long double t = 12.01L;
+    bench_support::time_passes(state, {{"of_budget", tick_ms}}, [&] {
+        t = t < 12.08L ? t + 0.0001L : 12.01L;  // steady, inside one full bin
+        table.add_sample(0.67L, t);
+    });
+}
+BENCHMARK(FileSampleIntoAFullBinAtExtremes)->Unit(benchmark::kMicrosecond);
+
+void RefileAfterAStepChangeAtExtremes(benchmark::State& state) {
+    measure_table_t table;
+    fill(table, extremes);
+    bench_support::time_passes(state, {{"of_budget", tick_ms}},
+                               [&] { table.set_step(extremes.step); });
+}
+BENCHMARK(RefileAfterAStepChangeAtExtremes)->Unit(benchmark::kMillisecond);
+
+// The 3D view's finest mesh over a map-like grid, turned by one degree per pass.
+void TurnTheFinestMesh(benchmark::State& state) {
+    constexpr long double degree = std::numbers::pi_v<long double> / 180;
+    aprox_funct_t grid;
+    for (int i = 0; i < 14; ++i) grid.x_points.push_back(i * 1.5L);
+    for (int j = 0; j < 9; ++j) grid.y_points.push_back(j * 800.0L);
+    for (int j = 0; j < 9; ++j)
+        for (int i = 0; i < 14; ++i) grid.values.push_back((i * 7 + j * 5) % 23 - 8);
+    grid.update_size();
+    surf_3d_render_t r;
+    r.set_up_initial_view({3780, 3780});
+    r.mesh = {200, 200};
+    r.screen_size = {800, 600};
+    r.box_max = {19.5L, 6400, 50};
+    r.polar = 45 * degree;
+    r.update_view();
+    r.build_mesh();
+    r.sample_grid(grid);
+    state.counters["cells"] = double(r.quads().size());
+    bench_support::time_passes(state, {{"of_goal", 4}, {"of_budget", frame_ms}}, [&] {
+        r.azimuth += degree;
+        r.update_view();
+        r.rotate_points();
+    });
+}
+BENCHMARK(TurnTheFinestMesh)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

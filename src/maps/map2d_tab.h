@@ -1,0 +1,108 @@
+// The Map 2D tab: the correction-kind list, the twelve 2D entries in a one-row grid with their
+// editing buttons and value dialog, and the idle injection-time slider.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "maps/map2d_plot.h"
+#include "maps/obd_correction.h"
+#include "shell/view_module.h"
+
+class QComboBox;
+class QRect;
+class QGroupBox;
+class QPushButton;
+class QWidget;
+class TAbHSlider;
+class TPaintBox;
+class TStringGrid;
+
+// Request bits of the tab.
+enum : std::uint32_t {
+    Map2DRequestValues = 0x01,
+    Map2DRequestAxis = 0x08,
+    Map2DRequestKindLayout = 0x10,
+    Map2DRequestMappingState = 0x20,
+    Map2DRequestCorrectionReady = 0x40,
+};
+
+enum class mapping_state : int { idle = 0, running = 1, stopped = 2 };
+
+class map2d_tab_t : public view_module_t {
+  public:
+    map2d_tab_t(TMainForm& form, QWidget* page) : view_module_t(form, module_id::Map2D, page) {}
+
+    void Init() override;
+    void Reset() override;
+    void UpdateLive() override;
+
+    QComboBox* ComboBoxMap2DMixtEnrichmentCorrKind = nullptr;
+    TAbHSlider* AbHSliderMap2DIdleInjTimeCorr = nullptr;
+    TPaintBox* PaintBoxPlot2D = nullptr;
+    TStringGrid* StringGridMap2D = nullptr;
+    QWidget* PanelMap2DAfterMap = nullptr;
+    QPushButton* ButtonMap2DSmooth = nullptr;
+    QPushButton* ButtonSub5Map2D = nullptr;
+    QPushButton* ButtonSub1Map2D = nullptr;
+    QPushButton* ButtonAdd1Map2D = nullptr;
+    QPushButton* ButtonAdd5Map2D = nullptr;
+    QPushButton* ButtonCharPointEdit2D = nullptr;
+    QGroupBox* GroupBoxMap2DMapping = nullptr;
+    QPushButton* ButtonMap2DDelPetr = nullptr;
+    QPushButton* ButtonMap2DDelGas = nullptr;
+    QPushButton* ButtonMap2DEnterCorrection = nullptr;
+    QPushButton* ButtonMap2DCorrectIdle = nullptr;
+    QPushButton* ButtonMap2DMappingStart = nullptr;
+    QPushButton* ButtonMap2DMappingSettings = nullptr;
+
+    // The kind shown (0-4) and the column holding the live injection time (1-12).
+    int Kind() const { return kind_; }
+    int CurrentColumn() const { return current_column_; }
+    mapping_state MappingState() const { return mapping_; }
+
+    void ComboBoxMixtEnrichmentCorrKindChange(QComboBox* sender);
+    void AbHSliderIdleInjTimeCorrValueChanged(TAbHSlider* sender);
+    void StringGridMap2DKeyPress(QChar& key);
+    void ApplyMap2DSelection(int first, int last, bool show_progress, bool set, int value);
+    void ButtonMap2DSmoothClick();
+    void ButtonMap2DMappingStartClick();
+    void ButtonMap2DDelPetrClick();
+    void ButtonMap2DDelGasClick();
+    void ButtonMap2DEnterCorrectionClick();
+    void PaintBoxPlot2DPaint();
+    void PaintBoxPlot2DMouseDown(Qt::MouseButton button, int x, int y);
+
+    mapping_data_t& Mapping() { return mapping_data_; }
+    const plot2d_t& MapPlot() const { return map_plot_; }
+
+  protected:
+    void RefreshPass() override;
+
+  private:
+    void BuildControls();
+    void RegisterTexts();
+    void DrawCell(int col, int row, const QRect& rect, unsigned state);
+    void PercentButton(int delta);
+    void SetMapping(mapping_state s);
+    void CarryIntoKind(int k);
+    void ClearMeasurements(measure_table_t& table, bool& fit_valid);
+    bool Ask(const QString& question);
+
+    int kind_ = 0;
+    int current_column_ = 1;
+    mapping_state mapping_ = mapping_state::idle;
+    std::uint32_t ticks_ = 0;
+    bool drag_ = false;
+    int drag_column_ = 0;
+    std::array<QWidget*, 4> load_labels_{};
+    mapping_data_t mapping_data_;
+    plot2d_t map_plot_;
+    plot2d_t measure_plot_;
+    obd_correction_calc_t obd_calc_;
+
+    map2d_plot_input_t PlotInput() const;
+};
+
+std::unique_ptr<view_module_t> make_map2d_tab(TMainForm& form, module_id id, QWidget* page);

@@ -1,0 +1,167 @@
+#include "maps/measure_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "maps/plot2d.h"
+#include "platform/canvas.h"
+#include "platform/truncate.h"
+
+mapping_settings_t MappingSettings;
+
+void measure_buffer_t::add(const measure_t& m) {
+    while (!samples.empty() && samples.size() >= length) samples.pop_front();
+    samples.push_back(m);
+}
+
+bool measure_buffer_t::is_stable(long double h, long double pressure_interval) const {
+    if (samples.empty() || samples.size() < length) return false;
+    long double t_lo = samples.front().time, t_hi = t_lo;
+    long double p_lo = samples.front().pressure, p_hi = p_lo;
+    for (const measure_t& m : samples) {
+        t_lo = std::min(t_lo, m.time);
+        t_hi = std::max(t_hi, m.time);
+        p_lo = std::min(p_lo, m.pressure);
+        p_hi = std::max(p_hi, m.pressure);
+    }
+    const long double t_mean = mean().time;
+    const long double dt = t_hi - t_lo;
+    bool time_steady;
+    if (t_mean < 4) {
+        time_steady = dt < h;
+    } else if (t_mean < 10) {
+        time_steady = dt < h * (t_mean / 2 - 1);
+    } else {
+        time_steady = dt <= 4 * h;
+    }
+    return time_steady && p_hi - p_lo < pressure_interval;
+}
+
+measure_t measure_buffer_t::mean() const {
+    measure_t sum;
+    for (const measure_t& m : samples) sum += m;
+    // A stable window holds exactly `length` samples; dividing by the count also keeps a window
+    // length of 0 from dividing by zero.
+    if (!samples.empty()) sum /= static_cast<long double>(samples.size());
+    return sum;
+}
+
+void av_measure_buffer_t::push(const measure_t& m) {
+    const bool dropped = !means.empty() && means.size() >= capacity;
+    push_unsummed(m);
+    // Adding the newcomer repeats exactly what a recount would do; a dropped mean is taken out
+    // by a recount rather than by subtraction, which would let rounding creep into the sums.
+    if (dropped) {
+        recount();
+    } else {
+        add_to_sums(m);
+    }
+}
+
+void av_measure_buffer_t::push_unsummed(const measure_t& m) {
+    while (!means.empty() && means.size() >= capacity) means.pop_front();
+    means.push_back(m);
+}
+
+void av_measure_buffer_t::clear() {
+    means.clear();
+    power_sums_.fill(0);
+    moment_sums_.fill(0);
+}
+
+void av_measure_buffer_t::add_to_sums(const measure_t& m) {
+    if (!(m.time >= fit_min_time)) return;
+    for_each_chebyshev(scale_.u(m.time), max_power_sums, [&](int k, long double tk) {
+        power_sums_[k] += tk;
+        if (k < max_fit_coefficients) moment_sums_[k] += m.pressure * tk;
+    });
+}
+
+void av_measure_buffer_t::recount() {
+    power_sums_.fill(0);
+    moment_sums_.fill(0);
+    for (const measure_t& m : means) add_to_sums(m);
+}
+
+void measure_table_t::add_sample(long double pressure, long double time) {
+    // Written so that NaN fails every test and is dropped too.
+    if (!(time >= time_min_ && time <= time_max_)) return;
+    if (!(pressure >= pressure_min && pressure <= pressure_max)) return;
+    if (bins_.empty()) return;  // no range set yet
+    window.add({pressure, time});
+    if (!window.is_stable(time_step_ / 2, MappingSettings.pressure_interval)) return;
+    const measure_t m = window.mean();
+    if (!(m.time >= seen_time_min_)) seen_time_min_ = std::floor(m.time);
+    if (m.time > seen_time_max_) seen_time_max_ = std::floor(m.time);
+    bins_[bin_of(m.time)].push(m);
+}
+
+std::size_t measure_table_t::bin_of(long double time) const {
+    // The mean of accepted times can round a hair past the last bin's edge; hold it there.
+    const auto i = trunc_to<std::size_t>((time - time_min_) / time_step_);
+    return std::min(i, bins_.size() - 1);
+}
+
+void measure_table_t::set_range(long double min, long double max, long double step) {
+    if (!std::isfinite(min) || !std::isfinite(max) || !std::isfinite(step)) return;
+    if (!(step > 0) || !(max >= min)) return;
+    time_min_ = min;
+    time_max_ = max;
+    time_step_ = step;
+    scale_.centre = (min + max) / 2;
+    scale_.half_span = max > min ? (max - min) / 2 : 1;
+    bins_.clear();
+    bins_.resize(trunc_to<std::size_t>((max - min) / step + 1));
+    for (av_measure_buffer_t& b : bins_) {
+        b.capacity = averages_per_bin_;
+        b.scale_ = scale_;
+    }
+}
+
+void measure_table_t::set_step(long double step) {
+    if (!std::isfinite(step) || !(step > 0)) return;
+    gathered_.clear();
+    for (const av_measure_buffer_t& b : bins_)
+        gathered_.insert(gathered_.end(), b.means.begin(), b.means.end());
+    set_range(time_min_, time_max_, step);
+    if (bins_.empty()) return;
+    // Filing everything first and summing each bin once afterwards keeps a re-filing of a full
+    // table from recounting a bin at every push.
+    for (const measure_t& m : gathered_) bins_[bin_of(m.time)].push_unsummed(m);
+    for (av_measure_buffer_t& b : bins_) b.recount();
+}
+
+void measure_table_t::set_averages_per_bin(unsigned n) {
+    averages_per_bin_ = n;
+    for (av_measure_buffer_t& b : bins_) b.capacity = n;
+}
+
+void measure_table_t::clear() {
+    for (av_measure_buffer_t& b : bins_) b.clear();
+    seen_time_min_ = 26;
+    seen_time_max_ = 0;
+}
+
+unsigned measure_table_t::seen_min() const {
+    return trunc_to<unsigned>(seen_time_min_);
+}
+unsigned measure_table_t::seen_max() const {
+    return trunc_to<unsigned>(seen_time_max_);
+}
+
+void measure_table_t::draw_samples(TCanvas& canvas, int s, const plot2d_t& plot) const {
+    // A full table keeps thousands of means on a few hundred pixels: each square is drawn once.
+    std::vector<std::uint64_t> drawn;
+    for (const av_measure_buffer_t& b : bins_)
+        for (const measure_t& m : b.means) {
+            const QPoint p = plot.to_screen(m.time, m.pressure);
+            drawn.push_back(std::uint64_t(std::uint32_t(p.x())) << 32 | std::uint32_t(p.y()));
+        }
+    std::sort(drawn.begin(), drawn.end());
+    drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+    for (std::uint64_t key : drawn) {
+        const int x = int(std::int32_t(key >> 32)), y = int(std::int32_t(key & 0xFFFFFFFFu));
+        canvas.Rectangle(x - s, y - s, x + s, y + s);
+    }
+}

@@ -1,0 +1,366 @@
+// The Map 2D tab on the real serial code against the controller simulator: every edit of the
+// 2D entries and every kind change puts exactly its writes on the line.
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
+#include <QStringList>
+
+#include "controller_sim/controller_sim.h"
+#include "link/controller_link.h"
+#include "link/expected_requests.h"
+#include "link/image_transfer.h"
+#include "link/live_data.h"
+#include "link/parameter_accessors.h"
+#include "link/parameter_image.h"
+#include "link/pause.h"
+#include "link/units.h"
+#include "maps/map2d_edit.h"
+#include "maps/map2d_tab.h"
+#include "platform/message_box.h"
+#include "platform/modify_value_form.h"
+#include "platform/num_edit.h"
+#include "platform/string_grid.h"
+#include "shell/startup.h"
+#include "shell_panels/panels_fixture.h"
+#include "support/sim_port.h"
+#include "support/when_shown.h"
+
+namespace {
+
+using expected::operator+;
+using expected::requests_t;
+
+std::string text(const requests_t& r) {
+    std::string s;
+    for (const auto& q : r) {
+        s += char(q[0]);
+        for (std::size_t i = 1; i < q.size(); ++i) s += " " + std::to_string(q[i]);
+        s += "; ";
+    }
+    return s;
+}
+
+// Entries e (1-based) written as they are stored now.
+requests_t entries(std::initializer_list<int> es) {
+    requests_t r;
+    for (int e : es) r = r + expected::map2d(e - 1, parameter_image().map2d[std::size_t(e - 1)]);
+    return r;
+}
+
+class SimulatedMap2D : public PanelsTest {
+  protected:
+    static constexpr int port = 7;
+
+    void SetUp() override {
+        PanelsTest::SetUp();
+        set_pauses_skipped(true);
+        ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port));
+    }
+    void TearDown() override {
+        form.reset();
+        test_support::stop_sim_on_port(sim, port);
+        set_pauses_skipped(false);
+        PanelsTest::TearDown();
+    }
+
+    // A window connected to a controller holding the duro factory settings, its image read.
+    void connect_window() {
+        const std::string file = std::string(LANTERA_SOURCE_DIR) + "/data/wzorcowy_duro.ecu";
+        std::string error;
+        ASSERT_TRUE(sim.load_image_file(file, &error)) << error;
+        sim.set_identity(sim::type_duro, 18);
+        main_form_options_t options;
+        options.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
+        options.arguments = {"lantera", "duro"};
+        // The real line: the main loop reads the simulator.
+        options.io = [] { return main_loop_io_t::real(); };
+        form = std::make_unique<TMainForm>(std::move(options));
+        form->TimerVisualization->stop();
+        startup_plan_t::default_dialog_factories()[static_cast<int>(dialog_id::ModifyValueForm)](
+            *form);
+        language(form->MenuEnglish);
+        ASSERT_TRUE(com_port().open(port));
+        ASSERT_EQ(identify_controller(), identify_known_family);
+        set_connected(true);
+        ASSERT_EQ(read_controller_parameters({}).status, image_read_status_t::complete);
+        form->RaiseChanges(ChangeImageRead);
+        form->RefreshPanels();
+        sent();
+    }
+
+    map2d_tab_t& tab() { return dynamic_cast<map2d_tab_t&>(form->Module(module_id::Map2D)); }
+
+    void settle() {
+        std::size_t seen = sim.frames().size();
+        while (sim.wait_for_frames(seen + 1, 150)) seen = sim.frames().size();
+    }
+    requests_t sent() {
+        settle();
+        requests_t out;
+        for (const sim::frame_record_t& f : sim.frames())
+            out.push_back(test_support::bytes_t(f.bytes.begin(), f.bytes.begin() + 4));
+        sim.clear_frames();
+        return out;
+    }
+
+    void select(int first, int last) { tab().StringGridMap2D->setSelection({first, 0, last, 0}); }
+    void set_entries(std::initializer_list<int> values) {
+        int e = 1;
+        for (int v : values) set_map2d_value(e++, v);
+        tab().Requests |= Map2DRequestValues;
+        tab().Refresh();
+        sent();
+    }
+    void expect_sim_holds_image() {
+        for (int e = 0; e < 12; ++e)
+            EXPECT_EQ(sim.map2d(e), parameter_image().map2d[std::size_t(e)]) << "entry " << e + 1;
+    }
+
+    sim::controller_sim_t sim;
+};
+
+TEST_F(SimulatedMap2D, EnterOnASelectionWritesTheTypedValueIntoItsEntries) {
+    connect_window();
+    set_entries({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    select(3, 5);
+    auto* dialog = qobject_cast<TModifyValueForm*>(form->Dialog(dialog_id::ModifyValueForm));
+    when_shown(dialog, [dialog] {
+        dialog->NumEditValue->setValue(7);
+        dialog->done(mrOk);
+    });
+    QChar enter(13);
+    tab().StringGridMap2DKeyPress(enter);
+    EXPECT_EQ(enter, QChar());
+    EXPECT_EQ(text(sent()), text(entries({4, 5, 6})));
+    for (int e = 1; e <= 12; ++e) EXPECT_EQ(map2d_value(e), e >= 4 && e <= 6 ? 7 : 0) << e;
+    EXPECT_EQ(tab().StringGridMap2D->Cells(4, 0), "+7");
+    EXPECT_EQ(tab().StringGridMap2D->Cells(0, 0), "+0");
+    expect_sim_holds_image();
+}
+
+TEST_F(SimulatedMap2D, PercentButtonsClampAtTheLimitsAndSendOnlyWhatChanged) {
+    connect_window();
+    const int top = map_correction_max();
+    set_entries({top, top - 2, 10, 0, 0, 0, 0, 0, 0, 0, 0, map_correction_min()});
+    select(0, 2);
+    tab().ButtonAdd5Map2D->click();
+    EXPECT_EQ(map2d_value(1), top);
+    EXPECT_EQ(map2d_value(2), top);
+    EXPECT_EQ(map2d_value(3), 15);
+    EXPECT_EQ(text(sent()), text(entries({2, 3})));
+
+    select(11, 11);
+    tab().ButtonSub1Map2D->click();
+    EXPECT_EQ(map2d_value(12), map_correction_min());
+    EXPECT_TRUE(sent().empty());
+    expect_sim_holds_image();
+}
+
+TEST_F(SimulatedMap2D, SmoothingWritesTheTruncatedMeansOfTheChangedEntries) {
+    connect_window();
+    set_entries({0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0});
+    tab().ButtonMap2DSmooth->click();
+    const int want[12] = {0, 0, 0, 1, 1, 3, 1, 1, 0, 0, 0, 0};
+    for (int e = 1; e <= 12; ++e) EXPECT_EQ(map2d_value(e), want[e - 1]) << e;
+    EXPECT_EQ(text(sent()), text(entries({4, 5, 6, 7, 8})));
+}
+
+TEST_F(SimulatedMap2D, ChoosingTheHandMapFromTheSingleValueOffersToCarryIt) {
+    connect_window();
+    set_mixt_enrichment_corr_kind(0);
+    set_single_enrichment(4);
+    set_entries({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    form->RaiseChanges(ChangeReload);
+    form->RefreshPanels();
+    ASSERT_EQ(tab().Kind(), corr_single);
+
+    message_box_script_t boxes;
+    boxes.answer(IDYES);
+    QComboBox* box = tab().ComboBoxMap2DMixtEnrichmentCorrKind;
+    box->setCurrentIndex(corr_map2d);
+    emit box->activated(corr_map2d);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, form->LocalizedTexts.CorrKindChangeQuestions[2]);
+    EXPECT_EQ(boxes.calls()[0].flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    for (int e = 1; e <= 12; ++e) EXPECT_EQ(map2d_value(e), 4) << e;
+    EXPECT_EQ(mixt_enrichment_corr_kind(), 2);
+    EXPECT_EQ(tab().Kind(), corr_map2d);
+    EXPECT_TRUE(tab().StringGridMap2D->isEnabled());
+    sent();
+    expect_sim_holds_image();
+    EXPECT_EQ(sim.param(param_word::flags47),
+              parameter_image().param_words[param_word::flags47] & 0xFFFF);
+
+    // Back to one value with the map equal to it asks nothing.
+    sent();
+    box->setCurrentIndex(corr_single);
+    emit box->activated(corr_single);
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(mixt_enrichment_corr_kind(), 0);
+}
+
+TEST_F(SimulatedMap2D, TheMappingKindStoresTheMapCodeAndOffersTheAutoadaptationFirst) {
+    connect_window();
+    ASSERT_TRUE(obd_interface_present());
+    message_box_script_t boxes;
+    boxes.answer(IDNO);
+    QComboBox* box = tab().ComboBoxMap2DMixtEnrichmentCorrKind;
+    box->setCurrentIndex(corr_mapping);
+    emit box->activated(corr_mapping);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, form->LocalizedTexts.MappingStartQuestion.Text);
+    EXPECT_EQ(tab().Kind(), corr_mapping);
+    EXPECT_EQ(mixt_enrichment_corr_kind(), 2);
+    EXPECT_EQ(tab().MappingState(), mapping_state::running);
+    EXPECT_TRUE(form->PanelsState.MappingRunning);
+    EXPECT_TRUE(tab().GroupBoxMap2DMapping->isVisibleTo(tab().Page()));
+    EXPECT_FALSE(tab().StringGridMap2D->isEnabled());
+
+    // A new image read turns the driving kind back into the hand map and stops the mapping.
+    form->RaiseChanges(ChangeImageRead);
+    form->RefreshPanels();
+    EXPECT_EQ(tab().Kind(), corr_map2d);
+    EXPECT_EQ(tab().MappingState(), mapping_state::idle);
+    EXPECT_FALSE(form->PanelsState.MappingRunning);
+}
+
+TEST_F(SimulatedMap2D, DrivingKindsAreRefusedWhenTheyCannotWork) {
+    sim.set_obd_interface(false);
+    connect_window();
+    QComboBox* box = tab().ComboBoxMap2DMixtEnrichmentCorrKind;
+    const int before = tab().Kind();
+    message_box_script_t boxes;
+
+    // No OBD interface answered: the mapping kind is refused with its message.
+    boxes.answer(IDOK);
+    box->setCurrentIndex(corr_mapping);
+    emit box->activated(corr_mapping);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, form->LocalizedTexts.InterfaceMissingRefusal.Text);
+    EXPECT_EQ(tab().Kind(), before);
+    EXPECT_EQ(box->currentIndex(), before);
+
+    // No OBD link: the trim kind is refused with its message.
+    boxes.answer(IDOK);
+    box->setCurrentIndex(corr_obd_trims);
+    emit box->activated(corr_obd_trims);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[1].text, form->LocalizedTexts.ObdCorrectionRefusal.Text);
+    EXPECT_EQ(tab().Kind(), before);
+
+    // Offline both are set back without a word.
+    set_connected(false);
+    for (int k : {int(corr_obd_trims), int(corr_mapping)}) {
+        box->setCurrentIndex(k);
+        emit box->activated(k);
+        EXPECT_EQ(tab().Kind(), before);
+    }
+    EXPECT_EQ(boxes.calls().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A drive the simulator plays through the program's main loop: the engine sweeps its petrol
+// injection time up and down, holding each step long enough for a steady window, first on
+// petrol and then on gas. On gas the engine computer commands `lean` times longer for the same
+// manifold pressure, as it does when the gas mixture is lean.
+struct drive_t {
+    static constexpr int hold_ticks = 8;
+    double lean = 1.1;
+
+    static double pressure_at(double petrol_ms) { return 0.1 + 0.06 * (petrol_ms - 1.0); }
+
+    // The petrol time the drive commands on tick k of a sweep.
+    static double time_at(int k) {
+        const int step = (k / hold_ticks) % 36;  // 2 to 11 ms and back in 0.5 ms steps
+        const int up = step < 18 ? step : 35 - step;
+        return 2.0 + 0.5 * up;
+    }
+};
+
+class MappingDrive : public SimulatedMap2D {
+  protected:
+    // Plays `ticks` ticks of the drive on one fuel.
+    void play(int ticks, bool gas, const drive_t& drive) {
+        sim.set_live_word(live_word::on_gas, gas ? 1 : 0);
+        for (int k = 0; k < ticks; ++k, ++tick_) {
+            const double t = drive_t::time_at(tick_);
+            const double commanded = gas ? t * drive.lean : t;
+            sim.set_live_word(live_word::petrol_time_cylinder1,
+                              std::uint16_t(ms_to_ticks(commanded)));
+            sim.set_obd_pressures(drive_t::pressure_at(t), drive_t::pressure_at(t));
+            form->TimerVisualizationTimer();
+        }
+    }
+    int tick_ = 0;
+};
+
+TEST_F(MappingDrive, ARunOnPetrolThenGasProposesRicherEntriesAndEnterWritesThem) {
+    connect_window();
+    set_entries({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    message_box_script_t boxes;
+    boxes.answer(IDNO);  // no autoadaptation first
+    QComboBox* box = tab().ComboBoxMap2DMixtEnrichmentCorrKind;
+    box->setCurrentIndex(corr_mapping);
+    emit box->activated(corr_mapping);
+    ASSERT_EQ(tab().MappingState(), mapping_state::running);
+    sent();
+
+    const drive_t drive;
+    play(300, false, drive);
+    EXPECT_TRUE(tab().Mapping().petrol_valid);
+    EXPECT_FALSE(tab().Mapping().proposal_ready);
+    // A proposal comes on a tick that is a multiple of 160 and brings a sample; which ticks
+    // bring one is the line's business, so the drive goes on until one does.
+    for (int k = 0; k < 40 && !tab().Mapping().proposal_ready; ++k) play(40, true, drive);
+    ASSERT_TRUE(tab().Mapping().gas_valid);
+    ASSERT_TRUE(tab().Mapping().proposal_ready);
+    EXPECT_TRUE(tab().ButtonMap2DEnterCorrection->isEnabled());
+
+    // Pictures of the tab during the run, for a look at it as an installer sees it.
+    for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
+        // The page alone: showing the window would run its start-up on the connection.
+        QWidget* page = tab().Page();
+        page->resize(size.width() - 260, size.height() - 80);
+        const QImage picture = page->grab().toImage();
+        EXPECT_FALSE(picture.isNull());
+        picture.save(QDir::temp().filePath(
+            QStringLiteral("lantera_map2d_%1x%2.png").arg(size.width()).arg(size.height())));
+    }
+
+    // The measured range lies inside the axis: the entries there are proposed richer.
+    std::array<int, 12> proposed{};
+    for (int i = 1; i <= 12; ++i)
+        proposed[std::size_t(i - 1)] = int(std::trunc(tab().Mapping().proposals[std::size_t(i)]));
+    int richer = 0;
+    for (int v : proposed) richer += v >= 3;
+    EXPECT_GT(richer, 0);
+
+    sent();
+    tab().ButtonMap2DEnterCorrection->click();
+    std::vector<int> changed;
+    for (int i = 1; i <= 12; ++i) {
+        EXPECT_EQ(map2d_value(i), std::clamp(proposed[std::size_t(i - 1)], map_correction_min(),
+                                             map_correction_max()))
+            << i;
+        if (map2d_value(i) != 0) changed.push_back(i);
+    }
+    requests_t want;
+    for (int e : changed) want = want + entries({e});
+    // The main loop's own requests are not part of the writes.
+    requests_t writes;
+    for (const auto& q : sent())
+        if (q[0] == '!' || q[0] == '4' || q[0] == '7') writes.push_back(q);
+    EXPECT_EQ(text(writes), text(want));
+    expect_sim_holds_image();
+    // The gas measurements went with the entered proposal; the petrol ones stay.
+    EXPECT_FALSE(tab().Mapping().gas_valid);
+    EXPECT_FALSE(tab().Mapping().proposal_ready);
+    EXPECT_TRUE(tab().Mapping().petrol_valid);
+    EXPECT_FALSE(tab().ButtonMap2DEnterCorrection->isEnabled());
+}
+
+}  // namespace

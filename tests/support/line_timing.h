@@ -1,0 +1,26 @@
+// The line's waits in tests. Tests of what crosses the line wait generously, so that a reply from
+// a busy simulator still makes its read on a machine loaded on every core; only the tests about
+// the waits themselves keep the program's own.
+#pragma once
+
+#include <chrono>
+
+#include "link/com_port.h"
+
+namespace test_support {
+
+inline line_timing_t generous_line_timing() {
+    line_timing_t timing;
+    timing.read_wait = std::chrono::milliseconds(250);
+    return timing;
+}
+
+// For a line silenced on purpose: nothing more will come, so nothing is waited for after a read.
+inline line_timing_t silent_line_timing() {
+    line_timing_t timing;
+    timing.late_reply = std::chrono::milliseconds(0);
+    timing.quiet_line = std::chrono::milliseconds(0);
+    return timing;
+}
+
+}  // namespace test_support
