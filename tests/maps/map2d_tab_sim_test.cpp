@@ -1,7 +1,6 @@
 // The Map 2D tab on the real serial code against the controller simulator: every edit of the
 // 2D entries and every kind change puts exactly its writes on the line.
 #include <QComboBox>
-#include <QDir>
 #include <QImage>
 #include <QPushButton>
 #include <QStringList>
@@ -23,6 +22,7 @@
 #include "platform/string_grid.h"
 #include "shell/startup.h"
 #include "shell_panels/panels_fixture.h"
+#include "support/layout_faults.h"
 #include "support/sim_port.h"
 #include "support/when_shown.h"
 
@@ -320,15 +320,14 @@ TEST_F(MappingDrive, ARunOnPetrolThenGasProposesRicherEntriesAndEnterWritesThem)
     ASSERT_TRUE(tab().Mapping().proposal_ready);
     EXPECT_TRUE(tab().ButtonMap2DEnterCorrection->isEnabled());
 
-    // Pictures of the tab during the run, for a look at it as an installer sees it.
+    // The page during the run as an installer sees it, at both ends of the window sizes.
     for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
         // The page alone: showing the window would run its start-up on the connection.
         QWidget* page = tab().Page();
         page->resize(size.width() - 260, size.height() - 80);
-        const QImage picture = page->grab().toImage();
-        EXPECT_FALSE(picture.isNull());
-        picture.save(QDir::temp().filePath(
-            QStringLiteral("lantera_map2d_%1x%2.png").arg(size.width()).arg(size.height())));
+        EXPECT_FALSE(page->grab().toImage().isNull());
+        test_support::report_layout_faults(test_support::window_layout_faults(
+            page, QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
     }
 
     // The measured range lies inside the axis: the entries there are proposed richer.

@@ -1,7 +1,5 @@
 // The Oscilloscopes page in the window's layout: its rows at the design size for both families,
 // the folded parameter panel, and every control inside its parent at every size.
-#include <QDir>
-
 #include "scopes_fixture.h"
 
 namespace {
@@ -125,7 +123,7 @@ TEST_F(OscilloscopesLayout, BeforeTheFirstActivationAFoldWaitsForTheNextPass) {
     EXPECT_EQ(at("PanelTabOscilloscopesPlot").height(), 450);
 }
 
-TEST_F(OscilloscopesLayout, KeepsEveryControlInsideItsParentAtEverySizeAndSavesPictures) {
+TEST_F(OscilloscopesLayout, HasNoLayoutFaultAtAnySize) {
     const QSize sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1920, 1080}};
     for (std::uint8_t type : {std::uint8_t(0x83), std::uint8_t(0x44)}) {
         identify(type);
@@ -134,24 +132,12 @@ TEST_F(OscilloscopesLayout, KeepsEveryControlInsideItsParentAtEverySizeAndSavesP
             if (tab().Folded() != folded) fold();
             for (QSize s : sizes) {
                 show_tab(s.width(), s.height());
-                paint().save(
-                    QDir::temp().filePath(QString("lantera_oscilloscopes_layout_%1_%2_%3x%4.png")
-                                              .arg(type == 0x83 ? "duro" : "pikar")
-                                              .arg(folded ? "folded" : "shown")
-                                              .arg(s.width())
-                                              .arg(s.height())));
-                for (QWidget* w : form->TabOscilloscopes->findChildren<QWidget*>()) {
-                    if (!w->isVisibleTo(form->TabOscilloscopes) || w->objectName().isEmpty() ||
-                        !form->PanelsState.Layout.Resizer.entry(w))
-                        continue;
-                    EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()))
-                        << w->objectName().toStdString() << " " << int(type) << " " << folded << " "
-                        << s.width();
-                    if (auto* c = qobject_cast<QCheckBox*>(w)) {
-                        EXPECT_LE(c->sizeHint().width(), c->width() + 2)
-                            << c->objectName().toStdString() << " " << s.width();
-                    }
-                }
+                paint();
+                expect_no_layout_faults(QString("%1 %2 %3x%4")
+                                            .arg(type == 0x83 ? "duro" : "pikar")
+                                            .arg(folded ? "folded" : "shown")
+                                            .arg(s.width())
+                                            .arg(s.height()));
             }
         }
     }

@@ -1,6 +1,5 @@
 // The Oscilloscopes tab on the real serial code, fed by the controller simulator's running
-// engine, and pictures of it as an installer sees it.
-#include <QDir>
+// engine, and its page as an installer sees it.
 #include <QImage>
 
 #include "controller_sim/controller_sim.h"
@@ -74,7 +73,7 @@ TEST_F(SimulatedOscilloscopes, FourTracesFollowTheEngineTickByTick) {
     EXPECT_EQ(t.Channel(box("CheckBoxTabOscilloscopesRPM")).count(), live_records - before);
 }
 
-TEST_F(SimulatedOscilloscopes, SavesPicturesOfFourRunningTraces) {
+TEST_F(SimulatedOscilloscopes, ShowsFourRunningTracesInEveryLanguageAndSize) {
     connect_window(sim::type_duro, "duro");
     oscilloscopes_tab_t& t = tab();
     check_boxes({"CheckBoxTabOscilloscopesRPM", "CheckBoxTabOscilloscopesGasTemp",
@@ -98,12 +97,7 @@ TEST_F(SimulatedOscilloscopes, SavesPicturesOfFourRunningTraces) {
             for (QSize size : {QSize(800, 600), QSize(1280, 1024)}) {
                 show_tab(size.width(), size.height());
                 tick();
-                const QImage picture = paint();
-                picture.save(QDir::temp().filePath(QString("lantera_oscilloscopes_%1x%2_%3%4.png")
-                                                       .arg(size.width())
-                                                       .arg(size.height())
-                                                       .arg(suffix)
-                                                       .arg(extremes ? "_minmax" : "")));
+                paint();
                 // Every trace shows in its colour, and every shown axis has its title.
                 const QImage plot = t.PaintBoxTabOscilloscopesPlot->picture();
                 for (TColor c : oscilloscopes_tab_t::legend_colors) {
@@ -127,7 +121,8 @@ TEST_F(SimulatedOscilloscopes, SavesPicturesOfFourRunningTraces) {
     t.ButtonTabOscilloscopesParamHide->click();
     show_tab(800, 600);
     tick();
-    paint().save(QDir::temp().filePath("lantera_oscilloscopes_folded_800x600.png"));
+    paint();
+    expect_no_layout_faults("folded 800x600");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "scopes/scopes.h"
 #include "settings_tabs/settings_tabs.h"
 #include "shell_panels/panels_fixture.h"
+#include "support/layout_faults.h"
 
 class ScopesTest : public PanelsTest {
   protected:
@@ -84,5 +85,11 @@ class ScopesTest : public PanelsTest {
         std::vector<std::string> names;
         for (QCheckBox* b : tab().checked_channels) names.push_back(b->objectName().toStdString());
         return names;
+    }
+
+    // Layout faults of the tab at its current size.
+    void expect_no_layout_faults(const QString& where) {
+        test_support::report_layout_faults(
+            test_support::window_layout_faults(form->TabOscilloscopes, where));
     }
 };

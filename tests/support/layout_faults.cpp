@@ -63,6 +63,15 @@ QSize caption_room(QAbstractButton* b, QStyle::SubElement contents) {
 
 }  // namespace
 
+overlap_t designed_overlap(const layout_item_t& lower, const layout_item_t& upper) {
+    // The oscilloscope legends' titles sit on their legend columns, at the top and the bottom.
+    auto legend = [](const layout_item_t& item) {
+        return item.name.startsWith("LabelTabOscilloscopesLegend") ||
+               (item.name.startsWith("PaintBoxTabOscilloscopes") && item.name.endsWith("Legend"));
+    };
+    return legend(lower) && legend(upper) ? overlap_t::allowed : overlap_t::fault;
+}
+
 std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
                                        const QString& where, const overlap_rule_t& rule) {
     std::vector<std::string> out;
@@ -70,7 +79,7 @@ std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
         out.push_back((where + " " + item.name + ": " + what).toStdString());
     };
     auto judge = [&rule](const layout_item_t& lower, const layout_item_t& upper) {
-        return rule ? rule(lower, upper) : overlap_t::fault;
+        return rule ? rule(lower, upper) : designed_overlap(lower, upper);
     };
     using index_iter = std::vector<std::size_t>::const_iterator;
     auto check_item = [&](std::size_t i, index_iter first, index_iter last) {

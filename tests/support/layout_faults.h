@@ -39,9 +39,13 @@ enum class overlap_t {
     // end of a caption): the text's room ends where the upper control begins.
     covers_text_end,
 };
-// How an overlap of `lower` by `upper` is judged; the default calls every overlap a fault.
+// How an overlap of `lower` by `upper` is judged.
 using overlap_rule_t =
     std::function<overlap_t(const layout_item_t& lower, const layout_item_t& upper)>;
+
+// The overlaps the program's windows have by design (a title laid on the column it heads);
+// every other overlap is a fault. The rule used when a test gives none.
+overlap_t designed_overlap(const layout_item_t& lower, const layout_item_t& upper);
 
 // Every fault of the items, one line each, prefixed by `where`.
 std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,

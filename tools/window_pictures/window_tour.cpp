@@ -100,6 +100,25 @@ bool tour_windows(const window_tour_t& tour, const std::function<void(const wind
                 stop.widget = form.get();
                 visit(stop);
             }
+            // Every other tab the program has, at the same sizes; the Parameters tab is the
+            // window's own first view above.
+            for (QWidget* tab : {form->TabAutoadaptation, form->TabMap2D, form->TabMap3D,
+                                 form->TabOscilloscopes, form->TabDiagnostic,
+                                 form->TabOBDReadings, form->TabAdvanced}) {
+                if (tab->findChildren<QWidget*>().isEmpty()) continue;  // not in this program
+                form->ShowTab(tab->objectName());
+                if (form->GetShownTabName() != tab->objectName()) continue;
+                for (QSize size : tour.main_sizes) {
+                    size_window(*form, size);
+                    stop.window = QString("MainForm %1x%2 %3")
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(tab->objectName());
+                    stop.widget = form.get();
+                    visit(stop);
+                }
+            }
+            form->ShowTab(form->TabParameters->objectName());
             for (int id = 0; id < dialog_count; ++id) {
                 QDialog* dialog = form->Dialog(static_cast<dialog_id>(id));
                 if (!dialog) continue;

@@ -15,7 +15,7 @@ class QWidget;
 struct window_stop_t {
     QString family;    // "duro" or "pikar"
     QString language;  // the language item's object name ("MenuEnglish")
-    QString window;    // "MainForm 800x600", or the dialog's object name
+    QString window;    // "MainForm 800x600", "MainForm 800x600 TabMap2D", or a dialog's name
     QWidget* widget;   // shown while the visit runs
 };
 
