@@ -66,11 +66,12 @@ TCharPointEditForm::TCharPointEditForm(QWidget* parent) : TModalForm(parent) {
     grid->addWidget(LabelTime, 1, 0);
     grid->addWidget(NumEdit0, 0, 1, 2, 1);
     for (int i = 0; i < rpm_points; ++i) {
-        NumEditRPM[std::size_t(i)] = point_edit(this, QStringLiteral("NumEditRPM%1").arg(i + 1), false);
-        grid->addWidget(NumEditRPM[std::size_t(i)], 0, 2 + 2 * i, 1, 2);
+        NumEditRPM[std::size_t(i)] =
+            point_edit(this, QStringLiteral("NumEditRPM%1").arg(i + 1), false);
+        grid->addWidget(NumEditRPM[std::size_t(i)], 0, 2 + 2 * i, 1, 2, Qt::AlignCenter);
     }
     NumEditRPM7 = end_panel(this, "NumEditRPM7", QStringLiteral("+"));
-    grid->addWidget(NumEditRPM7, 0, 2 + 2 * rpm_points, 1, 2);
+    grid->addWidget(NumEditRPM7, 0, 2 + 2 * rpm_points, 1, 2, Qt::AlignCenter);
     for (int i = 0; i < time_points; ++i) {
         NumEditT[std::size_t(i)] = point_edit(this, QStringLiteral("NumEditT%1").arg(i + 1), true);
         grid->addWidget(NumEditT[std::size_t(i)], 1, 2 + i);
@@ -83,10 +84,10 @@ TCharPointEditForm::TCharPointEditForm(QWidget* parent) : TModalForm(parent) {
     GroupBoxPredefinedSettings->setObjectName("GroupBoxPredefinedSettings");
     auto* presets = new QGridLayout(GroupBoxPredefinedSettings);
     ButtonStd = button(GroupBoxPredefinedSettings, "ButtonStd", "Standard (18 ms, 6000 RPM)");
-    ButtonLongInj = button(GroupBoxPredefinedSettings, "ButtonLongInj",
-                           "Długie wtryski (30 ms, 6000 RPM)");
-    ButtonLowRPM = button(GroupBoxPredefinedSettings, "ButtonLowRPM",
-                          "Silnik niskoobrotowy (25ms, 5000 RPM)");
+    ButtonLongInj =
+        button(GroupBoxPredefinedSettings, "ButtonLongInj", "Długie wtryski (30 ms, 6000 RPM)");
+    ButtonLowRPM =
+        button(GroupBoxPredefinedSettings, "ButtonLowRPM", "Silnik niskoobrotowy (25ms, 5000 RPM)");
     ButtonHiRPM = button(GroupBoxPredefinedSettings, "ButtonHiRPM",
                          "Silnik wysokoobrotowy (20 ms, 9000 RPM)");
     presets->addWidget(ButtonStd, 0, 0);
@@ -212,7 +213,8 @@ void TCharPointEditForm::RefreshPass() {
     }
     if (Requests & RequestStore) {
         for (int i = 1; i <= rpm_points; ++i)
-            set_rpm_point(i, static_cast<std::uint16_t>(NumEditRPM[std::size_t(i - 1)]->ValueAsInt()));
+            set_rpm_point(i,
+                          static_cast<std::uint16_t>(NumEditRPM[std::size_t(i - 1)]->ValueAsInt()));
         for (int i = 1; i <= time_points; ++i)
             set_inj_time_point(i, double(NumEditT[std::size_t(i - 1)]->Value()));
         Requests &= ~RequestStore;

@@ -433,17 +433,16 @@ void map2d_tab_t::ApplyMap2DSelection(int first, int last, bool show_progress, b
                                       int value) {
     if (!set && value == 0) return;
     map_write_run_t run(Form(), show_progress, last - first + 1);
-    apply_map2d_range(
-        first, last, set, value,
-        [&run](int entry, int v, bool absolute) {
-            run.item([&] {
-                if (absolute)
-                    set_map2d_value(entry, v);
-                else
-                    add_map2d_value(entry, v);
-            });
-        },
-        {});
+    apply_map2d_range(first, last, set, value,
+                      [&run](int entry, int v, bool absolute) {
+                          run.item([&] {
+                              if (absolute)
+                                  set_map2d_value(entry, v);
+                              else
+                                  add_map2d_value(entry, v);
+                          });
+                      },
+                      {});
     Requests |= Map2DRequestValues;
     Refresh();
 }

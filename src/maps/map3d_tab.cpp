@@ -1,11 +1,13 @@
 #include "maps/map3d_tab.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 #include "link/live_data.h"
 #include "link/parameter_accessors.h"
@@ -37,6 +39,26 @@ QPushButton* button(QWidget* parent, const char* name, const char* text) {
 int odd(int w) {
     return w % 2 == 0 ? w + 1 : w;
 }
+
+// Runs a function whenever the watched widget changes size.
+class resize_watch_t : public QObject {
+  public:
+    resize_watch_t(QWidget* watched, std::function<void()> on_resize)
+        : QObject(watched), on_resize_(std::move(on_resize)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) on_resize_();
+        return false;
+    }
+
+  private:
+    std::function<void()> on_resize_;
+};
+
+// The design proportions: 64 x 26 cells with a 19-pixel font and a 5-pixel frame.
+constexpr int design_row_height = 26;
+constexpr int design_font_height = 19;
 
 }  // namespace
 
@@ -72,7 +94,8 @@ void map3d_tab_t::BuildControls() {
     top_row_->addWidget(GroupBoxMap3DMixtEnrichmentCorrKind);
     top_row_->addStretch(1);
 
-    GroupBoxMap3DIdleInjTimeCorr = new QGroupBox(QStringLiteral("Korekta czasu wtrysku IDLE"), page);
+    GroupBoxMap3DIdleInjTimeCorr =
+        new QGroupBox(QStringLiteral("Korekta czasu wtrysku IDLE"), page);
     GroupBoxMap3DIdleInjTimeCorr->setObjectName("GroupBoxMap3DIdleInjTimeCorr");
     GroupBoxMap3DIdleInjTimeCorr->setMinimumWidth(273);
     auto* idle_layout = new QVBoxLayout(GroupBoxMap3DIdleInjTimeCorr);
@@ -128,9 +151,10 @@ void map3d_tab_t::BuildControls() {
     QFont grid_font(QStringLiteral("Arial"));
     grid_font.setBold(true);
     StringGridMap3D->setFont(grid_font);
-    StringGridMap3D->setFixedSize((map3d_columns_count + 1) * 65 + 4,
-                                  (map3d_rows_count + 1) * 27 + 4);
-    panel->addWidget(StringGridMap3D, 0, Qt::AlignHCenter);
+    StringGridMap3D->setMinimumSize((map3d_columns_count + 1) * 40, (map3d_rows_count + 1) * 18);
+    panel->addWidget(StringGridMap3D, 1);
+    // The cells grow with the page, their font and frames in proportion.
+    new resize_watch_t(StringGridMap3D, [this] { FitGrid(); });
 
     auto* line1 = new QHBoxLayout;
     ButtonGradient = button(PanelMap3DRealMap, "ButtonGradient", "Gradient");
@@ -197,6 +221,18 @@ void map3d_tab_t::BuildControls() {
                      [this] { ButtonCharPointEditClick(); });
 }
 
+void map3d_tab_t::FitGrid() {
+    const QSize area = StringGridMap3D->viewport()->size();
+    const int line = StringGridMap3D->GridLineWidth();
+    const int width = area.width() / (map3d_columns_count + 1) - line;
+    const int height = area.height() / (map3d_rows_count + 1) - line;
+    StringGridMap3D->setDefaultColWidth(std::max(width, 1));
+    StringGridMap3D->setDefaultRowHeight(std::max(height, 1));
+    font_height_ = std::max(8, height * design_font_height / design_row_height);
+    frame_width_ =
+        std::max(3, (height * cell_frame_width + design_row_height / 2) / design_row_height);
+}
+
 void map3d_tab_t::RegisterTexts() {
     text_bindings_t& t = Form().Texts().area(text_area::Map3D);
     t.text(GroupBoxMap3DMixtEnrichmentCorrKind, 20108_tid);
@@ -233,8 +269,8 @@ void map3d_tab_t::LayOutForKind() {
 
 void map3d_tab_t::RefreshPass() {
     if (Changes & (ChangeReload | ChangeImageRead)) {
-        Requests |= Map3DRequestValues | Map3DRequestCells | Map3DRequestAxis |
-                    Map3DRequestKindLayout;
+        Requests |=
+            Map3DRequestValues | Map3DRequestCells | Map3DRequestAxis | Map3DRequestKindLayout;
         kind_ = kind_of_stored_code(mixt_enrichment_corr_kind());
         ComboBoxMap3DMixtEnrichmentCorrKind->setCurrentIndex(kind_);
         Requests |= Map3DRequestReload;
@@ -274,8 +310,8 @@ void map3d_tab_t::RefreshPass() {
     if (Requests & (Map3DRequestValues | Map3DRequestCells)) {
         for (int c = 1; c <= map3d_columns_count; ++c)
             for (int r = 1; r <= map3d_rows_count; ++r)
-                StringGridMap3D->setCells(c, r,
-                                          format_float(QStringLiteral("+#0;-#0"), map3d_value(c, r)));
+                StringGridMap3D->setCells(
+                    c, r, format_float(QStringLiteral("+#0;-#0"), map3d_value(c, r)));
         StringGridMap3D->Invalidate();
         SyncPlot3D();
         Requests &= ~(Map3DRequestValues | Map3DRequestCells);
@@ -305,6 +341,7 @@ void map3d_tab_t::DrawCell(int col, int row, const QRect& rect, unsigned state) 
     TCanvas& canvas = StringGridMap3D->Canvas();
     canvas.Font.Name = QStringLiteral("Arial");
     canvas.Font.Bold = true;
+    canvas.Font.Height = font_height_;
     const QString text = StringGridMap3D->Cells(col, row);
     const int x = (rect.left() + rect.right() + 1 - canvas.TextWidth(text)) / 2;
     const int y = (rect.top() + rect.bottom() + 1 - canvas.TextHeight(text)) / 2;
@@ -327,7 +364,7 @@ void map3d_tab_t::DrawCell(int col, int row, const QRect& rect, unsigned state) 
     const int right = rect.right() + 1;
     const int bottom = rect.bottom() + 1;
     if (current) {
-        const int w = cell_frame_width;
+        const int w = frame_width_;
         canvas.Pen.Color = clLime;
         canvas.Pen.Width = odd(w);
         canvas.Brush.Style = bsClear;
@@ -338,7 +375,7 @@ void map3d_tab_t::DrawCell(int col, int row, const QRect& rect, unsigned state) 
         const TGridRect sel = StringGridMap3D->Selection();
         const QRect first = StringGridMap3D->CellRect(sel.Left, sel.Top);
         const QRect last = StringGridMap3D->CellRect(sel.Right, sel.Bottom);
-        const int w = cell_frame_width - 2;
+        const int w = frame_width_ - 2;
         canvas.Pen.Color = clActiveCaption;
         canvas.Pen.Width = odd(w);
         canvas.Brush.Style = bsClear;
@@ -348,8 +385,8 @@ void map3d_tab_t::DrawCell(int col, int row, const QRect& rect, unsigned state) 
     }
 }
 
-void map3d_tab_t::ApplyMap3DSelection(int left, int right, int top, int bottom, int value,
-                                      bool set, bool edges_only, bool show_progress) {
+void map3d_tab_t::ApplyMap3DSelection(int left, int right, int top, int bottom, int value, bool set,
+                                      bool edges_only, bool show_progress) {
     if (!set && value == 0) return;
     map_write_run_t run(Form(), show_progress, (right - left + 1) * (bottom - top + 1));
     for (const map3d_cell_t& cell : map3d_block({left, right, top, bottom}, edges_only)) {

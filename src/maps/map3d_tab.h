@@ -76,6 +76,8 @@ class map3d_tab_t : public map_tab_t {
     void DrawCell(int col, int row, const QRect& rect, unsigned state);
     void PercentButton(int delta);
     void LayOutForKind();
+    // Cell sizes, font and frames for the grid's present size.
+    void FitGrid();
     // The 3D view reloads the map whenever the grid was rewritten.
     void SyncPlot3D();
 
@@ -84,6 +86,8 @@ class map3d_tab_t : public map_tab_t {
     bool drag_ = false;
     int drag_column_ = 0;
     int drag_row_ = 0;
+    int font_height_ = 19;
+    int frame_width_ = 5;
     QHBoxLayout* top_row_ = nullptr;
     QHBoxLayout* single_row_ = nullptr;
 };

@@ -47,8 +47,8 @@ TChangeMappingSettingsForm::TChangeMappingSettingsForm(TMainForm& form, QWidget*
          10, 6},
         {"Przedział czasu", "ScrollBarMappingDTime", "EditMappingDTime", 1, 10, 5},
         {"Przedział cisnienia", "ScrollBarMappingDPressure", "EditMappingDPressure", 1, 20, 10},
-        {"Bufor srednich", "ScrollBarMappingAverangeBufferSize", "EditMappingAverangeBufferSize",
-         4, 1000, 200},
+        {"Bufor srednich", "ScrollBarMappingAverangeBufferSize", "EditMappingAverangeBufferSize", 4,
+         1000, 200},
         {"Stopień krzywej", "ScrollBarMappingCurveDegree", "EditMappingCurveDegree", 1, 20, 6},
     };
     const char* design_captions[] = {"6", "0,5", "0,1", "200", "6"};

@@ -1,10 +1,11 @@
 // What the axis fields may hold: every speed and time must fit the controller's 16-bit words.
+#include "maps/axis_points.h"
+
 #include <gtest/gtest.h>
 
 #include "link/controller_link.h"
 #include "link/parameter_image.h"
 #include "link/units.h"
-#include "maps/axis_points.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ TEST_P(AxisLimits, HoldOnlyWhatTheWordsCanCarry) {
         return rpm_to_period_ticks(std::uint16_t(rpm), ignition_type, true);
     };
     EXPECT_LE(period(l.rpm_min), slowest_engine_ticks);
-    if (l.rpm_min > rpm_point_step) EXPECT_GT(period(l.rpm_min - rpm_point_step), slowest_engine_ticks);
+    if (l.rpm_min > rpm_point_step) {
+        EXPECT_GT(period(l.rpm_min - rpm_point_step), slowest_engine_ticks);
+    }
     EXPECT_LE(l.rpm_max, 0xFFFF);
     // Every preset fits.
     for (int s = 0; s < 4; ++s) {
@@ -48,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(PrescalersAndIgnitions, AxisLimits,
 TEST(AxisPresets, AreStrictlyAscendingAndLeaveRoomForTheLaterPoints) {
     for (int s = 0; s < 4; ++s) {
         const char_point_slot_t& p = CharPointPresets[std::size_t(s)];
-        for (int i = 1; i < rpm_points; ++i) EXPECT_GT(p.rpm[std::size_t(i)], p.rpm[std::size_t(i - 1)]);
+        for (int i = 1; i < rpm_points; ++i)
+            EXPECT_GT(p.rpm[std::size_t(i)], p.rpm[std::size_t(i - 1)]);
         for (int i = 1; i < time_points; ++i)
             EXPECT_GT(p.time[std::size_t(i)], p.time[std::size_t(i - 1)]);
     }

@@ -1,9 +1,9 @@
 // The 3D map's block edits: rectangles and their edges, gradient rings and the 5 x 5 smoothing.
+#include "maps/map3d_edit.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
-
-#include "maps/map3d_edit.h"
 
 namespace {
 
@@ -70,10 +70,10 @@ TEST(Map3DSmooth, SpreadsOneCellWithWeights20_7_1NormalisedInsideTheMap) {
     cells[index(4, 6)] = 20;
     auto out = smooth_map3d(cells);
     // Inside the map the kernel's full weight is 20 + 8 x 7 + 16 = 92.
-    EXPECT_EQ(int(out[index(4, 6)]), 4);    // 400 / 92
-    EXPECT_EQ(int(out[index(3, 5)]), 1);    // 140 / 92
-    EXPECT_EQ(int(out[index(2, 4)]), 0);    // 20 / 92
-    EXPECT_EQ(int(out[index(4, 9)]), 0);    // beyond the kernel
+    EXPECT_EQ(int(out[index(4, 6)]), 4);  // 400 / 92
+    EXPECT_EQ(int(out[index(3, 5)]), 1);  // 140 / 92
+    EXPECT_EQ(int(out[index(2, 4)]), 0);  // 20 / 92
+    EXPECT_EQ(int(out[index(4, 9)]), 0);  // beyond the kernel
     // At the corner fewer weights remain: 20 + 3 x 7 + 5 x 1 = 46.
     cells = {};
     cells[index(1, 1)] = 46;
