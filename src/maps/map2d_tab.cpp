@@ -55,30 +55,11 @@ void map2d_tab_t::BuildControls() {
     auto* outer = new QVBoxLayout(page);
 
     auto* top = new QHBoxLayout;
-    auto* kind_group = new QGroupBox(QStringLiteral("Rodzaj korekty"), page);
-    kind_group->setObjectName("GroupBoxMap2DMixtEnrichmentCorrKind");
-    auto* kind_layout = new QVBoxLayout(kind_group);
-    ComboBoxMap2DMixtEnrichmentCorrKind = new QComboBox(kind_group);
-    ComboBoxMap2DMixtEnrichmentCorrKind->setObjectName("ComboBoxMap2DMixtEnrichmentCorrKind");
-    ComboBoxMap2DMixtEnrichmentCorrKind->addItems(
-        {QStringLiteral("Prosty"), QStringLiteral("Mapa 2D"), QStringLiteral("Mapa 3D"),
-         QStringLiteral("Od korekt OBD"), QStringLiteral("Od ciśnienia w kolektorze")});
-    kind_layout->addWidget(ComboBoxMap2DMixtEnrichmentCorrKind);
-    kind_combo_ = ComboBoxMap2DMixtEnrichmentCorrKind;
-    top->addWidget(kind_group);
-
-    auto* idle_group = new QGroupBox(QStringLiteral("Korekta czasu wtrysku IDLE"), page);
-    idle_group->setObjectName("GroupBoxMap2DIdleInjTimeCorr");
-    auto* idle_layout = new QVBoxLayout(idle_group);
-    AbHSliderMap2DIdleInjTimeCorr = new TAbHSlider(idle_group);
-    AbHSliderMap2DIdleInjTimeCorr->setObjectName("AbHSliderMap2DIdleInjTimeCorr");
-    AbHSliderMap2DIdleInjTimeCorr->setValueFrom(-1);
-    AbHSliderMap2DIdleInjTimeCorr->setValueTo(3);
-    AbHSliderMap2DIdleInjTimeCorr->setValueFormat(QStringLiteral("##0.0"));
-    AbHSliderMap2DIdleInjTimeCorr->setMinimumHeight(40);
-    idle_layout->addWidget(AbHSliderMap2DIdleInjTimeCorr);
-    idle_slider_ = AbHSliderMap2DIdleInjTimeCorr;
-    top->addWidget(idle_group, 1);
+    BuildKindAndIdle(QStringLiteral("Map2D"), Form().Texts().area(text_area::Map2D));
+    ComboBoxMap2DMixtEnrichmentCorrKind = kind_combo_;
+    AbHSliderMap2DIdleInjTimeCorr = idle_slider_;
+    top->addWidget(kind_group_);
+    top->addWidget(idle_group_, 1);
     outer->addLayout(top);
 
     PaintBoxPlot2D = new TPaintBox(page);
@@ -148,12 +129,6 @@ void map2d_tab_t::BuildControls() {
         mapping->addWidget(b);
     outer->addWidget(GroupBoxMap2DMapping);
 
-    QObject::connect(ComboBoxMap2DMixtEnrichmentCorrKind, &QComboBox::activated, page, [this](int) {
-        ComboBoxMixtEnrichmentCorrKindChange(ComboBoxMap2DMixtEnrichmentCorrKind);
-    });
-    QObject::connect(
-        AbHSliderMap2DIdleInjTimeCorr, &TAbHSlider::ValueChanged, page,
-        [this](double) { AbHSliderIdleInjTimeCorrValueChanged(AbHSliderMap2DIdleInjTimeCorr); });
     StringGridMap2D->OnDrawCell = [this](TStringGrid*, int col, int row, const QRect& rect,
                                          TGridDrawState state) { DrawCell(col, row, rect, state); };
     StringGridMap2D->OnKeyPress = [this](TStringGrid*, QChar& key) {
@@ -205,11 +180,6 @@ void map2d_tab_t::BuildControls() {
 
 void map2d_tab_t::RegisterTexts() {
     text_bindings_t& t = Form().Texts().area(text_area::Map2D);
-    QWidget* page = Page();
-    t.text(page->findChild<QGroupBox*>("GroupBoxMap2DMixtEnrichmentCorrKind"), 20108_tid);
-    t.items(ComboBoxMap2DMixtEnrichmentCorrKind,
-            {{0, 20109_tid}, {1, 10891_tid}, {2, 10892_tid}, {3, 20110_tid}, {4, 20111_tid}}, true);
-    t.text(page->findChild<QGroupBox*>("GroupBoxMap2DIdleInjTimeCorr"), 10352_tid);
     t.text(ButtonMap2DSmooth, 20019_tid);
     t.text(load_labels_[0], 10575_tid);
     t.text(load_labels_[1], 10576_tid);

@@ -81,33 +81,15 @@ void map3d_tab_t::BuildControls() {
     auto* outer = new QVBoxLayout(page);
 
     top_row_ = new QHBoxLayout;
-    GroupBoxMap3DMixtEnrichmentCorrKind = new QGroupBox(QStringLiteral("Rodzaj korekty"), page);
-    GroupBoxMap3DMixtEnrichmentCorrKind->setObjectName("GroupBoxMap3DMixtEnrichmentCorrKind");
-    auto* kind_layout = new QVBoxLayout(GroupBoxMap3DMixtEnrichmentCorrKind);
-    ComboBoxMap3DMixtEnrichmentCorrKind = new QComboBox(GroupBoxMap3DMixtEnrichmentCorrKind);
-    ComboBoxMap3DMixtEnrichmentCorrKind->setObjectName("ComboBoxMap3DMixtEnrichmentCorrKind");
-    ComboBoxMap3DMixtEnrichmentCorrKind->addItems(
-        {QStringLiteral("Prosty"), QStringLiteral("Mapa 2D"), QStringLiteral("Mapa 3D"),
-         QStringLiteral("Od korekt OBD"), QStringLiteral("Od ciśnienia w kolektorze")});
-    kind_layout->addWidget(ComboBoxMap3DMixtEnrichmentCorrKind);
-    kind_combo_ = ComboBoxMap3DMixtEnrichmentCorrKind;
+    BuildKindAndIdle(QStringLiteral("Map3D"), Form().Texts().area(text_area::Map3D));
+    GroupBoxMap3DMixtEnrichmentCorrKind = kind_group_;
+    ComboBoxMap3DMixtEnrichmentCorrKind = kind_combo_;
+    GroupBoxMap3DIdleInjTimeCorr = idle_group_;
+    AbHSliderMap3DIdleInjTimeCorr = idle_slider_;
+    AbHSliderMap3DIdleInjTimeCorr->setScaleFormat(QStringLiteral("0.0"));
+    GroupBoxMap3DIdleInjTimeCorr->setMinimumWidth(273);
     top_row_->addWidget(GroupBoxMap3DMixtEnrichmentCorrKind);
     top_row_->addStretch(1);
-
-    GroupBoxMap3DIdleInjTimeCorr =
-        new QGroupBox(QStringLiteral("Korekta czasu wtrysku IDLE"), page);
-    GroupBoxMap3DIdleInjTimeCorr->setObjectName("GroupBoxMap3DIdleInjTimeCorr");
-    GroupBoxMap3DIdleInjTimeCorr->setMinimumWidth(273);
-    auto* idle_layout = new QVBoxLayout(GroupBoxMap3DIdleInjTimeCorr);
-    AbHSliderMap3DIdleInjTimeCorr = new TAbHSlider(GroupBoxMap3DIdleInjTimeCorr);
-    AbHSliderMap3DIdleInjTimeCorr->setObjectName("AbHSliderMap3DIdleInjTimeCorr");
-    AbHSliderMap3DIdleInjTimeCorr->setValueFrom(-1);
-    AbHSliderMap3DIdleInjTimeCorr->setValueTo(3);
-    AbHSliderMap3DIdleInjTimeCorr->setValueFormat(QStringLiteral("##0.0"));
-    AbHSliderMap3DIdleInjTimeCorr->setScaleFormat(QStringLiteral("0.0"));
-    AbHSliderMap3DIdleInjTimeCorr->setMinimumHeight(40);
-    idle_layout->addWidget(AbHSliderMap3DIdleInjTimeCorr);
-    idle_slider_ = AbHSliderMap3DIdleInjTimeCorr;
     top_row_->addWidget(GroupBoxMap3DIdleInjTimeCorr);
     outer->addLayout(top_row_);
 
@@ -176,12 +158,6 @@ void map3d_tab_t::BuildControls() {
     panel->addLayout(line2);
     outer->addWidget(PanelMap3DRealMap, 1);
 
-    QObject::connect(ComboBoxMap3DMixtEnrichmentCorrKind, &QComboBox::activated, page, [this](int) {
-        ComboBoxMixtEnrichmentCorrKindChange(ComboBoxMap3DMixtEnrichmentCorrKind);
-    });
-    QObject::connect(
-        AbHSliderMap3DIdleInjTimeCorr, &TAbHSlider::ValueChanged, page,
-        [this](double) { AbHSliderIdleInjTimeCorrValueChanged(AbHSliderMap3DIdleInjTimeCorr); });
     QObject::connect(NumEditMapSingleEnrichment, &TNumEdit::OnValueChange, page,
                      [this](TNumEdit*) { NumEditSingleEnrichmentValueChange(); });
     StringGridMap3D->OnDrawCell = [this](TStringGrid*, int col, int row, const QRect& rect,
@@ -235,11 +211,7 @@ void map3d_tab_t::FitGrid() {
 
 void map3d_tab_t::RegisterTexts() {
     text_bindings_t& t = Form().Texts().area(text_area::Map3D);
-    t.text(GroupBoxMap3DMixtEnrichmentCorrKind, 20108_tid);
-    t.items(ComboBoxMap3DMixtEnrichmentCorrKind,
-            {{0, 20109_tid}, {1, 10891_tid}, {2, 10892_tid}, {3, 20110_tid}, {4, 20111_tid}}, true);
     t.text(GroupBoxMapSingleEnrichment, 20141_tid);
-    t.text(GroupBoxMap3DIdleInjTimeCorr, 10352_tid);
     t.text(ButtonMap3DSmooth, 20019_tid);
     t.text(Button3DPlot, 20020_tid);
     t.text(ButtonGradient, 20018_tid);

@@ -2,8 +2,10 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QProgressBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "diagnostics/obd_channel.h"
@@ -18,6 +20,7 @@
 #include "platform/modify_value_form.h"
 #include "platform/num_edit.h"
 #include "shell/main_form.h"
+#include "shell/text_bindings.h"
 
 namespace {
 
@@ -31,6 +34,39 @@ constexpr int map3d_rows = inj_time_point_count;
 map_tab_t* map_tab_t::Twin() const {
     const module_id other = Id() == module_id::Map2D ? module_id::Map3D : module_id::Map2D;
     return dynamic_cast<map_tab_t*>(&Form().Module(other));
+}
+
+void map_tab_t::BuildKindAndIdle(const QString& page, text_bindings_t& texts) {
+    kind_group_ = new QGroupBox(QStringLiteral("Rodzaj korekty"), Page());
+    kind_group_->setObjectName("GroupBox" + page + "MixtEnrichmentCorrKind");
+    auto* kind_layout = new QVBoxLayout(kind_group_);
+    kind_combo_ = new QComboBox(kind_group_);
+    kind_combo_->setObjectName("ComboBox" + page + "MixtEnrichmentCorrKind");
+    kind_combo_->addItems({QStringLiteral("Prosty"), QStringLiteral("Mapa 2D"),
+                           QStringLiteral("Mapa 3D"), QStringLiteral("Od korekt OBD"),
+                           QStringLiteral("Od ciśnienia w kolektorze")});
+    kind_layout->addWidget(kind_combo_);
+
+    idle_group_ = new QGroupBox(QStringLiteral("Korekta czasu wtrysku IDLE"), Page());
+    idle_group_->setObjectName("GroupBox" + page + "IdleInjTimeCorr");
+    auto* idle_layout = new QVBoxLayout(idle_group_);
+    idle_slider_ = new TAbHSlider(idle_group_);
+    idle_slider_->setObjectName("AbHSlider" + page + "IdleInjTimeCorr");
+    idle_slider_->setValueFrom(-1);
+    idle_slider_->setValueTo(3);
+    idle_slider_->setValueFormat(QStringLiteral("##0.0"));
+    idle_slider_->setMinimumHeight(40);
+    idle_layout->addWidget(idle_slider_);
+
+    QObject::connect(kind_combo_, &QComboBox::activated, Page(),
+                     [this](int) { ComboBoxMixtEnrichmentCorrKindChange(kind_combo_); });
+    QObject::connect(idle_slider_, &TAbHSlider::ValueChanged, Page(),
+                     [this](double) { AbHSliderIdleInjTimeCorrValueChanged(idle_slider_); });
+    texts.text(kind_group_, 20108_tid);
+    texts.items(kind_combo_,
+                {{0, 20109_tid}, {1, 10891_tid}, {2, 10892_tid}, {3, 20110_tid}, {4, 20111_tid}},
+                true);
+    texts.text(idle_group_, 10352_tid);
 }
 
 std::optional<int> map_tab_t::AskMapValue(const QString& caption, int initial) {

@@ -11,7 +11,9 @@
 #include "shell/view_module.h"
 
 class QComboBox;
+class QGroupBox;
 class TAbHSlider;
+class text_bindings_t;
 
 // Request bits both map tabs give the same meaning.
 enum : std::uint32_t {
@@ -34,8 +36,14 @@ class map_tab_t : public view_module_t {
     void AbHSliderIdleInjTimeCorrValueChanged(TAbHSlider* sender);
 
   protected:
-    // The page's kind list and idle slider; set while the page builds its controls.
+    // Builds the page's kind group with its list and its idle group with its slider (named
+    // with `page` as in "GroupBoxMap2DMixtEnrichmentCorrKind"), wires them to the shared
+    // handlers and registers their texts.
+    void BuildKindAndIdle(const QString& page, text_bindings_t& texts);
+
+    QGroupBox* kind_group_ = nullptr;
     QComboBox* kind_combo_ = nullptr;
+    QGroupBox* idle_group_ = nullptr;
     TAbHSlider* idle_slider_ = nullptr;
     int kind_ = 0;
 

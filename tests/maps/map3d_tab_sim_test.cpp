@@ -20,6 +20,7 @@
 #include "link/parameter_accessors.h"
 #include "link/parameter_image.h"
 #include "link/pause.h"
+#include "map_sim_fixture.h"
 #include "maps/char_point_edit_form.h"
 #include "maps/map2d_edit.h"
 #include "maps/map2d_tab.h"
@@ -43,13 +44,7 @@ using expected::operator+;
 using expected::requests_t;
 
 std::string text(const requests_t& r) {
-    std::string s;
-    for (const auto& q : r) {
-        s += char(q[0]);
-        for (std::size_t i = 1; i < q.size(); ++i) s += " " + std::to_string(q[i]);
-        s += "; ";
-    }
-    return s;
+    return requests_text(r);
 }
 
 // Cells (column, row; 1-based) written as they are stored now, in this order.
@@ -64,67 +59,11 @@ requests_t cells(std::initializer_list<std::pair<int, int>> list) {
     return r;
 }
 
-class SimulatedMap3D : public PanelsTest {
+class SimulatedMap3D : public SimulatedMapWindow {
   protected:
-    static constexpr int port = 7;
-
-    void SetUp() override {
-        PanelsTest::SetUp();
-        set_pauses_skipped(true);
-        ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port));
-    }
-    void TearDown() override {
-        set_pause_listener({});
-        form.reset();
-        test_support::stop_sim_on_port(sim, port);
-        set_pauses_skipped(false);
-        PanelsTest::TearDown();
-    }
-
-    // A window connected to a controller holding the duro factory settings, its image read.
-    void connect_window() {
-        const std::string file = std::string(LANTERA_SOURCE_DIR) + "/data/wzorcowy_duro.ecu";
-        std::string error;
-        ASSERT_TRUE(sim.load_image_file(file, &error)) << error;
-        sim.set_identity(sim::type_duro, 18);
-        main_form_options_t options;
-        options.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
-        options.modules[static_cast<int>(module_id::Map3D)] = make_map3d_tab;
-        options.arguments = {"lantera", "duro"};
-        options.io = [] { return main_loop_io_t::real(); };
-        form = std::make_unique<TMainForm>(std::move(options));
-        form->TimerVisualization->stop();
-        startup_plan_t::default_dialog_factories()[static_cast<int>(dialog_id::ModifyValueForm)](
-            *form);
-        make_char_point_edit_form(*form);
-        make_change_mapping_settings_form(*form);
-        language(form->MenuEnglish);
-        ASSERT_TRUE(com_port().open(port));
-        ASSERT_EQ(identify_controller(), identify_known_family);
-        set_connected(true);
-        ASSERT_EQ(read_controller_parameters({}).status, image_read_status_t::complete);
-        form->RaiseChanges(ChangeImageRead);
-        form->RefreshPanels();
-        sent();
-    }
-
-    map3d_tab_t& tab() { return dynamic_cast<map3d_tab_t&>(form->Module(module_id::Map3D)); }
-    map2d_tab_t& tab2d() { return dynamic_cast<map2d_tab_t&>(form->Module(module_id::Map2D)); }
+    map3d_tab_t& tab() { return tab3d(); }
     TCharPointEditForm* axes() {
         return qobject_cast<TCharPointEditForm*>(form->Dialog(dialog_id::CharPointEditForm));
-    }
-
-    void settle() {
-        std::size_t seen = sim.frames().size();
-        while (sim.wait_for_frames(seen + 1, 150)) seen = sim.frames().size();
-    }
-    requests_t sent() {
-        settle();
-        requests_t out;
-        for (const sim::frame_record_t& f : sim.frames())
-            out.push_back(test_support::bytes_t(f.bytes.begin(), f.bytes.begin() + 4));
-        sim.clear_frames();
-        return out;
     }
 
     void select(int left, int top, int right, int bottom) {
@@ -148,8 +87,6 @@ class SimulatedMap3D : public PanelsTest {
                     << c << "," << r;
             }
     }
-
-    sim::controller_sim_t sim;
 };
 
 TEST_F(SimulatedMap3D, EnterOnASelectionWritesTheTypedValueCellByCell) {
