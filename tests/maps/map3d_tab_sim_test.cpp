@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "controller_sim/controller_sim.h"
@@ -350,29 +351,37 @@ TEST_F(SimulatedMap3D, AxisPresetsFillTheFieldsAndCancelWritesNothingAndReloads)
 TEST_F(SimulatedMap3D, AxisSaveWritesAllPointsInOrderAndBothTabsShowThem) {
     connect_window();
     TCharPointEditForm* d = axes();
+    std::array<double, 12> before{};
+    for (int i = 1; i <= 11; ++i) before[std::size_t(i)] = inj_time_point(i);
     // Opened from the Map 2D tab the speed row is off; the presets still fill it.
     when_shown(d, [d] {
-        d->ButtonStdClick();
+        d->ButtonLongInjClick();
         d->ButtonSave->click();
     });
     tab2d().ButtonCharPointEdit2DClick();
     EXPECT_FALSE(d->NumEditRPM[0]->isEnabled());
+    const auto word = [](int i) { return parameter_image().axis_points[std::size_t(i)] & 0xFFFF; };
+    // Every speed point, then the time points that moved by 0.2 ms or more, in order.
     requests_t want;
-    for (int i = 0; i < 6; ++i)
-        want = want + expected::axis(i, parameter_image().axis_points[std::size_t(i)] & 0xFFFF);
-    for (int i = 6; i < 17; ++i) {
-        // Time points are written only when they moved by 0.2 ms or more.
-        if (sim.axis(i) != (parameter_image().axis_points[std::size_t(i)] & 0xFFFF))
-            want = want + expected::axis(i, parameter_image().axis_points[std::size_t(i)] & 0xFFFF);
+    for (int i = 0; i < 6; ++i) want = want + expected::axis(i, word(i));
+    int moved = 0;
+    for (int i = 1; i <= 11; ++i) {
+        const double preset = CharPointPresets[1].time[std::size_t(i - 1)];
+        if (std::fabs(preset - before[std::size_t(i)]) < 0.2) continue;
+        want = want + expected::axis(5 + i, word(5 + i));
+        ++moved;
     }
-    const requests_t got = sent();
-    EXPECT_EQ(text(got), text(want));
-    for (int i = 0; i < 17; ++i)
-        EXPECT_EQ(sim.axis(i), parameter_image().axis_points[std::size_t(i)] & 0xFFFF) << i;
+    EXPECT_GT(moved, 0);
+    EXPECT_LT(moved, 11);
+    EXPECT_EQ(text(sent()), text(want));
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(sim.axis(i), word(i)) << i;
     for (int i = 1; i <= 6; ++i)
-        EXPECT_EQ(rpm_point(i), int(CharPointPresets[0].rpm[std::size_t(i - 1)]));
+        EXPECT_EQ(rpm_point(i), int(CharPointPresets[1].rpm[std::size_t(i - 1)]));
+    // Both tabs show the new axes.
     EXPECT_EQ(tab().StringGridMap3D->Cells(6, 0), "6000");
-    EXPECT_EQ(tab().StringGridMap3D->Cells(0, 11), "18.0");
+    EXPECT_EQ(tab().StringGridMap3D->Cells(0, 11),
+              format_float(QStringLiteral("0.0"), inj_time_point(11)));
+    EXPECT_NEAR(inj_time_point(11), 30.0, 0.01);
 
     when_shown(d, [d] { d->ButtonCancel->click(); });
     tab().ButtonCharPointEditClick();
