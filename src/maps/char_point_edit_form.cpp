@@ -40,12 +40,6 @@ TNumEdit* point_edit(QWidget* parent, const QString& name, bool decimal) {
     return e;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* text) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(name);
-    return b;
-}
-
 }  // namespace
 
 TCharPointEditForm::TCharPointEditForm(QWidget* parent) : TModalForm(parent) {
@@ -83,12 +77,12 @@ TCharPointEditForm::TCharPointEditForm(QWidget* parent) : TModalForm(parent) {
     GroupBoxPredefinedSettings = new QGroupBox(QStringLiteral("Ustawienia predefiniowane"), this);
     GroupBoxPredefinedSettings->setObjectName("GroupBoxPredefinedSettings");
     auto* presets = new QGridLayout(GroupBoxPredefinedSettings);
-    ButtonStd = button(GroupBoxPredefinedSettings, "ButtonStd", "Standard (18 ms, 6000 RPM)");
+    ButtonStd = named_button(GroupBoxPredefinedSettings, "ButtonStd", "Standard (18 ms, 6000 RPM)");
     ButtonLongInj =
-        button(GroupBoxPredefinedSettings, "ButtonLongInj", "Długie wtryski (30 ms, 6000 RPM)");
+        named_button(GroupBoxPredefinedSettings, "ButtonLongInj", "Długie wtryski (30 ms, 6000 RPM)");
     ButtonLowRPM =
-        button(GroupBoxPredefinedSettings, "ButtonLowRPM", "Silnik niskoobrotowy (25ms, 5000 RPM)");
-    ButtonHiRPM = button(GroupBoxPredefinedSettings, "ButtonHiRPM",
+        named_button(GroupBoxPredefinedSettings, "ButtonLowRPM", "Silnik niskoobrotowy (25ms, 5000 RPM)");
+    ButtonHiRPM = named_button(GroupBoxPredefinedSettings, "ButtonHiRPM",
                          "Silnik wysokoobrotowy (20 ms, 9000 RPM)");
     presets->addWidget(ButtonStd, 0, 0);
     presets->addWidget(ButtonLongInj, 0, 1);
@@ -97,8 +91,8 @@ TCharPointEditForm::TCharPointEditForm(QWidget* parent) : TModalForm(parent) {
     outer->addWidget(GroupBoxPredefinedSettings);
 
     auto* buttons = new QHBoxLayout;
-    ButtonSave = button(this, "ButtonSave", "Wprowadź");
-    ButtonCancel = button(this, "ButtonCancel", "Anuluj");
+    ButtonSave = named_button(this, "ButtonSave", "Wprowadź");
+    ButtonCancel = named_button(this, "ButtonCancel", "Anuluj");
     buttons->addStretch(1);
     buttons->addWidget(ButtonSave);
     buttons->addWidget(ButtonCancel);

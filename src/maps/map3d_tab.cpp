@@ -30,20 +30,14 @@ constexpr int cell_frame_width = 5;
 // The 3D view's request to reload the map.
 constexpr std::uint32_t plot3d_request_load = 0x01;
 
-QPushButton* button(QWidget* parent, const char* name, const char* text) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(name);
-    return b;
-}
-
-int odd(int w) {
+int odd_width(int w) {
     return w % 2 == 0 ? w + 1 : w;
 }
 
 // Runs a function whenever the watched widget changes size.
-class resize_watch_t : public QObject {
+class grid_resize_watch_t : public QObject {
   public:
-    resize_watch_t(QWidget* watched, std::function<void()> on_resize)
+    grid_resize_watch_t(QWidget* watched, std::function<void()> on_resize)
         : QObject(watched), on_resize_(std::move(on_resize)) {
         watched->installEventFilter(this);
     }
@@ -136,22 +130,22 @@ void map3d_tab_t::BuildControls() {
     StringGridMap3D->setMinimumSize((map3d_columns_count + 1) * 40, (map3d_rows_count + 1) * 18);
     panel->addWidget(StringGridMap3D, 1);
     // The cells grow with the page, their font and frames in proportion.
-    new resize_watch_t(StringGridMap3D, [this] { FitGrid(); });
+    new grid_resize_watch_t(StringGridMap3D, [this] { FitGrid(); });
 
     auto* line1 = new QHBoxLayout;
-    ButtonGradient = button(PanelMap3DRealMap, "ButtonGradient", "Gradient");
-    Button3DPlot = button(PanelMap3DRealMap, "Button3DPlot", "Wykres 3D");
+    ButtonGradient = named_button(PanelMap3DRealMap, "ButtonGradient", "Gradient");
+    Button3DPlot = named_button(PanelMap3DRealMap, "Button3DPlot", "Wykres 3D");
     line1->addWidget(ButtonGradient);
     line1->addWidget(Button3DPlot);
     panel->addLayout(line1);
     auto* line2 = new QHBoxLayout;
-    ButtonMap3DSmooth = button(PanelMap3DRealMap, "ButtonMap3DSmooth", "Wygładź");
-    ButtonMap3DSub5 = button(PanelMap3DRealMap, "ButtonMap3DSub5", "-5%");
-    ButtonMap3DSub1 = button(PanelMap3DRealMap, "ButtonMap3DSub1", "-1%");
-    ButtonMap3DAdd1 = button(PanelMap3DRealMap, "ButtonMap3DAdd1", "+1%");
-    ButtonMap3DAdd5 = button(PanelMap3DRealMap, "ButtonMap3DAdd5", "+5%");
+    ButtonMap3DSmooth = named_button(PanelMap3DRealMap, "ButtonMap3DSmooth", "Wygładź");
+    ButtonMap3DSub5 = named_button(PanelMap3DRealMap, "ButtonMap3DSub5", "-5%");
+    ButtonMap3DSub1 = named_button(PanelMap3DRealMap, "ButtonMap3DSub1", "-1%");
+    ButtonMap3DAdd1 = named_button(PanelMap3DRealMap, "ButtonMap3DAdd1", "+1%");
+    ButtonMap3DAdd5 = named_button(PanelMap3DRealMap, "ButtonMap3DAdd5", "+5%");
     ButtonCharPointEdit =
-        button(PanelMap3DRealMap, "ButtonCharPointEdit", "Edytuj punkty charakterystyki");
+        named_button(PanelMap3DRealMap, "ButtonCharPointEdit", "Edytuj punkty charakterystyki");
     for (QPushButton* b : {ButtonMap3DSmooth, ButtonMap3DSub5, ButtonMap3DSub1, ButtonMap3DAdd1,
                            ButtonMap3DAdd5, ButtonCharPointEdit})
         line2->addWidget(b);
@@ -338,7 +332,7 @@ void map3d_tab_t::DrawCell(int col, int row, const QRect& rect, unsigned state) 
     if (current) {
         const int w = frame_width_;
         canvas.Pen.Color = clLime;
-        canvas.Pen.Width = odd(w);
+        canvas.Pen.Width = odd_width(w);
         canvas.Brush.Style = bsClear;
         canvas.Rectangle(rect.left() + w / 2, rect.top() + w / 2, right - w / 2, bottom - w / 2);
         canvas.Brush.Style = bsSolid;
@@ -349,7 +343,7 @@ void map3d_tab_t::DrawCell(int col, int row, const QRect& rect, unsigned state) 
         const QRect last = StringGridMap3D->CellRect(sel.Right, sel.Bottom);
         const int w = frame_width_ - 2;
         canvas.Pen.Color = clActiveCaption;
-        canvas.Pen.Width = odd(w);
+        canvas.Pen.Width = odd_width(w);
         canvas.Brush.Style = bsClear;
         canvas.Rectangle(first.left() + w / 2, first.top() + w / 2, last.right() + 1 - w / 2,
                          last.bottom() + 1 - w / 2);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -30,6 +31,12 @@ constexpr int map3d_columns = rpm_point_count;
 constexpr int map3d_rows = inj_time_point_count;
 
 }  // namespace
+
+QPushButton* named_button(QWidget* parent, const char* name, const char* text) {
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(name);
+    return b;
+}
 
 map_tab_t* map_tab_t::Twin() const {
     const module_id other = Id() == module_id::Map2D ? module_id::Map3D : module_id::Map2D;

@@ -11,9 +11,14 @@
 #include "shell/view_module.h"
 
 class QComboBox;
+class QPushButton;
+class QWidget;
 class QGroupBox;
 class TAbHSlider;
 class text_bindings_t;
+
+// A push button with its object name and design text (UTF-8).
+QPushButton* named_button(QWidget* parent, const char* name, const char* text);
 
 // Request bits both map tabs give the same meaning.
 enum : std::uint32_t {

@@ -17,7 +17,7 @@
 
 namespace {
 
-struct row_t {
+struct mapping_setting_row_t {
     const char* label;
     const char* bar;
     const char* panel;
@@ -42,7 +42,7 @@ TChangeMappingSettingsForm::TChangeMappingSettingsForm(TMainForm& form, QWidget*
     auto* group = new QGroupBox(QStringLiteral("Zmień ustawnienia mapowania"), this);
     group->setObjectName("GroupBoxMappingChangeSettings");
     auto* grid = new QGridLayout(group);
-    const row_t rows[] = {
+    const mapping_setting_row_t rows[] = {
         {"Bufor pomiarów", "ScrollBarMappingMeasureBufferSize", "EditMappingMeasureBufferSize", 2,
          10, 6},
         {"Przedział czasu", "ScrollBarMappingDTime", "EditMappingDTime", 1, 10, 5},
@@ -55,7 +55,7 @@ TChangeMappingSettingsForm::TChangeMappingSettingsForm(TMainForm& form, QWidget*
     QScrollBar* bars[5];
     QLabel* panels[5];
     for (int i = 0; i < 5; ++i) {
-        const row_t& r = rows[i];
+        const mapping_setting_row_t& r = rows[i];
         grid->addWidget(new QLabel(QString::fromUtf8(r.label), group), i, 0);
         auto* bar = new QScrollBar(Qt::Horizontal, group);
         bar->setObjectName(r.bar);

@@ -44,10 +44,6 @@ namespace {
 using expected::operator+;
 using expected::requests_t;
 
-std::string text(const requests_t& r) {
-    return requests_text(r);
-}
-
 // Cells (column, row; 1-based) written as they are stored now, in this order.
 requests_t cells(std::initializer_list<std::pair<int, int>> list) {
     const ParameterImage& image = parameter_image();
@@ -104,7 +100,7 @@ TEST_F(SimulatedMap3D, EnterOnASelectionWritesTheTypedValueCellByCell) {
     EXPECT_EQ(enter, QChar());
     EXPECT_EQ(dialog->windowTitle(), form->LocalizedTexts.MapValueDialogCaption);
     // Column by column, top to bottom; each cell stores its row pair's word.
-    EXPECT_EQ(text(sent()), text(cells({{2, 4}, {2, 5}, {3, 4}, {3, 5}})));
+    EXPECT_EQ(requests_text(sent()), requests_text(cells({{2, 4}, {2, 5}, {3, 4}, {3, 5}})));
     EXPECT_EQ(tab().StringGridMap3D->Cells(2, 4), "+7");
     EXPECT_EQ(tab().StringGridMap3D->Cells(1, 1), "+0");
     expect_grid_and_sim_hold_image();
@@ -234,7 +230,7 @@ TEST_F(SimulatedMap3D, GradientAndSmoothingWriteTheirCellsAndCountTheirProgress)
     for (auto [c, r] :
          {std::pair{3, 5}, {3, 6}, {3, 7}, {4, 5}, {4, 6}, {4, 7}, {5, 5}, {5, 6}, {5, 7}})
         want.push_back(cells({{c, r}}).front());
-    EXPECT_EQ(text(sets), text(want));
+    EXPECT_EQ(requests_text(sets), requests_text(want));
     expect_grid_and_sim_hold_image();
 }
 
@@ -373,7 +369,7 @@ TEST_F(SimulatedMap3D, AxisSaveWritesAllPointsInOrderAndBothTabsShowThem) {
     }
     EXPECT_GT(moved, 0);
     EXPECT_LT(moved, 11);
-    EXPECT_EQ(text(sent()), text(want));
+    EXPECT_EQ(requests_text(sent()), requests_text(want));
     for (int i = 0; i < 17; ++i) EXPECT_EQ(sim.axis(i), word(i)) << i;
     for (int i = 1; i <= 6; ++i)
         EXPECT_EQ(rpm_point(i), int(CharPointPresets[1].rpm[std::size_t(i - 1)]));
