@@ -1,6 +1,9 @@
 #include "app/program_plan.h"
 
+#include "maps/char_point_edit_form.h"
 #include "maps/map2d_tab.h"
+#include "maps/map3d_tab.h"
+#include "maps/mapping_settings_form.h"
 #include "scopes/scopes.h"
 #include "settings_tabs/settings_tabs.h"
 
@@ -9,5 +12,9 @@ startup_plan_t program_plan() {
     add_settings_tabs(plan);
     add_scopes(plan);
     plan.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
+    plan.modules[static_cast<int>(module_id::Map3D)] = make_map3d_tab;
+    plan.dialogs[static_cast<int>(dialog_id::CharPointEditForm)] = make_char_point_edit_form;
+    plan.dialogs[static_cast<int>(dialog_id::ChangeMappingSettingsForm)] =
+        make_change_mapping_settings_form;
     return plan;
 }

@@ -47,8 +47,16 @@ request_frame_t& request_buffer() {
     return buffer;
 }
 
+namespace {
+unsigned failed_sends = 0;
+}  // namespace
+
 void send_frame() {
-    com_port().write(request_buffer().data(), request_buffer().size());
+    if (!com_port().write(request_buffer().data(), request_buffer().size())) ++failed_sends;
+}
+
+unsigned send_failures() {
+    return failed_sends;
 }
 
 bool reply_is_valid(const std::uint8_t* received, std::size_t received_count, std::size_t n,

@@ -26,6 +26,9 @@ request_frame_t make_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_
 request_frame_t& request_buffer();
 // Writes the request buffer to the port.
 void send_frame();
+// How many requests have not left the port whole (a closed port, a device that went away).
+// Writes are never answered, so this is how a run of writes learns the line is gone.
+unsigned send_failures();
 
 // Whether the first n of the received bytes hold a good reply with this code. Fewer than n
 // received bytes, or n too short for a frame, fail.

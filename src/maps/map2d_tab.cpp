@@ -4,7 +4,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -15,13 +14,12 @@
 #include "link/controller_link.h"
 #include "link/live_data.h"
 #include "link/parameter_accessors.h"
+#include "maps/char_point_edit_form.h"
 #include "maps/map2d_edit.h"
 #include "maps/map_colours.h"
 #include "platform/ab_slider.h"
 #include "platform/format_float.h"
 #include "platform/message_box.h"
-#include "platform/modify_value_form.h"
-#include "platform/num_edit.h"
 #include "platform/paint_box.h"
 #include "platform/string_grid.h"
 #include "shell/change_flags.h"
@@ -29,9 +27,6 @@
 #include "shell/text_bindings.h"
 
 namespace {
-
-// Fuel-trim PIDs above this cannot be read by the controller's OBD polling.
-constexpr int highest_trim_pid = 31;
 
 QPushButton* button(QWidget* parent, const char* name, const char* text) {
     auto* b = new QPushButton(QString::fromUtf8(text), parent);
@@ -60,28 +55,11 @@ void map2d_tab_t::BuildControls() {
     auto* outer = new QVBoxLayout(page);
 
     auto* top = new QHBoxLayout;
-    auto* kind_group = new QGroupBox(QStringLiteral("Rodzaj korekty"), page);
-    kind_group->setObjectName("GroupBoxMap2DMixtEnrichmentCorrKind");
-    auto* kind_layout = new QVBoxLayout(kind_group);
-    ComboBoxMap2DMixtEnrichmentCorrKind = new QComboBox(kind_group);
-    ComboBoxMap2DMixtEnrichmentCorrKind->setObjectName("ComboBoxMap2DMixtEnrichmentCorrKind");
-    ComboBoxMap2DMixtEnrichmentCorrKind->addItems(
-        {QStringLiteral("Prosty"), QStringLiteral("Mapa 2D"), QStringLiteral("Mapa 3D"),
-         QStringLiteral("Od korekt OBD"), QStringLiteral("Od ciśnienia w kolektorze")});
-    kind_layout->addWidget(ComboBoxMap2DMixtEnrichmentCorrKind);
-    top->addWidget(kind_group);
-
-    auto* idle_group = new QGroupBox(QStringLiteral("Korekta czasu wtrysku IDLE"), page);
-    idle_group->setObjectName("GroupBoxMap2DIdleInjTimeCorr");
-    auto* idle_layout = new QVBoxLayout(idle_group);
-    AbHSliderMap2DIdleInjTimeCorr = new TAbHSlider(idle_group);
-    AbHSliderMap2DIdleInjTimeCorr->setObjectName("AbHSliderMap2DIdleInjTimeCorr");
-    AbHSliderMap2DIdleInjTimeCorr->setValueFrom(-1);
-    AbHSliderMap2DIdleInjTimeCorr->setValueTo(3);
-    AbHSliderMap2DIdleInjTimeCorr->setValueFormat(QStringLiteral("##0.0"));
-    AbHSliderMap2DIdleInjTimeCorr->setMinimumHeight(40);
-    idle_layout->addWidget(AbHSliderMap2DIdleInjTimeCorr);
-    top->addWidget(idle_group, 1);
+    BuildKindAndIdle(QStringLiteral("Map2D"), Form().Texts().area(text_area::Map2D));
+    ComboBoxMap2DMixtEnrichmentCorrKind = kind_combo_;
+    AbHSliderMap2DIdleInjTimeCorr = idle_slider_;
+    top->addWidget(kind_group_);
+    top->addWidget(idle_group_, 1);
     outer->addLayout(top);
 
     PaintBoxPlot2D = new TPaintBox(page);
@@ -151,12 +129,6 @@ void map2d_tab_t::BuildControls() {
         mapping->addWidget(b);
     outer->addWidget(GroupBoxMap2DMapping);
 
-    QObject::connect(ComboBoxMap2DMixtEnrichmentCorrKind, &QComboBox::activated, page, [this](int) {
-        ComboBoxMixtEnrichmentCorrKindChange(ComboBoxMap2DMixtEnrichmentCorrKind);
-    });
-    QObject::connect(
-        AbHSliderMap2DIdleInjTimeCorr, &TAbHSlider::ValueChanged, page,
-        [this](double) { AbHSliderIdleInjTimeCorrValueChanged(AbHSliderMap2DIdleInjTimeCorr); });
     StringGridMap2D->OnDrawCell = [this](TStringGrid*, int col, int row, const QRect& rect,
                                          TGridDrawState state) { DrawCell(col, row, rect, state); };
     StringGridMap2D->OnKeyPress = [this](TStringGrid*, QChar& key) {
@@ -200,15 +172,14 @@ void map2d_tab_t::BuildControls() {
                      [this] { ButtonMap2DEnterCorrectionClick(); });
     QObject::connect(ButtonMap2DMappingStart, &QPushButton::clicked, page,
                      [this] { ButtonMap2DMappingStartClick(); });
+    QObject::connect(ButtonCharPointEdit2D, &QPushButton::clicked, page,
+                     [this] { ButtonCharPointEdit2DClick(); });
+    QObject::connect(ButtonMap2DMappingSettings, &QPushButton::clicked, page,
+                     [this] { ButtonMap2DMappingSettingsClick(); });
 }
 
 void map2d_tab_t::RegisterTexts() {
     text_bindings_t& t = Form().Texts().area(text_area::Map2D);
-    QWidget* page = Page();
-    t.text(page->findChild<QGroupBox*>("GroupBoxMap2DMixtEnrichmentCorrKind"), 20108_tid);
-    t.items(ComboBoxMap2DMixtEnrichmentCorrKind,
-            {{0, 20109_tid}, {1, 10891_tid}, {2, 10892_tid}, {3, 20110_tid}, {4, 20111_tid}}, true);
-    t.text(page->findChild<QGroupBox*>("GroupBoxMap2DIdleInjTimeCorr"), 10352_tid);
     t.text(ButtonMap2DSmooth, 20019_tid);
     t.text(load_labels_[0], 10575_tid);
     t.text(load_labels_[1], 10576_tid);
@@ -385,112 +356,6 @@ void map2d_tab_t::ButtonMap2DEnterCorrectionClick() {
     Refresh();
 }
 
-// ---- the kind lists ----
-
-bool map2d_tab_t::Ask(const QString& question) {
-    return message_box(question, Form().LocalizedTexts.CorrKindChangeCaption,
-                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
-}
-
-void map2d_tab_t::CarryIntoKind(int k) {
-    const auto& q = Form().LocalizedTexts.CorrKindChangeQuestions;  // 20091, 20092, 20096
-    QProgressBar* progress = Form().ProgressBarDownPanel;
-    auto start = [progress](int n) {
-        progress->setMaximum(n);
-        progress->setValue(0);
-    };
-    auto step = [progress] {
-        progress->setValue(std::min(progress->maximum(), progress->value() + 1));
-    };
-    const int s = mixt_enrichment_corr_kind();
-    const int single = single_enrichment();
-    if (k == corr_single) {
-        if ((s == 2 && map2d_value(1) != single) || (s == 1 && map3d_value(1, 1) != single)) {
-            if (Ask(q[1])) set_single_enrichment(s == 1 ? map3d_value(1, 1) : map2d_value(1));
-        }
-    } else if (k == corr_map2d) {
-        bool differs = false;
-        for (int i = 1; i <= map2d_entries; ++i) differs |= map2d_value(i) != single;
-        if (s == 0 && differs && Ask(q[2])) {
-            start(map2d_entries);
-            for (int i = 1; i <= map2d_entries; ++i) {
-                step();
-                set_map2d_value(i, single);
-            }
-        }
-        differs = false;
-        for (int i = 1; i <= map2d_entries; ++i) differs |= map2d_value(i) != map3d_value(1, i);
-        if (s == 1 && differs && Ask(q[0])) {
-            start(map2d_entries);
-            for (int i = 1; i <= map2d_entries; ++i) {
-                step();
-                set_map2d_value(i, map3d_value(1, i));
-            }
-        }
-        Requests |= Map2DRequestValues;
-    } else if (k == corr_map3d) {
-        bool differs = false;
-        for (int j = 1; j <= 7; ++j)
-            for (int i = 1; i <= 12; ++i) differs |= map3d_value(j, i) != single;
-        if (s == 0 && differs && Ask(q[2])) {
-            start(7 * 12);
-            for (int j = 1; j <= 7; ++j)
-                for (int i = 1; i <= 12; ++i) {
-                    step();
-                    set_map3d_value(j, i, single);
-                }
-        }
-        differs = false;
-        for (int j = 1; j <= 7; ++j)
-            for (int i = 1; i <= 12; ++i) differs |= map3d_value(j, i) != map2d_value(i);
-        if (s == 2 && differs && Ask(q[0])) {
-            start(7 * 12);
-            for (int j = 1; j <= 7; ++j)
-                for (int i = 1; i <= 12; ++i) {
-                    step();
-                    set_map3d_value(j, i, map2d_value(i));
-                }
-        }
-    }
-}
-
-void map2d_tab_t::ComboBoxMixtEnrichmentCorrKindChange(QComboBox* sender) {
-    int k = sender->currentIndex();
-    if (k == kind_) return;
-    const LocalizedTexts_t& texts = Form().LocalizedTexts;
-    auto refuse = [&](const caption_text_t* why) {
-        if (why) message_box(why->Text, why->Caption, MB_ICONWARNING);
-        sender->setCurrentIndex(kind_);
-        k = kind_;
-    };
-    if (!is_connected() && (k == corr_obd_trims || k == corr_mapping)) {
-        refuse(nullptr);
-    } else {
-        if (k <= corr_map3d) CarryIntoKind(k);
-        if (k == corr_mapping && !obd_interface_present()) refuse(&texts.InterfaceMissingRefusal);
-        if (k == corr_obd_trims) {
-            const ObdSupportedPids pids = obd_supported_pids();
-            if (obd_state() != ObdState::found)
-                refuse(&texts.ObdCorrectionRefusal);
-            else if (pids.short_trim_pid > highest_trim_pid ||
-                     pids.long_trim_pid > highest_trim_pid)
-                refuse(&texts.ObdTrimPidRefusal);
-        }
-    }
-    ComboBoxMap2DMixtEnrichmentCorrKind->setCurrentIndex(k);
-    kind_ = k;
-    set_mixt_enrichment_corr_kind(stored_code_of_kind(k));
-    Form().ShowTab(k == corr_single || k == corr_map3d ? QStringLiteral("TabMap3D")
-                                                       : QStringLiteral("TabMap2D"));
-    Requests |= Map2DRequestKindLayout;
-    Refresh();
-}
-
-void map2d_tab_t::AbHSliderIdleInjTimeCorrValueChanged(TAbHSlider* sender) {
-    set_idle_inj_time_corr(sender->Value());
-    AbHSliderMap2DIdleInjTimeCorr->setValue(idle_inj_time_corr());
-}
-
 // ---- the grid ----
 
 void map2d_tab_t::DrawCell(int col, int row, const QRect& rect, unsigned state) {
@@ -528,42 +393,26 @@ void map2d_tab_t::StringGridMap2DKeyPress(QChar& key) {
     const bool enter = key == QChar(13);
     key = QChar();  // cells are never edited in place
     if (!enter) return;
-    auto* dialog = qobject_cast<TModifyValueForm*>(Form().Dialog(dialog_id::ModifyValueForm));
-    if (!dialog) return;
     const TGridRect sel = StringGridMap2D->Selection();
-    dialog->setWindowTitle(Form().LocalizedTexts.MapValueDialogCaption);
-    TNumEdit* edit = dialog->NumEditValue;
-    edit->setAllowSign(true);
-    edit->setAllowDouble(false);
-    edit->setValueFormat(QStringLiteral("#0"));
-    edit->setValueMin(map_correction_min());
-    edit->setValueMax(map_correction_max());
-    edit->setValue(map2d_value(sel.Left + 1));
-    Form().PanelsState.CurrentModalForm = dialog;
-    if (dialog->ShowModal() == mrOk)
-        ApplyMap2DSelection(sel.Left, sel.Right, true, true, edit->ValueAsInt());
+    const std::optional<int> v =
+        AskMapValue(Form().LocalizedTexts.MapValueDialogCaption, map2d_value(sel.Left + 1));
+    if (v) ApplyMap2DSelection(sel.Left, sel.Right, true, true, *v);
 }
 
 void map2d_tab_t::ApplyMap2DSelection(int first, int last, bool show_progress, bool set,
                                       int value) {
     if (!set && value == 0) return;
-    QProgressBar* progress = Form().ProgressBarDownPanel;
-    if (show_progress) {
-        progress->setValue(0);
-        progress->setMaximum(last - first + 1);
-    }
-    apply_map2d_range(
-        first, last, set, value,
-        [](int entry, int v, bool absolute) {
-            if (absolute)
-                set_map2d_value(entry, v);
-            else
-                add_map2d_value(entry, v);
-        },
-        [&] {
-            if (show_progress)
-                progress->setValue(std::min(progress->maximum(), progress->value() + 1));
-        });
+    map_write_run_t run(Form(), show_progress, last - first + 1);
+    apply_map2d_range(first, last, set, value,
+                      [&run](int entry, int v, bool absolute) {
+                          run.item([&] {
+                              if (absolute)
+                                  set_map2d_value(entry, v);
+                              else
+                                  add_map2d_value(entry, v);
+                          });
+                      },
+                      {});
     Requests |= Map2DRequestValues;
     Refresh();
 }
@@ -582,6 +431,10 @@ void map2d_tab_t::ButtonMap2DSmoothClick() {
     if (kind_ == corr_obd_trims) obd_calc_.seed(smoothed);
     Requests |= Map2DRequestValues;
     Refresh();
+}
+
+void map2d_tab_t::ButtonCharPointEdit2DClick() {
+    edit_axis_points(Form(), false);
 }
 
 // ---- automatic mapping ----
@@ -604,6 +457,10 @@ void map2d_tab_t::ButtonMap2DMappingStartClick() {
     }
     Requests |= Map2DRequestMappingState;
     Refresh();
+}
+
+void map2d_tab_t::ButtonMap2DMappingSettingsClick() {
+    if (QDialog* d = Form().Dialog(dialog_id::ChangeMappingSettingsForm)) d->show();
 }
 
 // ---- the plot ----

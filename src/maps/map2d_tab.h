@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "maps/map2d_plot.h"
+#include "maps/map_tab.h"
 #include "maps/obd_correction.h"
-#include "shell/view_module.h"
 
 class QComboBox;
 class QRect;
@@ -21,18 +21,18 @@ class TStringGrid;
 
 // Request bits of the tab.
 enum : std::uint32_t {
-    Map2DRequestValues = 0x01,
+    Map2DRequestValues = MapRequestValues,
     Map2DRequestAxis = 0x08,
-    Map2DRequestKindLayout = 0x10,
+    Map2DRequestKindLayout = MapRequestKindLayout,
     Map2DRequestMappingState = 0x20,
     Map2DRequestCorrectionReady = 0x40,
 };
 
 enum class mapping_state : int { idle = 0, running = 1, stopped = 2 };
 
-class map2d_tab_t : public view_module_t {
+class map2d_tab_t : public map_tab_t {
   public:
-    map2d_tab_t(TMainForm& form, QWidget* page) : view_module_t(form, module_id::Map2D, page) {}
+    map2d_tab_t(TMainForm& form, QWidget* page) : map_tab_t(form, module_id::Map2D, page) {}
 
     void Init() override;
     void Reset() override;
@@ -57,13 +57,10 @@ class map2d_tab_t : public view_module_t {
     QPushButton* ButtonMap2DMappingStart = nullptr;
     QPushButton* ButtonMap2DMappingSettings = nullptr;
 
-    // The kind shown (0-4) and the column holding the live injection time (1-12).
-    int Kind() const { return kind_; }
+    // The column holding the live injection time (1-12).
     int CurrentColumn() const { return current_column_; }
     mapping_state MappingState() const { return mapping_; }
 
-    void ComboBoxMixtEnrichmentCorrKindChange(QComboBox* sender);
-    void AbHSliderIdleInjTimeCorrValueChanged(TAbHSlider* sender);
     void StringGridMap2DKeyPress(QChar& key);
     void ApplyMap2DSelection(int first, int last, bool show_progress, bool set, int value);
     void ButtonMap2DSmoothClick();
@@ -71,6 +68,8 @@ class map2d_tab_t : public view_module_t {
     void ButtonMap2DDelPetrClick();
     void ButtonMap2DDelGasClick();
     void ButtonMap2DEnterCorrectionClick();
+    void ButtonCharPointEdit2DClick();
+    void ButtonMap2DMappingSettingsClick();
     void PaintBoxPlot2DPaint();
     void PaintBoxPlot2DMouseDown(Qt::MouseButton button, int x, int y);
 
@@ -86,11 +85,8 @@ class map2d_tab_t : public view_module_t {
     void DrawCell(int col, int row, const QRect& rect, unsigned state);
     void PercentButton(int delta);
     void SetMapping(mapping_state s);
-    void CarryIntoKind(int k);
     void ClearMeasurements(measure_table_t& table, bool& fit_valid);
-    bool Ask(const QString& question);
 
-    int kind_ = 0;
     int current_column_ = 1;
     mapping_state mapping_ = mapping_state::idle;
     std::uint32_t ticks_ = 0;

@@ -14,6 +14,7 @@
 #include "link/parameter_image.h"
 #include "link/pause.h"
 #include "link/units.h"
+#include "map_sim_fixture.h"
 #include "maps/map2d_edit.h"
 #include "maps/map2d_tab.h"
 #include "platform/message_box.h"
@@ -32,13 +33,7 @@ using expected::operator+;
 using expected::requests_t;
 
 std::string text(const requests_t& r) {
-    std::string s;
-    for (const auto& q : r) {
-        s += char(q[0]);
-        for (std::size_t i = 1; i < q.size(); ++i) s += " " + std::to_string(q[i]);
-        s += "; ";
-    }
-    return s;
+    return requests_text(r);
 }
 
 // Entries e (1-based) written as they are stored now.
@@ -48,61 +43,9 @@ requests_t entries(std::initializer_list<int> es) {
     return r;
 }
 
-class SimulatedMap2D : public PanelsTest {
+class SimulatedMap2D : public SimulatedMapWindow {
   protected:
-    static constexpr int port = 7;
-
-    void SetUp() override {
-        PanelsTest::SetUp();
-        set_pauses_skipped(true);
-        ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port));
-    }
-    void TearDown() override {
-        form.reset();
-        test_support::stop_sim_on_port(sim, port);
-        set_pauses_skipped(false);
-        PanelsTest::TearDown();
-    }
-
-    // A window connected to a controller holding the duro factory settings, its image read.
-    void connect_window() {
-        const std::string file = std::string(LANTERA_SOURCE_DIR) + "/data/wzorcowy_duro.ecu";
-        std::string error;
-        ASSERT_TRUE(sim.load_image_file(file, &error)) << error;
-        sim.set_identity(sim::type_duro, 18);
-        main_form_options_t options;
-        options.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
-        options.arguments = {"lantera", "duro"};
-        // The real line: the main loop reads the simulator.
-        options.io = [] { return main_loop_io_t::real(); };
-        form = std::make_unique<TMainForm>(std::move(options));
-        form->TimerVisualization->stop();
-        startup_plan_t::default_dialog_factories()[static_cast<int>(dialog_id::ModifyValueForm)](
-            *form);
-        language(form->MenuEnglish);
-        ASSERT_TRUE(com_port().open(port));
-        ASSERT_EQ(identify_controller(), identify_known_family);
-        set_connected(true);
-        ASSERT_EQ(read_controller_parameters({}).status, image_read_status_t::complete);
-        form->RaiseChanges(ChangeImageRead);
-        form->RefreshPanels();
-        sent();
-    }
-
-    map2d_tab_t& tab() { return dynamic_cast<map2d_tab_t&>(form->Module(module_id::Map2D)); }
-
-    void settle() {
-        std::size_t seen = sim.frames().size();
-        while (sim.wait_for_frames(seen + 1, 150)) seen = sim.frames().size();
-    }
-    requests_t sent() {
-        settle();
-        requests_t out;
-        for (const sim::frame_record_t& f : sim.frames())
-            out.push_back(test_support::bytes_t(f.bytes.begin(), f.bytes.begin() + 4));
-        sim.clear_frames();
-        return out;
-    }
+    map2d_tab_t& tab() { return tab2d(); }
 
     void select(int first, int last) { tab().StringGridMap2D->setSelection({first, 0, last, 0}); }
     void set_entries(std::initializer_list<int> values) {
@@ -116,8 +59,6 @@ class SimulatedMap2D : public PanelsTest {
         for (int e = 0; e < 12; ++e)
             EXPECT_EQ(sim.map2d(e), parameter_image().map2d[std::size_t(e)]) << "entry " << e + 1;
     }
-
-    sim::controller_sim_t sim;
 };
 
 TEST_F(SimulatedMap2D, EnterOnASelectionWritesTheTypedValueIntoItsEntries) {

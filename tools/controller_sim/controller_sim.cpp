@@ -74,6 +74,8 @@ struct controller_sim_t::impl_t {
     std::vector<std::string> notes;
     std::deque<fault_t> faults;
     bool hang_up_pending = false;
+    // The request a pending hang-up waits for (an untargeted one takes the next).
+    fault_t hang_up_at;
     std::size_t discarded = 0;
     std::ofstream log;
     std::string device;
@@ -139,7 +141,9 @@ struct controller_sim_t::impl_t {
     void hang_up() {
         close_fd(master);
         close_fd(slave);
+        hung_up = true;
     }
+    std::atomic<bool> hung_up{false};
 
     void serve(const framed_t& piece, std::chrono::steady_clock::time_point at) {
         std::vector<reply_chunk_t> chunks;
@@ -154,7 +158,7 @@ struct controller_sim_t::impl_t {
             frames.push_back({at, piece.bytes});
             log_line(at, hex(piece.bytes));
             frames_changed.notify_all();
-            if (hang_up_pending) {
+            if (hang_up_pending && aims_at(hang_up_at, piece.bytes)) {
                 hang_up_pending = false;
                 hang = true;
             } else {
@@ -324,6 +328,7 @@ bool controller_sim_t::start(const std::string& link_path, std::string* error) {
         d.hang_up_pending = false;
         d.running = true;
     }
+    d.hung_up = false;
     d.serving = false;
     d.thread = std::thread([&d] { d.run(); });
     std::unique_lock<std::mutex> lock(d.mutex);
@@ -348,6 +353,10 @@ void controller_sim_t::stop() {
     d.remove_link();
 }
 
+bool controller_sim_t::hung_up() const {
+    return impl_->hung_up;
+}
+
 std::string controller_sim_t::device_path() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->device;
@@ -361,9 +370,10 @@ void controller_sim_t::set_identity(std::uint8_t type, std::uint8_t version) {
 
 void controller_sim_t::inject(fault_t fault) {
     std::lock_guard lock(impl_->mutex);
-    if (fault.kind == fault_kind_t::hang_up)
+    if (fault.kind == fault_kind_t::hang_up) {
         impl_->hang_up_pending = true;
-    else if (fault.kind != fault_kind_t::none && fault.count > 0)
+        impl_->hang_up_at = fault;
+    } else if (fault.kind != fault_kind_t::none && fault.count > 0)
         impl_->faults.push_back(fault);
 }
 

@@ -28,7 +28,8 @@ enum class fault_kind_t {
     truncated,         // only the first half of the reply is sent
 };
 
-// Applies to the next `count` replies (hang_up applies at once, at the next request). A fault
+// Applies to the next `count` replies (hang_up applies at once, at the next request it aims at,
+// which is not answered or acted on). A fault
 // aimed at one request (only_code, and only_index when not -1: the request's first parameter)
 // waits for that request and lets every other one through: 'd' 20 aims at parameter word 20,
 // 'R' 0x0C at the OBD interface's reads of PID 0x0C.
@@ -61,6 +62,8 @@ class controller_sim_t {
     bool start(const std::string& link_path = {}, std::string* error = nullptr);
     void stop();
     std::string device_path() const;
+    // The device went away through a hang_up fault (until the next start).
+    bool hung_up() const;
 
     void set_identity(std::uint8_t type, std::uint8_t version);
     void inject(fault_t fault);

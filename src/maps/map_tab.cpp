@@ -1,0 +1,237 @@
+#include "maps/map_tab.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "diagnostics/obd_channel.h"
+#include "diagnostics/obd_values.h"
+#include "link/controller_link.h"
+#include "link/frames.h"
+#include "link/parameter_accessors.h"
+#include "link/parameter_image.h"
+#include "maps/map2d_edit.h"
+#include "platform/ab_slider.h"
+#include "platform/message_box.h"
+#include "platform/modify_value_form.h"
+#include "platform/num_edit.h"
+#include "shell/main_form.h"
+#include "shell/text_bindings.h"
+
+namespace {
+
+// Fuel-trim PIDs above this cannot be read by the controller's OBD polling.
+constexpr int highest_trim_pid = 31;
+constexpr int map3d_columns = rpm_point_count;
+constexpr int map3d_rows = inj_time_point_count;
+
+}  // namespace
+
+QPushButton* named_button(QWidget* parent, const char* name, const char* text) {
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(name);
+    return b;
+}
+
+map_tab_t* map_tab_t::Twin() const {
+    const module_id other = Id() == module_id::Map2D ? module_id::Map3D : module_id::Map2D;
+    return dynamic_cast<map_tab_t*>(&Form().Module(other));
+}
+
+void map_tab_t::BuildKindAndIdle(const QString& page, text_bindings_t& texts) {
+    kind_group_ = new QGroupBox(QStringLiteral("Rodzaj korekty"), Page());
+    kind_group_->setObjectName("GroupBox" + page + "MixtEnrichmentCorrKind");
+    auto* kind_layout = new QVBoxLayout(kind_group_);
+    kind_combo_ = new QComboBox(kind_group_);
+    kind_combo_->setObjectName("ComboBox" + page + "MixtEnrichmentCorrKind");
+    kind_combo_->addItems({QStringLiteral("Prosty"), QStringLiteral("Mapa 2D"),
+                           QStringLiteral("Mapa 3D"), QStringLiteral("Od korekt OBD"),
+                           QStringLiteral("Od ciśnienia w kolektorze")});
+    kind_layout->addWidget(kind_combo_);
+
+    idle_group_ = new QGroupBox(QStringLiteral("Korekta czasu wtrysku IDLE"), Page());
+    idle_group_->setObjectName("GroupBox" + page + "IdleInjTimeCorr");
+    auto* idle_layout = new QVBoxLayout(idle_group_);
+    idle_slider_ = new TAbHSlider(idle_group_);
+    idle_slider_->setObjectName("AbHSlider" + page + "IdleInjTimeCorr");
+    idle_slider_->setValueFrom(-1);
+    idle_slider_->setValueTo(3);
+    idle_slider_->setValueFormat(QStringLiteral("##0.0"));
+    idle_slider_->setMinimumHeight(40);
+    idle_layout->addWidget(idle_slider_);
+
+    QObject::connect(kind_combo_, &QComboBox::activated, Page(),
+                     [this](int) { ComboBoxMixtEnrichmentCorrKindChange(kind_combo_); });
+    QObject::connect(idle_slider_, &TAbHSlider::ValueChanged, Page(),
+                     [this](double) { AbHSliderIdleInjTimeCorrValueChanged(idle_slider_); });
+    texts.text(kind_group_, 20108_tid);
+    texts.items(kind_combo_,
+                {{0, 20109_tid}, {1, 10891_tid}, {2, 10892_tid}, {3, 20110_tid}, {4, 20111_tid}},
+                true);
+    texts.text(idle_group_, 10352_tid);
+}
+
+std::optional<int> map_tab_t::AskMapValue(const QString& caption, int initial) {
+    auto* dialog = qobject_cast<TModifyValueForm*>(Form().Dialog(dialog_id::ModifyValueForm));
+    if (!dialog) return std::nullopt;
+    dialog->setWindowTitle(caption);
+    TNumEdit* edit = dialog->NumEditValue;
+    edit->setAllowSign(true);
+    edit->setAllowDouble(false);
+    edit->setValueFormat(QStringLiteral("#0"));
+    edit->setValueMin(map_correction_min());
+    edit->setValueMax(map_correction_max());
+    edit->setValue(initial);
+    if (Form().ShowModalForm(dialog) != mrOk) return std::nullopt;
+    return edit->ValueAsInt();
+}
+
+// ---- the kind lists ----
+
+bool map_tab_t::Ask(const QString& question) {
+    return message_box(question, Form().LocalizedTexts.CorrKindChangeCaption,
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void map_tab_t::CarryIntoKind(int k) {
+    const auto& q = Form().LocalizedTexts.CorrKindChangeQuestions;  // 20091, 20092, 20096
+    map_tab_t* twin = Twin();
+    const int s = mixt_enrichment_corr_kind();
+    const int single = single_enrichment();
+    auto copy_2d = [this](const std::function<int(int)>& value) {
+        map_write_run_t run(Form(), true, map2d_entries);
+        for (int i = 1; i <= map2d_entries; ++i)
+            if (!run.item([&] { set_map2d_value(i, value(i)); })) break;
+    };
+    auto copy_3d = [this](const std::function<int(int, int)>& value) {
+        map_write_run_t run(Form(), true, map3d_columns * map3d_rows);
+        for (int j = 1; j <= map3d_columns; ++j)
+            for (int i = 1; i <= map3d_rows; ++i)
+                if (!run.item([&] { set_map3d_value(j, i, value(j, i)); })) return;
+    };
+    auto request_values = [this, twin](module_id id) {
+        map_tab_t* tab = Id() == id ? this : twin;
+        if (tab) tab->Requests |= MapRequestValues;
+    };
+    if (k == corr_single) {
+        if ((s == 2 && map2d_value(1) != single) || (s == 1 && map3d_value(1, 1) != single)) {
+            if (Ask(q[1])) set_single_enrichment(s == 1 ? map3d_value(1, 1) : map2d_value(1));
+        }
+    } else if (k == corr_map2d) {
+        bool differs = false;
+        for (int i = 1; i <= map2d_entries; ++i) differs |= map2d_value(i) != single;
+        if (s == 0 && differs && Ask(q[2])) copy_2d([single](int) { return single; });
+        differs = false;
+        for (int i = 1; i <= map2d_entries; ++i) differs |= map2d_value(i) != map3d_value(1, i);
+        if (s == 1 && differs && Ask(q[0])) copy_2d([](int i) { return map3d_value(1, i); });
+        request_values(module_id::Map2D);
+    } else if (k == corr_map3d) {
+        bool differs = false;
+        for (int j = 1; j <= map3d_columns; ++j)
+            for (int i = 1; i <= map3d_rows; ++i) differs |= map3d_value(j, i) != single;
+        if (s == 0 && differs && Ask(q[2])) copy_3d([single](int, int) { return single; });
+        differs = false;
+        for (int j = 1; j <= map3d_columns; ++j)
+            for (int i = 1; i <= map3d_rows; ++i) differs |= map3d_value(j, i) != map2d_value(i);
+        if (s == 2 && differs && Ask(q[0])) copy_3d([](int, int i) { return map2d_value(i); });
+        request_values(module_id::Map3D);
+    }
+}
+
+void map_tab_t::ComboBoxMixtEnrichmentCorrKindChange(QComboBox* sender) {
+    int k = sender->currentIndex();
+    if (k == kind_) return;
+    const LocalizedTexts_t& texts = Form().LocalizedTexts;
+    auto refuse = [&](const caption_text_t* why) {
+        if (why) message_box(why->Text, why->Caption, MB_ICONWARNING);
+        sender->setCurrentIndex(kind_);
+        k = kind_;
+    };
+    if (!is_connected() && (k == corr_obd_trims || k == corr_mapping)) {
+        refuse(nullptr);
+    } else {
+        if (k <= corr_map3d) CarryIntoKind(k);
+        if (k == corr_mapping && !obd_interface_present()) refuse(&texts.InterfaceMissingRefusal);
+        if (k == corr_obd_trims) {
+            const ObdSupportedPids pids = obd_supported_pids();
+            if (obd_state() != ObdState::found)
+                refuse(&texts.ObdCorrectionRefusal);
+            else if (pids.short_trim_pid > highest_trim_pid ||
+                     pids.long_trim_pid > highest_trim_pid)
+                refuse(&texts.ObdTrimPidRefusal);
+        }
+    }
+    map_tab_t* twin = Twin();
+    for (map_tab_t* tab : {static_cast<map_tab_t*>(this), twin}) {
+        if (!tab) continue;
+        if (tab->kind_combo_) tab->kind_combo_->setCurrentIndex(k);
+        tab->kind_ = k;
+    }
+    set_mixt_enrichment_corr_kind(stored_code_of_kind(k));
+    Form().ShowTab(k == corr_single || k == corr_map3d ? QStringLiteral("TabMap3D")
+                                                       : QStringLiteral("TabMap2D"));
+    // The Map 2D tab lays out first: choosing the mapping kind starts its mapping there.
+    map_tab_t* first = Id() == module_id::Map2D ? this : twin;
+    map_tab_t* second = first == this ? twin : this;
+    for (map_tab_t* tab : {first, second}) {
+        if (!tab) continue;
+        tab->Requests |= MapRequestKindLayout;
+        tab->Refresh();
+    }
+}
+
+void map_tab_t::AbHSliderIdleInjTimeCorrValueChanged(TAbHSlider* sender) {
+    set_idle_inj_time_corr(sender->Value());
+    for (map_tab_t* tab : {static_cast<map_tab_t*>(this), Twin()})
+        if (tab && tab->idle_slider_) tab->idle_slider_->setValue(idle_inj_time_corr());
+}
+
+// ---- runs of writes ----
+
+map_write_run_t::map_write_run_t(TMainForm& form, bool restart, int total)
+    : form_(form), timer_was_blocked_(form.TimerVisualization->signalsBlocked()) {
+    // A tick in the middle of a run would put its reads between the run's writes and could
+    // start the link-lost path while the run still writes.
+    form_.TimerVisualization->blockSignals(true);
+    QProgressBar* progress = form_.ProgressBarDownPanel;
+    if (restart) {
+        progress->setMaximum(std::max(total, 1));
+        progress->setValue(0);
+    }
+}
+
+map_write_run_t::~map_write_run_t() {
+    form_.TimerVisualization->blockSignals(timer_was_blocked_);
+}
+
+bool map_write_run_t::link_lost() {
+    return is_connected() && bad_reply_count() >= bad_replies_for_lost_link;
+}
+
+bool map_write_run_t::item(const std::function<void()>& write) {
+    if (link_lost()) return false;
+    QProgressBar* progress = form_.ProgressBarDownPanel;
+    progress->setValue(std::min(progress->maximum(), progress->value() + 1));
+    // Without a controller the writes go nowhere and the image alone takes the change.
+    if (!is_connected()) {
+        write();
+        return true;
+    }
+    const ParameterImage before = parameter_image();
+    const unsigned failures = send_failures();
+    write();
+    if (send_failures() != failures) {
+        parameter_image() = before;
+        controller_link().bad_reply_count = bad_replies_for_lost_link;
+        return false;
+    }
+    // Each item takes tens of milliseconds on the line: the progress and the window must not
+    // look frozen for the seconds a whole map takes.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return true;
+}

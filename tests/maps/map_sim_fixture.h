@@ -1,0 +1,95 @@
+// A main window with both map tabs and their dialogs, connected through the real serial code to
+// the controller simulator, which holds the duro factory settings; and what went on the line.
+#pragma once
+
+#include <string>
+
+#include "controller_sim/controller_sim.h"
+#include "link/controller_link.h"
+#include "link/expected_requests.h"
+#include "link/image_transfer.h"
+#include "link/pause.h"
+#include "maps/char_point_edit_form.h"
+#include "maps/map2d_tab.h"
+#include "maps/map3d_tab.h"
+#include "maps/mapping_settings_form.h"
+#include "shell/startup.h"
+#include "shell_panels/panels_fixture.h"
+#include "support/sim_port.h"
+
+// The requests as text, so a failure shows both sequences readably.
+inline std::string requests_text(const expected::requests_t& r) {
+    std::string s;
+    for (const auto& q : r) {
+        s += char(q[0]);
+        for (std::size_t i = 1; i < q.size(); ++i) s += " " + std::to_string(q[i]);
+        s += "; ";
+    }
+    return s;
+}
+
+class SimulatedMapWindow : public PanelsTest {
+  protected:
+    static constexpr int port = 7;
+
+    void SetUp() override {
+        PanelsTest::SetUp();
+        set_pauses_skipped(true);
+        ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port));
+    }
+    void TearDown() override {
+        set_pause_listener({});
+        form.reset();
+        test_support::stop_sim_on_port(sim, port);
+        set_pauses_skipped(false);
+        PanelsTest::TearDown();
+    }
+
+    // A window connected to a controller holding the duro factory settings, its image read.
+    void connect_window() {
+        const std::string file = std::string(LANTERA_SOURCE_DIR) + "/data/wzorcowy_duro.ecu";
+        std::string error;
+        ASSERT_TRUE(sim.load_image_file(file, &error)) << error;
+        sim.set_identity(sim::type_duro, 18);
+        main_form_options_t options;
+        options.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
+        options.modules[static_cast<int>(module_id::Map3D)] = make_map3d_tab;
+        options.arguments = {"lantera", "duro"};
+        // The real line: the main loop reads the simulator.
+        options.io = [] { return main_loop_io_t::real(); };
+        form = std::make_unique<TMainForm>(std::move(options));
+        form->TimerVisualization->stop();
+        startup_plan_t::default_dialog_factories()[static_cast<int>(dialog_id::ModifyValueForm)](
+            *form);
+        make_char_point_edit_form(*form);
+        make_change_mapping_settings_form(*form);
+        language(form->MenuEnglish);
+        ASSERT_TRUE(com_port().open(port));
+        ASSERT_EQ(identify_controller(), identify_known_family);
+        set_connected(true);
+        ASSERT_EQ(read_controller_parameters({}).status, image_read_status_t::complete);
+        form->RaiseChanges(ChangeImageRead);
+        form->RefreshPanels();
+        sent();
+    }
+
+    map2d_tab_t& tab2d() { return dynamic_cast<map2d_tab_t&>(form->Module(module_id::Map2D)); }
+    map3d_tab_t& tab3d() { return dynamic_cast<map3d_tab_t&>(form->Module(module_id::Map3D)); }
+
+    // Waits until the line has been quiet for a moment.
+    void settle() {
+        std::size_t seen = sim.frames().size();
+        while (sim.wait_for_frames(seen + 1, 150)) seen = sim.frames().size();
+    }
+    // The requests that reached the simulator since the last call.
+    expected::requests_t sent() {
+        settle();
+        expected::requests_t out;
+        for (const sim::frame_record_t& f : sim.frames())
+            out.push_back(test_support::bytes_t(f.bytes.begin(), f.bytes.begin() + 4));
+        sim.clear_frames();
+        return out;
+    }
+
+    sim::controller_sim_t sim;
+};
