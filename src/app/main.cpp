@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
     add_settings_tabs(plan);
     add_scopes(plan);
     plan.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
+    plan.modules[static_cast<int>(module_id::Advanced)] = make_advanced_tab;
     return run_program(std::move(plan));
 }
