@@ -237,12 +237,15 @@ void advanced_tab_t::BuildCOI() {
     }
 }
 
+void advanced_tab_t::BuildLivePlot(QGroupBox* body, const std::string& key, TPaintBox** box,
+                                   QLabel** title) {
+    *box = make<TPaintBox>(body, "PaintBoxAdvanced" + key);
+    *title = make_label(body, "StaticTextAdvanced" + key + "PlotTitle", "Czas wtrysku benzyny");
+}
+
 void advanced_tab_t::BuildISP() {
-    QGroupBox* body = Sections[ISP].body;
-    PaintBoxAdvancedISP = make<TPaintBox>(body, "PaintBoxAdvancedISP");
-    StaticTextAdvancedISPPlotTitle =
-        make_label(body, "StaticTextAdvancedISPPlotTitle", "Czas wtrysku benzyny");
-    GroupBoxAdvancedISPT = make<QGroupBox>(body, "GroupBoxAdvancedISPT");
+    BuildLivePlot(Sections[ISP].body, "ISP", &PaintBoxAdvancedISP, &StaticTextAdvancedISPPlotTitle);
+    GroupBoxAdvancedISPT = make<QGroupBox>(Sections[ISP].body, "GroupBoxAdvancedISPT");
     GroupBoxAdvancedISPT->setTitle(QString::fromUtf8("Minimalny czas wtrysku [ms]"));
     AbHSliderAdvancedISPT =
         make_slider(GroupBoxAdvancedISPT, "AbHSliderAdvancedISPT", 0.000001, 2, 10, 4);
@@ -266,11 +269,8 @@ void advanced_tab_t::BuildMF() {
             .value_of(mf_min_rpm, [](long double rpm) {
                 set_mf_min_rpm(static_cast<std::uint16_t>(std::trunc(rpm)));
             }));
-    QGroupBox* body = Sections[MF].body;
-    PaintBoxAdvancedMF = make<TPaintBox>(body, "PaintBoxAdvancedMF");
-    StaticTextAdvancedMFPlotTitle =
-        make_label(body, "StaticTextAdvancedMFPlotTitle", "Czas wtrysku benzyny");
-    GroupBoxAdvancedMFDT = make<QGroupBox>(body, "GroupBoxAdvancedMFDT");
+    BuildLivePlot(Sections[MF].body, "MF", &PaintBoxAdvancedMF, &StaticTextAdvancedMFPlotTitle);
+    GroupBoxAdvancedMFDT = make<QGroupBox>(Sections[MF].body, "GroupBoxAdvancedMFDT");
     GroupBoxAdvancedMFDT->setTitle(QString::fromUtf8("Siła filtra [ms]"));
     AbHSliderAdvancedMFDT =
         make_slider(GroupBoxAdvancedMFDT, "AbHSliderAdvancedMFDT", 0.5, 3, 5, 5);
@@ -475,6 +475,7 @@ void advanced_tab_t::ApplyLanguage() {
     const auto& lamps = Form().LocalizedTexts.AdvancedLampTexts;
     Sections[MF].lamp->setCaption(lamps[MF][mf_active() ? 0 : 1]);
     Sections[MapGas].lamp->setCaption(lamps[MapGas][map_gas_active() ? 0 : 1]);
+    FitCaptions();
 }
 
 void advanced_tab_t::LoadValues() {
@@ -696,8 +697,22 @@ void advanced_tab_t::PaintBoxAdvancedMapGasMouseDown(Qt::MouseButton button, int
 
 // ---- resize step ----
 
+void advanced_tab_t::FitCaptions() {
+    hierarhic_control_resizer_t& engine = Form().PanelsState.Layout.Resizer;
+    for (QLabel* l : {LabelAdvancedCOI, LabelAdvancedMFMinInjTime, LabelAdvancedMFMinRPM,
+                      LabelAdvancedMapGasChP, LabelAdvancedMapGasVal}) {
+        // From the font the layout gives the caption, smaller where this language's text is
+        // longer than its column.
+        const simple_assoc_t* e = engine.entry(l);
+        const int cell = e != nullptr ? layout_trunc(e->streams->horizontal().value(2)) : 0;
+        const QFont base = cell > 0 ? font_with_cell_height(l->font(), cell) : l->font();
+        l->setFont(shrink_font_to_width(base, l->text(), l->contentsRect().width()));
+    }
+}
+
 void advanced_tab_t::ResizeStep() {
     StackSections();
+    FitCaptions();
     hierarhic_control_resizer_t& engine = Form().PanelsState.Layout.Resizer;
     auto font_of = [&](QObject* parent, const char* key, int value) {
         const switch_size_stream_pair_t* g = named_of(engine, parent, key);

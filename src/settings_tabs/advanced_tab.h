@@ -11,6 +11,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "maps/plot2d.h"
@@ -153,6 +154,8 @@ class advanced_tab_t : public view_module_t {
     void BuildMF();
     void BuildMapGas();
     void BuildPlots();
+    // A live plot's paint box and its title in the corner.
+    void BuildLivePlot(QGroupBox* body, const std::string& key, TPaintBox** box, QLabel** title);
     void RegisterTexts();
     void RegisterSettings();
     // The geometry the family gives the first four injector boxes.
@@ -169,6 +172,8 @@ class advanced_tab_t : public view_module_t {
     // fonts, plot titles and lamp sizes.
     void ResizeStep();
     void StackSections();
+    // Captions longer than their column in this language get a smaller font.
+    void FitCaptions();
     void PaintLivePlot(live_plot_t& p);
     void PaintBoxAdvancedMapGasPaint();
     // The lamp's look for a function that is on or off.

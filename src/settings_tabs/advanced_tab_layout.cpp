@@ -23,6 +23,30 @@ struct section_size_t {
 };
 constexpr section_size_t sections[] = {{"COI", 100}, {"ISP", 290}, {"MF", 320}, {"MapGas", 280}};
 
+// A live plot of a section whose group box is `height` high: its paint box, the plot area in it
+// (plot_top, plot_height) and the place of its title.
+void live_plot(layout_table_t& t, const char* key, int height, int box_top, int box_height,
+               int plot_height, int title_top) {
+    const std::string box = std::string("PaintBoxAdvanced") + key;
+    t.row(box).h(section_width, {8, 503, 13}).v(height, {box_top, box_height, 13});
+    t.named(box, 4, true)
+        .h(section_width, {30, 464, 13, 2})
+        .v(height, {8, plot_height, 13, 2})
+        .set_min(2)
+        .set_min(3);
+    t.named(std::string("StaticTextAdvanced") + key + "PlotTitle", 2, true)
+        .h(section_width, {40, 13})
+        .v(height, {title_top, 13})
+        .set_min(1);
+}
+
+// A slider filling its group box of (width, 81), and the geometry of its scale's font.
+void slider(layout_table_t& t, const char* group, const char* name, const char* font, int width) {
+    t.parent(group);
+    t.row(name).h(width, {8, width - 16, 12}).v(81, {16, 60, 12});
+    t.named(font, 1, true).h(width, {34}).v(81, {12}).set_min(0);
+}
+
 std::string name(const char* prefix, const char* key, const char* suffix = "") {
     return std::string(prefix) + key + suffix;
 }
@@ -104,20 +128,9 @@ void layout_advanced_tab(layout_table_t& t) {
         .h(section_width, {0, section_width, 13})
         .v(290, {body_top, 269, 13});
     t.parent("GroupBoxAdvancedISP");
-    t.row("PaintBoxAdvancedISP").h(section_width, {8, 503, 13}).v(269, {18, 164, 13});
-    t.named("PaintBoxAdvancedISP", 4, true)
-        .h(section_width, {30, 464, 13, 2})
-        .v(269, {8, 140, 13, 2})
-        .set_min(2)
-        .set_min(3);
-    t.named("StaticTextAdvancedISPPlotTitle", 2, true)
-        .h(section_width, {40, 13})
-        .v(269, {16, 13})
-        .set_min(1);
+    live_plot(t, "ISP", 269, 18, 164, 140, 16);
     t.row("GroupBoxAdvancedISPT").h(section_width, {12, 494, 13}).v(269, {184, 81, 13});
-    t.parent("GroupBoxAdvancedISPT");
-    t.row("AbHSliderAdvancedISPT").h(494, {8, 478, 12}).v(81, {16, 60, 12});
-    t.named("AbHSliderISPFont", 1, true).h(494, {34}).v(81, {12}).set_min(0);
+    slider(t, "GroupBoxAdvancedISPT", "AbHSliderAdvancedISPT", "AbHSliderISPFont", 494);
 
     t.parent("PanelAdvancedMF");
     t.row("GroupBoxAdvancedMF")
@@ -130,19 +143,8 @@ void layout_advanced_tab(layout_table_t& t) {
     t.row("LabelAdvancedMFMinRPM").h(section_width, {12, 182, 13}).v(299, {56, 21, 13});
     t.row("NumEditAdvancedMFMinRPM").h(section_width, {196, 56, 13}).v(299, {56, 21, 13});
     t.row("GroupBoxAdvancedMFDT").h(section_width, {262, 249, 13}).v(299, {18, 81, 13});
-    t.row("PaintBoxAdvancedMF").h(section_width, {8, 503, 13}).v(299, {100, 194, 13});
-    t.named("PaintBoxAdvancedMF", 4, true)
-        .h(section_width, {30, 464, 13, 2})
-        .v(299, {8, 170, 13, 2})
-        .set_min(2)
-        .set_min(3);
-    t.named("StaticTextAdvancedMFPlotTitle", 2, true)
-        .h(section_width, {40, 13})
-        .v(299, {96, 13})
-        .set_min(1);
-    t.parent("GroupBoxAdvancedMFDT");
-    t.row("AbHSliderAdvancedMFDT").h(249, {8, 233, 12}).v(81, {16, 60, 12});
-    t.named("AbHSliderMFDTFont", 1, true).h(249, {34}).v(81, {12}).set_min(0);
+    live_plot(t, "MF", 299, 100, 194, 170, 96);
+    slider(t, "GroupBoxAdvancedMFDT", "AbHSliderAdvancedMFDT", "AbHSliderMFDTFont", 249);
 
     t.parent("PanelAdvancedMapGas");
     t.row("GroupBoxAdvancedMapGas")
@@ -157,11 +159,11 @@ void layout_advanced_tab(layout_table_t& t) {
         .set_min(3)
         .set_min(4);
     // The corrections under the middle of their segments, the points between them.
-    constexpr int fields_left = 124;
-    constexpr int field_pitch = 64;
-    constexpr int field_width = 56;
-    t.row("LabelAdvancedMapGasChP").h(section_width, {8, 112, 13}).v(259, {208, 21, 13});
-    t.row("LabelAdvancedMapGasVal").h(section_width, {8, 112, 13}).v(259, {232, 21, 13});
+    constexpr int fields_left = 150;
+    constexpr int field_pitch = 60;
+    constexpr int field_width = 52;
+    t.row("LabelAdvancedMapGasChP").h(section_width, {8, 138, 13}).v(259, {208, 21, 13});
+    t.row("LabelAdvancedMapGasVal").h(section_width, {8, 138, 13}).v(259, {232, 21, 13});
     for (int k = 1; k <= 6; ++k) {
         const int left = fields_left + field_pitch * (k - 1);
         t.row("NumEditAdvancedMapGasVal" + std::to_string(k))
