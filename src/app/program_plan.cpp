@@ -16,5 +16,6 @@ startup_plan_t program_plan() {
     plan.dialogs[static_cast<int>(dialog_id::CharPointEditForm)] = make_char_point_edit_form;
     plan.dialogs[static_cast<int>(dialog_id::ChangeMappingSettingsForm)] =
         make_change_mapping_settings_form;
+    plan.modules[static_cast<int>(module_id::Advanced)] = make_advanced_tab;
     return plan;
 }

@@ -1,11 +1,17 @@
 #include "settings_tabs/settings_tabs.h"
 
+#include "settings_tabs/advanced_tab.h"
 #include "settings_tabs/parameters_tab.h"
 #include "settings_tabs/settings_dialogs.h"
 
 std::unique_ptr<view_module_t> make_parameters_tab(TMainForm& form, module_id id, QWidget* page) {
     if (id != module_id::Parameters) return nullptr;
     return std::make_unique<parameters_tab_t>(form, page);
+}
+
+std::unique_ptr<view_module_t> make_advanced_tab(TMainForm& form, module_id id, QWidget* page) {
+    if (id != module_id::Advanced) return nullptr;
+    return std::make_unique<advanced_tab_t>(form, page);
 }
 
 void add_settings_tabs(startup_plan_t& plan) {

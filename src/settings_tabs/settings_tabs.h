@@ -9,3 +9,6 @@ void add_settings_tabs(startup_plan_t& plan);
 
 // The Parameters tab's module, as a main window's module factory makes it.
 std::unique_ptr<view_module_t> make_parameters_tab(TMainForm& form, module_id id, QWidget* page);
+
+// The Advanced tab's module.
+std::unique_ptr<view_module_t> make_advanced_tab(TMainForm& form, module_id id, QWidget* page);

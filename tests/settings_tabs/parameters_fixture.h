@@ -58,6 +58,8 @@ class ParametersTest : public PanelsTest {
     void make_window(QStringList arguments = {"lantera", "duro"}) {
         main_form_options_t options;
         options.modules[static_cast<int>(module_id::Parameters)] = make_parameters_tab;
+        if (with_advanced)
+            options.modules[static_cast<int>(module_id::Advanced)] = make_advanced_tab;
         options.arguments = std::move(arguments);
         options.io = [this] { return line.io(); };
         form = std::make_unique<TMainForm>(std::move(options));
@@ -81,6 +83,9 @@ class ParametersTest : public PanelsTest {
         return *qobject_cast<TReserveGlassSettingsForm*>(
             form->Dialog(dialog_id::ReserveGlassSettingsForm));
     }
+
+    // The window gets the Advanced tab as well.
+    bool with_advanced = false;
 
     static std::int32_t word(int i) { return parameter_image().param_words[i]; }
     static void set_word(int i, std::int32_t value) { parameter_image().param_words[i] = value; }

@@ -2,15 +2,10 @@
 // every change by the installer puts exactly its parameter writes on the line at once.
 #include <functional>
 
-#include "controller_sim/controller_sim.h"
-#include "link/controller_link.h"
-#include "link/expected_requests.h"
-#include "link/image_transfer.h"
 #include "link/parameter_tables.h"
 #include "link/units.h"
-#include "parameters_fixture.h"
 #include "platform/format_float.h"
-#include "support/sim_port.h"
+#include "simulated_fixture.h"
 
 namespace {
 
@@ -44,16 +39,6 @@ requests_t injector_type_writes(const image_t& b, const image_t& a) {
            if_changed(b, a,
                       {pw::min_injection_open, pw::full_injection_open, pw::percentage_sustain,
                        pw::injection_delay, pw::max_injection_time});
-}
-
-std::string text(const requests_t& r) {
-    std::string s;
-    for (const auto& q : r) {
-        s += char(q[0]);
-        for (std::size_t i = 1; i < q.size(); ++i) s += " " + std::to_string(q[i]);
-        s += "; ";
-    }
-    return s;
 }
 
 // An entry other than the shown one.
@@ -229,56 +214,8 @@ std::vector<change_t> duro_changes() {
     return c;
 }
 
-class SimulatedParameters : public ParametersTest {
+class SimulatedParameters : public SimulatedTabs {
   protected:
-    static constexpr int port = 6;
-
-    void SetUp() override {
-        ParametersTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port));
-    }
-    void TearDown() override {
-        form.reset();
-        test_support::stop_sim_on_port(sim, port);
-        ParametersTest::TearDown();
-    }
-
-    // Reads the controller's image and lets every view show it, as a connection does.
-    void read_image() {
-        ASSERT_EQ(read_controller_parameters({}).status, image_read_status_t::complete);
-        form->RaiseChanges(ChangeImageRead);
-        form->RefreshPanels();
-    }
-
-    // A window connected to a controller that holds the factory settings of its family.
-    void connect_window(std::uint8_t type, const char* family) {
-        const std::string file =
-            std::string(LANTERA_SOURCE_DIR) + "/data/wzorcowy_" + family + ".ecu";
-        std::string error;
-        ASSERT_TRUE(sim.load_image_file(file, &error)) << error;
-        sim.set_identity(type, 18);
-        make_window({"lantera", family});
-        language(form->MenuEnglish);
-        ASSERT_TRUE(com_port().open(port));
-        ASSERT_EQ(identify_controller(), identify_known_family);
-        set_connected(true);
-        read_image();
-        sent();
-    }
-
-    // The requests that reached the simulator since the last look, as [code, p1, p2, p3]. Writes
-    // are not answered, so an identification first makes sure the simulator has taken every
-    // request sent before it (that identification is left out).
-    requests_t sent() {
-        EXPECT_EQ(identify_controller(), identify_known_family);
-        requests_t out;
-        for (const sim::frame_record_t& f : sim.frames())
-            out.push_back(test_support::bytes_t(f.bytes.begin(), f.bytes.begin() + 4));
-        sim.clear_frames();
-        if (!out.empty() && out.back()[0] == 'I') out.pop_back();
-        return out;
-    }
-
     // Runs a change and compares the line with what it must carry; the simulator's working
     // words then equal the image's.
     void check(const change_t& c) {
@@ -293,8 +230,6 @@ class SimulatedParameters : public ParametersTest {
         for (int i = 0; i < ParameterImage::param_word_count; ++i)
             EXPECT_EQ(sim.param(i), w(after, i)) << c.what << " word " << i;
     }
-
-    sim::controller_sim_t sim;
 };
 
 TEST_F(SimulatedParameters, EveryChangeWritesExactlyItsParametersAtOnce) {
