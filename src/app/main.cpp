@@ -2,6 +2,7 @@
 // dialogs, runs the event loop and shuts down in order. The parts of the window built by the
 // other subsystems join through the start-up plan: their view modules by module id and their
 // dialogs by dialog id.
+#include "diagnostic_tabs/diagnostic_tabs.h"
 #include "maps/map2d_tab.h"
 #include "scopes/scopes.h"
 #include "settings_tabs/settings_tabs.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     startup_plan_t plan;
     add_settings_tabs(plan);
     add_scopes(plan);
+    add_diagnostic_tab(plan);
     plan.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
     return run_program(std::move(plan));
 }
