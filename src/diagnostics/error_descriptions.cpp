@@ -28,8 +28,11 @@ QStringList obd_description_lines(const QByteArray& file_bytes, int charset) {
 
 QStringList controller_error_description_lines(const lang_data_t& lang) {
     QStringList lines;
-    constexpr TextIdRange ids = text_id_range(12057_tid, 12071_tid);
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        if (lang.has_text(ids.at(i))) lines << lang.decoded(ids.at(i));
+    // Every id of the block that the language holds; the block has a gap (12068) that a
+    // language may fill or not.
+    constexpr TextId first = 12057_tid;
+    constexpr TextId last = 12071_tid;
+    for (std::uint32_t n = first.value(); n <= last.value(); ++n)
+        if (lang.has_text(TextId(n))) lines << lang.decoded(TextId(n));
     return lines;
 }
