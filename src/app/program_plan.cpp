@@ -1,5 +1,6 @@
 #include "app/program_plan.h"
 
+#include "diagnostic_tabs/diagnostic_tabs.h"
 #include "maps/char_point_edit_form.h"
 #include "maps/map2d_tab.h"
 #include "maps/map3d_tab.h"
@@ -11,6 +12,7 @@ startup_plan_t program_plan() {
     startup_plan_t plan;
     add_settings_tabs(plan);
     add_scopes(plan);
+    add_diagnostic_tab(plan);
     plan.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
     plan.modules[static_cast<int>(module_id::Map3D)] = make_map3d_tab;
     plan.dialogs[static_cast<int>(dialog_id::CharPointEditForm)] = make_char_point_edit_form;

@@ -15,7 +15,6 @@ QString PortOpenFailedText;
 QString NoControllerText;
 QString BlankControllerQuestion;
 QString LinkLostQuestion;
-std::array<QString, 14> ControllerErrorTexts;
 QString NoErrorsText;
 
 namespace {
@@ -159,6 +158,8 @@ void fill_oscilloscopes(LocalizedTexts_t& texts, const lang_data_t& lang) {
 void fill_diagnostics(LocalizedTexts_t& texts, const lang_data_t& lang) {
     texts.ObdErrorCaption = lang.decoded(20117_tid);
     texts.ObdErrorText = lang.decoded(20118_tid);
+    texts.ObdEraseCaption = lang.decoded(18005_tid);
+    texts.ObdEraseQuestion = lang.decoded(20315_tid);
     fill(ControllerErrorTexts, 0, lang, text_id_range(12057_tid, 12067_tid));
     ControllerErrorTexts[11] = lang.decoded(12069_tid);
     ControllerErrorTexts[12] = lang.decoded(12071_tid);

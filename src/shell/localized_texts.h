@@ -7,6 +7,8 @@
 #include <array>
 #include <map>
 
+#include "diagnostics/controller_errors.h"
+
 class lang_data_t;
 
 struct caption_text_t {
@@ -62,6 +64,8 @@ struct LocalizedTexts_t {
 
     // Diagnostics.
     QString ObdErrorCaption, ObdErrorText;
+    // The question before the car's trouble codes are cleared.
+    QString ObdEraseCaption, ObdEraseQuestion;
 
     // Advanced tab: the four function lamps (COI, ISP, MF, MapGas), active and inactive.
     std::array<std::array<QString, 2>, 4> AdvancedLampTexts;
@@ -78,7 +82,6 @@ extern QString PortOpenFailedText;
 extern QString NoControllerText;
 extern QString BlankControllerQuestion;
 extern QString LinkLostQuestion;
-extern std::array<QString, 14> ControllerErrorTexts;
 extern QString NoErrorsText;
 
 // The fillers, one per area of the main window, run in their place of the language pass.

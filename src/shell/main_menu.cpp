@@ -153,7 +153,7 @@ constexpr menu_entry_t main_menu[] = {
     item(&M::MenuCommand, &M::MenuReadErrorCodes, "MenuReadErrorCodes", "Odczytaj błędy", 10034_tid,
          run(&M::MenuReadErrorCodesClick), "Ctrl+B"),
     item(&M::MenuCommand, &M::MenuEraseErrorCodes, "MenuEraseErrorCodes", "Kasuj błędy", 10035_tid,
-         run(&M::MenuEraseErrorCodesClick), "Ctrl+E", pending),
+         run(&M::MenuEraseErrorCodesClick), "Ctrl+E"),
     item(&M::MenuCommand, &M::MenuSpaceSwitch, "MenuSpaceSwitch", "Spacja", no_text_id,
          run(&M::MenuSpaceSwitchClick), "Space", hidden),
 

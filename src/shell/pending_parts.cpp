@@ -1,5 +1,5 @@
 // What stands in for the work of later parts of the program (full screen with its caption bar,
-// the colour themes, printing, erasing errors and the OBD menu). Each function here is replaced
+// the colour themes, printing and the OBD menu). Each function here is replaced
 // by the part that owns it; until then the window works without it. Menu items whose command is
 // only a stand-in are marked pending in the menu table: shown greyed, so that choosing them
 // cannot look like work done; the part that brings the work drops the mark.
@@ -34,7 +34,6 @@ void TMainForm::MenuOBDProtocolClick(int) {
 // ---- file and command menus ----
 
 void TMainForm::MenuPrintClick() {}
-void TMainForm::MenuEraseErrorCodesClick() {}
 
 // ---- full screen ----
 

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <chrono>
 
+#include "diagnostics/controller_errors.h"
 #include "diagnostics/obd_channel.h"
 #include "diagnostics/obd_pid_table.h"
 #include "diagnostics/obd_values.h"
@@ -151,11 +152,10 @@ std::unique_ptr<view_module_t> make_side_panel_module(TMainForm& form, module_id
 controller_errors_t& controller_errors() {
     static controller_errors_t errors = [] {
         controller_errors_t e;
-        static std::uint32_t snapshot = 0;
-        e.has_errors = [] { return current_error_word() != 0; };
-        e.snapshot_errors = [] { snapshot = live_data().words[live_word::current_errors]; };
-        e.next_error_message = [] { return QString(); };
-        e.restore_errors = [] { live_data().words[live_word::current_errors] = snapshot; };
+        e.has_errors = [] { return has_errors(); };
+        e.snapshot_errors = [] { snapshot_errors(); };
+        e.next_error_message = [] { return next_error_message(); };
+        e.restore_errors = [] { restore_errors(); };
         return e;
     }();
     return errors;
@@ -638,4 +638,12 @@ void TMainForm::MenuSwitchToLPGClick() {
 }
 void TMainForm::MenuReadErrorCodesClick() {
     if (down_panel_module_t* p = down_panel(*this)) p->AbLEDDownPanelErrorClick();
+}
+
+void TMainForm::MenuEraseErrorCodesClick() {
+    if (!is_connected()) return;
+    erase_errors();
+    view_module_t& diagnostic = Module(module_id::Diagnostic);
+    diagnostic.Requests |= DiagRefreshCurrent | DiagRefreshHistory;
+    diagnostic.Refresh();
 }

@@ -26,9 +26,8 @@ class TAbVBar;
 // The left, right and down panel modules for those ids; null for any other module.
 std::unique_ptr<view_module_t> make_side_panel_module(TMainForm& form, module_id id, QWidget* page);
 
-// The controller's error words as the down panel reads them. The diagnostics put their own
-// functions in; until then the lamp follows the current error word and the list has no
-// messages.
+// The controller's error words as the down panel reads them: the diagnostics' functions, which
+// a test may replace.
 struct controller_errors_t {
     std::function<bool()> has_errors;
     std::function<void()> snapshot_errors;

@@ -225,3 +225,28 @@ TEST(ObdSimLoss, SilentModeAnswersNoObdRequestButTheControllerStillAnswers) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+TEST(ObdSimPendingCodes, AreStoredAfterTheirPollsAndGoWithAClear) {
+    obd_sim_t obd;
+    obd.trouble_codes = {0x0300};
+    obd.pending_codes = {0x0171};
+    obd.pending_polls = 3;
+    find_car(obd);
+    // The poll that found the car counts as the first.
+    status(obd);
+    EXPECT_EQ(obd.trouble_codes, (std::vector<std::uint16_t>{0x0300}));
+    status(obd);
+    EXPECT_EQ(obd.trouble_codes, (std::vector<std::uint16_t>{0x0300, 0x0171}));
+    EXPECT_TRUE(obd.pending_codes.empty());
+
+    obd.pending_codes = {0x0420};
+    ask(obd, 'S', obd_clear_codes);
+    for (int i = 0; i < 5; ++i) status(obd);
+    EXPECT_TRUE(obd.trouble_codes.empty());
+}
+
+}  // namespace
+}  // namespace sim

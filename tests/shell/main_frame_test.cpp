@@ -263,10 +263,9 @@ TEST_F(Frame, MenusCarryTheirShortcuts) {
 }
 
 TEST_F(Frame, ItemsWhoseWorkIsNotBuiltYetAreShownGreyedAndDoNothing) {
-    for (QAction* item : {form->MenuPrint, form->MenuEraseErrorCodes})
-        EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
-    for (QAction* item : {form->MenuPrint, form->MenuEraseErrorCodes, form->MenuOBDAutodetect,
-                          form->MenuOBDCAN_500_11, form->MenuOBDISO_9141_2}) {
+    EXPECT_TRUE(form->MenuPrint->isVisible());
+    for (QAction* item : {form->MenuPrint, form->MenuOBDAutodetect, form->MenuOBDCAN_500_11,
+                          form->MenuOBDISO_9141_2}) {
         EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
         item->trigger();
         EXPECT_FALSE(item->isChecked()) << item->objectName().toStdString();

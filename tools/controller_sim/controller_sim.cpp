@@ -526,6 +526,12 @@ std::vector<std::uint16_t> controller_sim_t::obd_trouble_codes() const {
     return impl_->core.obd.trouble_codes;
 }
 
+void controller_sim_t::set_obd_pending_codes(std::vector<std::uint16_t> codes, int polls) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->core.obd.pending_codes = std::move(codes);
+    impl_->core.obd.pending_polls = polls;
+}
+
 void controller_sim_t::set_obd_freeze_frames(std::vector<std::vector<std::uint8_t>> frames) {
     std::lock_guard lock(impl_->mutex);
     impl_->core.obd.freeze_frames = std::move(frames);

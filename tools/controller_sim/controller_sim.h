@@ -129,6 +129,9 @@ class controller_sim_t {
     // Stored trouble codes, two bytes each as the car sends them (P0300 = 0x0300).
     void set_obd_trouble_codes(std::vector<std::uint16_t> codes);
     std::vector<std::uint16_t> obd_trouble_codes() const;
+    // Pending codes, stored after `polls` status polls with the link found (a fault that
+    // returns after a clear, or one the car confirms while the program watches).
+    void set_obd_pending_codes(std::vector<std::uint16_t> codes, int polls);
     // Stored freeze frames of 47 bytes; obd_freeze_frame builds one from the current car data.
     void set_obd_freeze_frames(std::vector<std::vector<std::uint8_t>> frames);
     std::vector<std::uint8_t> obd_freeze_frame(std::uint16_t dtc) const;

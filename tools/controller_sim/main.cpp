@@ -19,6 +19,7 @@ void usage(std::FILE* to) {
         "                   [--no-obd] [--obd-version SW,REV,HW] [--obd-protocol N]\n"
         "                   [--obd-search N] [--obd-dtc CODES] [--obd-frames N]\n"
         "                   [--obd-vin TEXT] [--obd-loss no-link|silent] [--obd-loss-after S]\n"
+        "                   [--obd-pending CODES] [--errors CUR,HIST[,INJ]] [--injector-mask M]\n"
         "  --family   identification type: duro 0x83, pikar 0x44, unknown 0x45 (default duro)\n"
         "  --version  software version byte (default 18)\n"
         "  --link     create a symlink to the device at PATH (removed on exit)\n"
@@ -36,6 +37,10 @@ void usage(std::FILE* to) {
         "  --obd-loss        how the OBD link goes: the car stops answering (no-link) or the\n"
         "                    interface falls silent while the controller answers (silent)\n"
         "  --obd-loss-after  seconds after start until that happens (default at once)\n"
+        "  --obd-pending     pending trouble codes, stored after a few status polls\n"
+        "  --errors          the controller's current and history error words and the injectors\n"
+        "                    named by bits 10/11 (live word 0), numbers such as 0x0401,0x0003,5\n"
+        "  --injector-mask   gas injectors switched off by the injector test (bit n-1: n)\n"
         "Prints \"device: /dev/pts/N\" and serves until interrupted.\n",
         to);
 }
@@ -88,6 +93,10 @@ int main(int argc, char** argv) {
     char obd_revision = 'C';
     long obd_protocol = 1, obd_search = 2, obd_frames = -1, loss_after_s = 0;
     std::vector<std::uint16_t> obd_codes;
+    std::vector<std::uint16_t> obd_pending;
+    long errors[3] = {0, 0, 0};
+    long injector_mask = -1;
+    bool errors_given = false;
     std::string obd_vin;
     sim::obd_loss_t obd_loss = sim::obd_loss_t::none;
 
@@ -148,6 +157,22 @@ int main(int argc, char** argv) {
                 if (c == 0) return fail("--obd-dtc takes codes such as P0300,C0420");
                 obd_codes.push_back(c);
             }
+        } else if (arg == "--obd-pending") {
+            for (const auto& code : split(value(), ',')) {
+                const std::uint16_t c = sim::dtc_from_text(code);
+                if (c == 0) return fail("--obd-pending takes codes such as P0300,C0420");
+                obd_pending.push_back(c);
+            }
+        } else if (arg == "--errors") {
+            const auto parts = split(value(), ',');
+            if (parts.size() < 2 || parts.size() > 3) return fail("--errors takes CUR,HIST[,INJ]");
+            errors_given = true;
+            for (std::size_t k = 0; k < parts.size(); ++k)
+                if (!parse_int(parts[k], 0, 0xFFFF, errors[k]))
+                    return fail("--errors takes 16-bit words");
+        } else if (arg == "--injector-mask") {
+            if (!parse_int(value(), 0, 0xFFFF, injector_mask))
+                return fail("--injector-mask takes a 16-bit mask");
         } else if (arg == "--obd-frames") {
             if (!parse_int(value(), 0, 255, obd_frames)) return fail("--obd-frames takes 0-255");
         } else if (arg == "--obd-vin") {
@@ -195,6 +220,13 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < obd_codes.size() && (obd_frames < 0 || long(i) < obd_frames); ++i)
         frames.push_back(simulator.obd_freeze_frame(obd_codes[i]));
     simulator.set_obd_freeze_frames(frames);
+    if (!obd_pending.empty()) simulator.set_obd_pending_codes(obd_pending, 5);
+    if (errors_given) {
+        simulator.set_live_word(9, std::uint16_t(errors[0]));
+        simulator.set_live_word(4, std::uint16_t(errors[1]));
+        simulator.set_live_word(0, std::uint16_t(errors[2]));
+    }
+    if (injector_mask >= 0) simulator.set_live_word(3, std::uint16_t(injector_mask));
     if (!obd_vin.empty()) simulator.set_obd_vin({obd_vin.begin(), obd_vin.end()});
     if (obd_loss != sim::obd_loss_t::none && loss_after_s == 0) simulator.set_obd_loss(obd_loss);
     if (!log.empty()) simulator.set_log_file(log);

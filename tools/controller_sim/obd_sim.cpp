@@ -236,6 +236,8 @@ void obd_sim_t::start(std::uint8_t item) {
         clear_polls_left_ = clear_polls;
         if (link_ == link_t::found) {
             trouble_codes.clear();
+            pending_codes.clear();
+            pending_age_ = 0;
             freeze_frames.clear();
             frame_failures.clear();
             ++clears;
@@ -264,6 +266,7 @@ bytes_t obd_sim_t::status_reply() {
         // Everything polled continuously has fresh data at every status poll.
         new_data |= enabled & ~one_shot_items & ~bit(obd_clear_codes);
         if (clear_polls_left_ > 0 && --clear_polls_left_ == 0) enabled &= ~bit(obd_clear_codes);
+        mature_pending_codes();
     }
     std::uint8_t state = obd_state_no_link;
     if (link_ == link_t::found) state = obd_state_found;
@@ -272,6 +275,17 @@ bytes_t obd_sim_t::status_reply() {
     put_be32(data, new_data);
     put_be32(data, enabled);
     return obd_fixed_reply('S', data);
+}
+
+void obd_sim_t::mature_pending_codes() {
+    if (pending_codes.empty()) {
+        pending_age_ = 0;
+        return;
+    }
+    if (++pending_age_ < pending_polls) return;
+    trouble_codes.insert(trouble_codes.end(), pending_codes.begin(), pending_codes.end());
+    pending_codes.clear();
+    pending_age_ = 0;
 }
 
 std::optional<bytes_t> obd_sim_t::read(std::uint8_t item, std::string* note) {

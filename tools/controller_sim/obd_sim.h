@@ -74,6 +74,10 @@ class obd_sim_t {
     obd_loss_t loss = obd_loss_t::none;
     std::array<bytes_t, 0x1C> pids{};  // index 0 left empty: PID 0x00 is made from the others
     std::vector<std::uint16_t> trouble_codes;
+    // Pending codes: faults the car has seen but not yet confirmed. Each becomes a stored code
+    // after pending_polls status polls with the link found; a clear drops them with the rest.
+    std::vector<std::uint16_t> pending_codes;
+    int pending_polls = 5;
     std::vector<bytes_t> freeze_frames;
     std::map<int, int> frame_failures;  // frame index -> replies still to be sent broken
     bytes_t vin;
@@ -96,8 +100,11 @@ class obd_sim_t {
     void start(std::uint8_t item);
     bytes_t supported_mask() const;
 
+    void mature_pending_codes();
+
     link_t link_ = link_t::off;
     int search_left_ = 0;
+    int pending_age_ = 0;
     int clear_polls_left_ = 0;
 };
 

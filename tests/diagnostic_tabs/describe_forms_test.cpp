@@ -1,0 +1,97 @@
+// The two description windows: filled from the current language once per language, in memory,
+// and laid out at any size.
+#include <QDir>
+
+#include "diagnostic_fixture.h"
+#include "support/when_shown.h"
+
+namespace {
+
+class DescribeForms : public DiagnosticTest {
+  protected:
+    void SetUp() override {
+        DiagnosticTest::SetUp();
+        make_window();
+    }
+
+    // Shows a window modally as the tab's button does and closes it with its button.
+    void show_and_close(describe_form_t* d) {
+        when_shown(d, [d] { d->ButtonClose->click(); });
+        EXPECT_EQ(form->ShowModalForm(d), mrAbort);
+    }
+
+    QString memo(describe_form_t* d) { return d->MemoDescription->toPlainText(); }
+};
+
+TEST_F(DescribeForms, ObdDescriptionsComeOncePerLanguageWithoutTheCodeNumbers) {
+    language(form->MenuEnglish);
+    show_and_close(obd_form);
+    const QStringList lines = memo(obd_form).split('\n');
+    ASSERT_GT(lines.size(), 400);
+    EXPECT_TRUE(lines[0].startsWith("P0001 ")) << lines[0].toStdString();
+    EXPECT_EQ(obd_form->Builds, 1);
+    show_and_close(obd_form);
+    EXPECT_EQ(obd_form->Builds, 1);
+    // Nothing is written beside the settings.
+    EXPECT_FALSE(QFile::exists(trash->GetDirs().user_dir() + "/obd.tmp.txt"));
+
+    language(form->MenuPolish);
+    show_and_close(obd_form);
+    EXPECT_EQ(obd_form->Builds, 2);
+    EXPECT_NE(memo(obd_form).split('\n')[1], lines[1]);
+}
+
+TEST_F(DescribeForms, ALanguageWithoutDescriptionsShowsNoneOfAnothers) {
+    // A language file of its own without the OBD part.
+    QFile main(folder.program() + "/localization/angielski.txt");
+    ASSERT_TRUE(main.open(QIODevice::ReadOnly));
+    write_language_file("czeski.txt", main.readAll());
+    language(form->MenuEnglish);
+    show_and_close(obd_form);
+    ASSERT_FALSE(memo(obd_form).isEmpty());
+    language(form->MenuCzech);
+    show_and_close(obd_form);
+    EXPECT_TRUE(memo(obd_form).isEmpty());
+    EXPECT_EQ(obd_form->DescribedLanguage, QByteArray("czeski"));
+}
+
+TEST_F(DescribeForms, ControllerErrorWindowListsTheLanguagesErrorTexts) {
+    language(form->MenuEnglish);
+    show_and_close(ecu_form);
+    const QStringList lines = memo(ecu_form).split('\n');
+    ASSERT_EQ(lines.size(), 14);  // 12057 to 12071 without 12068
+    EXPECT_EQ(lines.first(), ControllerErrorTexts[0]);
+    EXPECT_EQ(lines.last(), ControllerErrorTexts[12]);
+}
+
+TEST_F(DescribeForms, MemoAndButtonFollowTheWindowSize) {
+    for (QSize size : {QSize(200, 200), QSize(505, 520), QSize(900, 300)}) {
+        obd_form->resize(size);
+        obd_form->FormResize();
+        const QSize client = obd_form->size();
+        EXPECT_EQ(obd_form->MemoDescription->geometry(),
+                  QRect(0, 0, client.width(), client.height() - 55));
+        EXPECT_EQ(obd_form->ButtonClose->y(), client.height() - 45);
+        EXPECT_EQ(obd_form->ButtonClose->x(), (client.width() - 177) / 2);
+    }
+    EXPECT_EQ(obd_form->minimumSize(), QSize(200, 200));
+}
+
+TEST_F(DescribeForms, SavesPicturesOfBothWindows) {
+    language(form->MenuEnglish);
+    const QString dir = QDir::tempPath() + "/lantera-pictures";
+    QDir().mkpath(dir);
+    for (describe_form_t* d :
+         {static_cast<describe_form_t*>(obd_form), static_cast<describe_form_t*>(ecu_form)}) {
+        QImage image;
+        when_shown(d, [&image, d] {
+            QCoreApplication::processEvents();
+            image = d->grab().toImage();
+            d->ButtonClose->click();
+        });
+        form->ShowModalForm(d);
+        EXPECT_TRUE(image.save(dir + "/" + d->objectName() + ".png"));
+    }
+}
+
+}  // namespace
