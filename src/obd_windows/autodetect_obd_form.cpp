@@ -9,6 +9,7 @@
 
 #include "diagnostics/freeze_frames.h"
 #include "diagnostics/obd_pid_table.h"
+#include "obd_windows/obd_value_panel.h"
 #include "platform/ab_label.h"
 #include "platform/font_height.h"
 #include "platform/gauge.h"
@@ -19,12 +20,6 @@ constexpr int client_width = 319;
 constexpr int client_height = 369;
 constexpr int name_top = 40;
 constexpr int name_pitch = 22;
-
-QFont arial(int cell_height, bool bold = true) {
-    QFont font("Arial");
-    font.setBold(bold);
-    return font_with_cell_height(font, cell_height);
-}
 
 // The first OBD data the reading phase waits for, 20 % each; the freeze frames give the rest.
 constexpr unsigned first_data_items[] = {obd_supported_pids_pid, obd_o2_sensors_pid,
@@ -53,7 +48,7 @@ TAutodetectOBDForm::TAutodetectOBDForm(QWidget* parent) : TModalForm(parent) {
     LabelProtocole->setObjectName("LabelProtocole");
     LabelProtocole->setGeometry(8, 8, 142, 26);
     LabelProtocole->setAlignment(Qt::AlignCenter);
-    LabelProtocole->setFont(arial(18));
+    LabelProtocole->setFont(obd_arial(18, true));
 
     for (unsigned p = 1; p <= obd_protocol_count; ++p) {
         const QString suffix = QString::fromLatin1(obd_protocol_info(p).caption).replace(' ', '_');
@@ -61,7 +56,7 @@ TAutodetectOBDForm::TAutodetectOBDForm(QWidget* parent) : TModalForm(parent) {
         auto* name = new QLabel(QString::fromLatin1(obd_protocol_info(p).caption), this);
         name->setObjectName("LabelProtocole" + key);
         name->setGeometry(8, name_top + int(p - 1) * name_pitch, 118, 20);
-        name->setFont(arial(15));
+        name->setFont(obd_arial(15, true));
         QPalette palette = name->palette();
         palette.setColor(QPalette::Active, QPalette::WindowText, Qt::darkGreen);
         palette.setColor(QPalette::Inactive, QPalette::WindowText, Qt::darkGreen);
@@ -72,7 +67,7 @@ TAutodetectOBDForm::TAutodetectOBDForm(QWidget* parent) : TModalForm(parent) {
         auto* spinner = new TAbLabel(this);
         spinner->setObjectName("LabelProgressProtocole" + key);
         spinner->setGeometry(128, name_top + int(p - 1) * name_pitch, 20, 20);
-        spinner->setFont(arial(15));
+        spinner->setFont(obd_arial(15, true));
         spinner->setDigitText("-;\\;-;/");
         spinner->setDigit(0);
         spinner->hide();
@@ -88,7 +83,7 @@ TAutodetectOBDForm::TAutodetectOBDForm(QWidget* parent) : TModalForm(parent) {
     LabelReadData->setObjectName("LabelReadData");
     LabelReadData->setGeometry(162, 8, 149, 26);
     LabelReadData->setAlignment(Qt::AlignCenter);
-    LabelReadData->setFont(arial(18));
+    LabelReadData->setFont(obd_arial(18, true));
 
     CGaugeReadData = new TCGauge(this);
     CGaugeReadData->setObjectName("CGaugeReadData");
@@ -104,7 +99,7 @@ TAutodetectOBDForm::TAutodetectOBDForm(QWidget* parent) : TModalForm(parent) {
     LabelInformation->setGeometry(6, 16, 291, 54);
     LabelInformation->setAlignment(Qt::AlignCenter);
     LabelInformation->setWordWrap(true);
-    LabelInformation->setFont(arial(19));
+    LabelInformation->setFont(obd_arial(19, true));
     LabelInformation->setStyleSheet("color: red;");
 
     ButtonClose = new QPushButton(this);
@@ -153,7 +148,7 @@ void TAutodetectOBDForm::ShowStateText(const QString& text) {
     LabelInformation->setText(text);
     // Long texts of some languages are drawn smaller rather than cut.
     const QRect room = LabelInformation->contentsRect();
-    LabelInformation->setFont(shrink_font_until(arial(19), [&](const QFont& font) {
+    LabelInformation->setFont(shrink_font_until(obd_arial(19, true), [&](const QFont& font) {
         const QRect need = QFontMetrics(font).boundingRect(room, Qt::TextWordWrap, text);
         return need.height() <= room.height() && need.width() <= room.width();
     }));

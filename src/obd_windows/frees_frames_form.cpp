@@ -90,12 +90,6 @@ const heading_t headings[] = {
     {"LabelOxygenSensorBank2Perc", 20174_tid, {64, 524, 161, 21}, false},
 };
 
-QFont arial(int cell_height, bool bold) {
-    QFont font("Arial");
-    font.setBold(bold);
-    return font_with_cell_height(font, cell_height);
-}
-
 QLabel* make_label(QWidget* parent, const char* name, const QRect& bounds, const QString& text,
                    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* label = new QLabel(text, parent);
@@ -133,7 +127,7 @@ TFreesFramesForm::TFreesFramesForm(QWidget* parent) : TModalForm(parent) {
     setObjectName("FreesFramesForm");
     setWindowTitle("Frees frames");
     setFixedSize(client_width, client_height);
-    setFont(arial(15, false));
+    setFont(obd_arial(15, false));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, to_qcolor(window_ground));
@@ -143,7 +137,7 @@ TFreesFramesForm::TFreesFramesForm(QWidget* parent) : TModalForm(parent) {
         auto* b = new QPushButton(QString::fromUtf8("Zamknij"), panel);
         b->setObjectName(name);
         b->setGeometry(400, 320, 177, 41);
-        b->setFont(arial(19, true));
+        b->setFont(obd_arial(19, true));
         connect(b, &QPushButton::clicked, this, [this] { ButtonCloseClick(); });
         return b;
     };
@@ -177,7 +171,7 @@ TFreesFramesForm::TFreesFramesForm(QWidget* parent) : TModalForm(parent) {
     PanelNoReads = make_panel(this, "PanelNoReads");
     LabelNoReads = make_label(PanelNoReads, "LabelNoReads", {120, 240, 369, 33},
                               QString::fromUtf8("Błąd odczytu lub brak zamrożonych ramek"));
-    LabelNoReads->setFont(arial(17, true));
+    LabelNoReads->setFont(obd_arial(17, true));
     ButtonPanelNoReadsClose = close_button(PanelNoReads, "ButtonPanelNoReadsClose");
 
     PanelReads = make_panel(this, "PanelReads");
@@ -196,7 +190,7 @@ void TFreesFramesForm::BuildReadsPanel() {
         QLabel* label = make_label(PanelReads, h.name, h.bounds, {});
         CaptionTexts.emplace_back(label, h.text);
         if (h.navy) {
-            label->setFont(arial(15, true));
+            label->setFont(obd_arial(15, true));
             label->setStyleSheet("color: navy;");
         }
     }
@@ -206,7 +200,7 @@ void TFreesFramesForm::BuildReadsPanel() {
     ComboBoxDTC->setGeometry(value_left, 8, 81, 23);
     connect(ComboBoxDTC, &QComboBox::activated, this, [this] { ComboBoxDTCChange(); });
 
-    const QFont value_font = arial(17, true);
+    const QFont value_font = obd_arial(17, true);
     for (const row_t& r : rows) {
         if (r.label)
             CaptionTexts.emplace_back(

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "platform/font_height.h"
+
 QLabel* make_obd_value_panel(QWidget* parent, const QString& name, TColor colour, bool wide,
                              TColor ground) {
     auto* panel = new QLabel(parent);
@@ -14,8 +16,12 @@ QLabel* make_obd_value_panel(QWidget* parent, const QString& name, TColor colour
     palette.setColor(QPalette::Window, to_qcolor(ground));
     palette.setColor(QPalette::WindowText, to_qcolor(colour));
     panel->setPalette(palette);
-    QFont font("Arial");
-    font.setBold(true);
-    panel->setFont(font);
+    panel->setFont(obd_arial(0, true));
     return panel;
+}
+
+QFont obd_arial(int cell_height, bool bold) {
+    QFont font("Arial");
+    font.setBold(bold);
+    return font_with_cell_height(font, cell_height);
 }

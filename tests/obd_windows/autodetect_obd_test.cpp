@@ -43,14 +43,10 @@ TEST_P(AutodetectAfterConnect, TriesTheOfferedProtocolsInOrderUntilTheCarAnswers
 
 TEST_F(ObdWindowsTest, ReadingPhaseFillsTheGaugeAndTheSpinnerTurns) {
     sim.set_obd_car_protocol(2, 1);
-    sim.set_identity(sim::type_duro, 18);
-    make_obd_window();
-    form->MenuCOM3->trigger();
-    ASSERT_TRUE(is_connected());
-    TAutodetectOBDForm* w = autodetect();
     std::vector<int> spinner;
     std::vector<int> gauge;
-    when_shown(w, [&] {
+    connect_and_autodetect([&](TAutodetectOBDForm& window) {
+        TAutodetectOBDForm* w = &window;
         // Searching: the spinner of the protocol being tried turns one step a tick.
         for (int i = 0; i < 5; ++i) {
             tick();
@@ -65,7 +61,7 @@ TEST_F(ObdWindowsTest, ReadingPhaseFillsTheGaugeAndTheSpinnerTurns) {
             3000);
         w->ButtonClose->click();
     });
-    QCoreApplication::processEvents();
+    TAutodetectOBDForm* w = autodetect();
     ASSERT_GE(spinner.size(), 3u);
     // A protocol change puts the spinner back to its first text.
     for (std::size_t i = 1; i < spinner.size(); ++i) {
@@ -86,7 +82,7 @@ TEST_F(ObdWindowsTest, ReadingPhaseFillsTheGaugeAndTheSpinnerTurns) {
 TEST_F(ObdWindowsTest, FixedProtocolWithoutTheCarFailsWithoutTryingOthers) {
     ASSERT_NO_FATAL_FAILURE(connect_and_autodetect());
     const std::size_t before = sim.obd_protocols_tried().size();
-    run_protocol_window();
+    when_protocol_window_shown([this](TAutodetectOBDForm& w) { run_to_the_end(w); });
     form->MenuOBDCAN_250_11->trigger();
     const std::vector<std::uint8_t> tried = sim.obd_protocols_tried();
     EXPECT_EQ(std::vector<std::uint8_t>(tried.begin() + long(before), tried.end()),
@@ -98,17 +94,13 @@ TEST_F(ObdWindowsTest, FixedProtocolWithoutTheCarFailsWithoutTryingOthers) {
 
 TEST_F(ObdWindowsTest, ClosingTheWindowDuringTheSearchAbandonsIt) {
     sim.set_obd_car_protocol(9, 3);
-    sim.set_identity(sim::type_duro, 18);
-    make_obd_window();
-    form->MenuCOM3->trigger();
-    TAutodetectOBDForm* w = autodetect();
-    when_shown(w, [&] {
+    connect_and_autodetect([this](TAutodetectOBDForm& w) {
         tick_until([] { return obd_protocol() == obd_can_250_11; });
-        EXPECT_EQ(w->Phase(), TAutodetectOBDForm::searching);
-        EXPECT_EQ(w->ButtonClose->text(), w->TextAbort);
-        w->ButtonClose->click();
+        EXPECT_EQ(w.Phase(), TAutodetectOBDForm::searching);
+        EXPECT_EQ(w.ButtonClose->text(), w.TextAbort);
+        w.ButtonClose->click();
     });
-    QCoreApplication::processEvents();
+    TAutodetectOBDForm* w = autodetect();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(obd_protocol(), obd_no_protocol);
     EXPECT_EQ(obd_state(), ObdState::no_link);
@@ -118,18 +110,15 @@ TEST_F(ObdWindowsTest, ClosingTheWindowDuringTheSearchAbandonsIt) {
 
 TEST_F(ObdWindowsTest, SavesPicturesOfTheProtocolWindow) {
     sim.set_obd_car_protocol(3, 1);
-    sim.set_identity(sim::type_duro, 18);
-    make_obd_window();
-    form->MenuCOM3->trigger();
-    TAutodetectOBDForm* w = autodetect();
-    when_shown(w, [&] {
+    connect_and_autodetect([this](TAutodetectOBDForm& w) {
         tick_until([] { return obd_protocol() == obd_can_250_11; });
-        save_picture(w, "autodetect_searching.png");
-        tick_until([w] { return w->Progress() >= 40; });
-        save_picture(w, "autodetect_reading.png");
-        w->ButtonClose->click();
+        save_picture(&w, "autodetect_searching.png");
+        tick_until([&w] { return w.Progress() >= 40; });
+        save_picture(&w, "autodetect_reading.png");
+        tick_until([&w] { return w.Phase() == TAutodetectOBDForm::done; }, 3000);
+        save_picture(&w, "autodetect_done.png");
+        w.ButtonClose->click();
     });
-    QCoreApplication::processEvents();
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ TEST_F(ObdReadings, ShowsTheBackgroundReadingsTickedAndTheUnsupportedOnesDisable
     EXPECT_FALSE(box(0x0A)->isEnabled());  // no fuel pressure
     EXPECT_FALSE(box(0x08)->isEnabled());  // no bank 2
     EXPECT_EQ(tab().EditOBDReadVIN->text(), " TMBZZZ1Z0X2000001");
+    // Every control of the page has its row and stays inside the page.
+    for (const std::string& problem : form->PanelsState.Layout.Problems)
+        EXPECT_EQ(problem.find("OBDRead"), std::string::npos) << problem;
 }
 
 TEST_F(ObdReadings, FifthTickUnticksTheOldestAndThePollingFollows) {

@@ -65,25 +65,28 @@ class ObdWindowsTest : public ConnectTest {
     }
 
     // Inside the protocol window: ticks until it is done or has failed, then closes it.
-    void run_protocol_window() {
+    void run_to_the_end(TAutodetectOBDForm& w) {
+        tick_until([&w] { return w.Phase() >= TAutodetectOBDForm::done; }, 3000);
+        phase_seen = w.Phase();
+        text_seen = w.LabelInformation->text();
+        w.ButtonClose->click();
+    }
+    // The next showing of the protocol window runs `inside` from its modal loop.
+    void when_protocol_window_shown(std::function<void(TAutodetectOBDForm&)> inside) {
         TAutodetectOBDForm* w = autodetect();
-        when_shown(w, [this, w] {
-            tick_until([w] { return w->Phase() >= TAutodetectOBDForm::done; }, 3000);
-            phase_seen = w->Phase();
-            text_seen = w->LabelInformation->text();
-            w->ButtonClose->click();
-        });
+        when_shown(w, [w, inside] { inside(*w); });
     }
 
-    // Connects through the Port menu; the autodetection the main frame starts afterwards runs to
-    // its end in the protocol window.
-    void connect_and_autodetect() {
+    // Connects through the Port menu; the protocol autodetection that the main frame starts
+    // afterwards runs in its window, worked by `inside` (by default to its end).
+    void connect_and_autodetect(std::function<void(TAutodetectOBDForm&)> inside = {}) {
         sim.set_identity(sim::type_duro, 18);
         make_obd_window();
         message_box_script_t boxes;
         form->MenuCOM3->trigger();
         ASSERT_TRUE(is_connected());
-        run_protocol_window();
+        if (!inside) inside = [this](TAutodetectOBDForm& w) { run_to_the_end(w); };
+        when_protocol_window_shown(inside);
         // The posted menu command runs the window.
         QCoreApplication::processEvents();
         ASSERT_TRUE(boxes.calls().empty());
