@@ -69,6 +69,7 @@ class ObdWindowsTest : public ConnectTest {
         tick_until([&w] { return w.Phase() >= TAutodetectOBDForm::done; }, 3000);
         phase_seen = w.Phase();
         text_seen = w.LabelInformation->text();
+        if (w.Phase() == TAutodetectOBDForm::failed) save_picture(&w, "autodetect_failed.png");
         w.ButtonClose->click();
     }
     // The next showing of the protocol window runs `inside` from its modal loop.
