@@ -4,11 +4,19 @@
 // gauge and a spinner, afterwards the values of the chosen frame, or that there is nothing to
 // show.
 //
-// Opening it for a row of the trouble-code list:
+// Opening it for a row of the trouble-code list (obd_windows.h):
 //
-//     const bool has_frame = open_freeze_frame_window(form, row);  // obd_windows.h
+//     if (!choose_freeze_frame(form, row)) { /* tell the user the code stored no frame */ }
+//     show_freeze_frame_window(form);
 //
-// or by hand: ShowFreezeFrameFor(row), then form.ShowModalForm(window).
+// or by hand: ShowFreezeFrameFor(row), then form.ShowModalForm(window); without this header,
+// through the window's registry entry:
+//
+//     QDialog* window = form.Dialog(dialog_id::FreesFramesForm);
+//     bool has_frame = true;
+//     QMetaObject::invokeMethod(window, "ShowFreezeFrameFor", Q_RETURN_ARG(bool, has_frame),
+//                               Q_ARG(int, row));
+//     form.ShowModalForm(window);
 #pragma once
 
 #include <QPushButton>
@@ -66,7 +74,7 @@ class TFreesFramesForm : public TModalForm {
     void ShowFrame();
     // Chooses the frame of the trouble code at `index` of the trouble-code list; false when
     // that code stored no frame. True, choosing nothing, while the frames are not read or for -1.
-    bool ShowFreezeFrameFor(int index);
+    Q_INVOKABLE bool ShowFreezeFrameFor(int index);
     void ComboBoxDTCChange();
     void ButtonCloseClick();
 

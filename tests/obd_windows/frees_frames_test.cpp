@@ -122,8 +122,14 @@ TEST_F(FreezeFrames, ChoosingACodeRefillsAnOutdatedListFirst) {
     EXPECT_EQ(codes(), QStringList{"C0420"});
     EXPECT_EQ(w->ComboBoxDTC->currentIndex(), 0);
     EXPECT_EQ(value("EditEngineRevolutions"), "2000.00");
-    // Not read yet, -1 or no row: nothing is chosen and the window opens.
+    // No row: nothing is chosen and the window opens.
     EXPECT_TRUE(choose_freeze_frame(*form, -1));
+    // Windows that know the window only by its registry entry reach it the same way.
+    bool has_frame = false;
+    ASSERT_TRUE(QMetaObject::invokeMethod(form->Dialog(dialog_id::FreesFramesForm),
+                                          "ShowFreezeFrameFor", Q_RETURN_ARG(bool, has_frame),
+                                          Q_ARG(int, 2)));
+    EXPECT_TRUE(has_frame);
 }
 
 TEST_F(FreezeFrames, HiddenWindowIgnoresTheTicks) {

@@ -265,14 +265,21 @@ TEST_F(Frame, MenusCarryTheirShortcuts) {
 TEST_F(Frame, ItemsWhoseWorkIsNotBuiltYetAreShownGreyedAndDoNothing) {
     for (QAction* item : {form->MenuPrint, form->MenuEraseErrorCodes})
         EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
-    for (QAction* item : {form->MenuPrint, form->MenuEraseErrorCodes, form->MenuOBDAutodetect,
-                          form->MenuOBDCAN_500_11, form->MenuOBDISO_9141_2}) {
+    for (QAction* item : {form->MenuPrint, form->MenuEraseErrorCodes}) {
         EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
         item->trigger();
         EXPECT_FALSE(item->isChecked()) << item->objectName().toStdString();
     }
     EXPECT_TRUE(calls("refresh").empty());
     EXPECT_TRUE(form->MenuReadDriverTime->isEnabled());
+}
+
+TEST_F(Frame, ObdItemsWithoutAControllerLeaveNoMark) {
+    for (QAction* item :
+         {form->MenuOBDAutodetect, form->MenuOBDCAN_500_11, form->MenuOBDISO_9141_2}) {
+        item->trigger();
+        EXPECT_FALSE(item->isChecked()) << item->objectName().toStdString();
+    }
 }
 
 TEST_F(Frame, ClosingFreesThePrintDialogOnce) {
