@@ -1,0 +1,15 @@
+#include "app/program_plan.h"
+
+#include "maps/map2d_tab.h"
+#include "obd_windows/obd_windows.h"
+#include "scopes/scopes.h"
+#include "settings_tabs/settings_tabs.h"
+
+startup_plan_t program_plan() {
+    startup_plan_t plan;
+    add_settings_tabs(plan);
+    add_scopes(plan);
+    add_obd_windows(plan);
+    plan.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
+    return plan;
+}
