@@ -5,6 +5,7 @@
 #include "maps/map2d_tab.h"
 #include "maps/map3d_tab.h"
 #include "maps/mapping_settings_form.h"
+#include "obd_windows/obd_windows.h"
 #include "scopes/scopes.h"
 #include "settings_tabs/settings_tabs.h"
 
@@ -13,6 +14,7 @@ startup_plan_t program_plan() {
     add_settings_tabs(plan);
     add_scopes(plan);
     add_diagnostic_tab(plan);
+    add_obd_windows(plan);
     plan.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
     plan.modules[static_cast<int>(module_id::Map3D)] = make_map3d_tab;
     plan.dialogs[static_cast<int>(dialog_id::CharPointEditForm)] = make_char_point_edit_form;

@@ -188,6 +188,9 @@ class TMainForm : public QMainWindow {
     void MenuSetLastPortClick();
     void MenuOBDAutodetectClick();
     void MenuOBDProtocolClick(int protocol);
+    // Runs the OBD protocol window: autodetection (mode 0) from `protocol` on, or the fixed
+    // protocol (mode 1).
+    void SelectOBDProtocol(int mode, int protocol);
     void MenuLoadParametersClick();
     void MenuSaveParametersClick();
     void MenuPrintClick();

@@ -1,5 +1,5 @@
 // What stands in for the work of later parts of the program (full screen with its caption bar,
-// the colour themes, printing and the OBD menu). Each function here is replaced
+// the colour themes and printing). Each function here is replaced
 // by the part that owns it; until then the window works without it. Menu items whose command is
 // only a stand-in are marked pending in the menu table: shown greyed, so that choosing them
 // cannot look like work done; the part that brings the work drops the mark.
@@ -20,15 +20,6 @@ tab_button_colours_t current_tab_button_colours() {
     };
     const int theme = TrashForm ? std::clamp(TrashForm->GetThemes().current, 0, 2) : 2;
     return themes[theme];
-}
-
-// ---- the OBD menu ----
-
-void TMainForm::MenuOBDAutodetectClick() {}
-void TMainForm::MenuOBDProtocolClick(int) {
-    // Until the protocol choice exists the marks follow the OBD state only.
-    RaiseChanges(ChangeObdConnected);
-    RefreshPanels();
 }
 
 // ---- file and command menus ----
