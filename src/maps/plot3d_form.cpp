@@ -429,8 +429,7 @@ void TPlot3DForm::PaintBoxPlotPaint() {
     in.zmax = zmax_;
     in.distance_position = TrackBarUserDistance->value();
     in.axes = axes_;
-    paint_plot3d(PaintBoxPlot->Canvas(), PaintBoxPlot->size(), in, SurfaceRenderer,
-                 SurfaceDrawList);
+    paint_plot3d(PaintBoxPlot->Picture(), in, SurfaceRenderer, SurfaceDrawList);
 }
 
 // ---- settings ----

@@ -1,6 +1,5 @@
 #include "maps/plot3d_paint.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -67,6 +66,49 @@ constexpr axes_row_t axes_table[8] = {
     {{false, false, +1, -1, -0.5L}, {true, false, +1, -0.5L, 0}, {true, true, +1, 0, -0.5L}},
 };
 
+// Fills a four-cornered face with the even-odd rule, pixels whose centres lie inside: the faces
+// are many and small, and a scanline fill straight into the picture costs a fraction of a
+// general polygon fill. Corners far off the picture only bound the loops.
+struct pixels_t {
+    QRgb* bits;
+    qsizetype stride;  // pixels per line
+    int width, height;
+};
+
+void fill_quad(const pixels_t& image, const std::array<QPoint, 4>& q, QRgb colour) {
+    int top = q[0].y(), bottom = q[0].y();
+    for (const QPoint& p : q) {
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    top = std::max(top, 0);
+    bottom = std::min(bottom, image.height - 1);
+    const int width = image.width;
+    for (int y = top; y <= bottom; ++y) {
+        const double yc = y + 0.5;
+        double xs[4];
+        int n = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            QPoint a = q[k], b = q[(k + 1) % 4];
+            if ((a.y() <= yc) == (b.y() <= yc)) continue;
+            // Each edge computed from its upper end, so the two faces that share it agree on
+            // every crossing to the last bit and leave no gap between them.
+            if (a.y() > b.y()) std::swap(a, b);
+            xs[n++] = a.x() + (yc - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
+        }
+        for (int i = 1; i < n; ++i)  // at most four crossings
+            for (int j = i; j > 0 && xs[j] < xs[j - 1]; --j) std::swap(xs[j], xs[j - 1]);
+        QRgb* line = image.bits + y * image.stride;
+        for (int k = 0; k + 1 < n; k += 2) {
+            // Pixels x with x + 0.5 in [xs[k], xs[k + 1]).
+            const double from = std::ceil(xs[k] - 0.5), to = std::ceil(xs[k + 1] - 0.5);
+            const int x0 = int(std::max(from, 0.0));
+            const int x1 = int(std::min(to, double(width)));
+            if (x1 > x0) std::fill_n(line + x0, x1 - x0, colour);
+        }
+    }
+}
+
 // The ticks and labels along one box edge: `start` with its coordinate k running over the ticks.
 void draw_axis(TCanvas& canvas, surf_3d_render_t& r, rpoint3d_t start, std::size_t k,
                const axis_place_t& place, const QString& format,
@@ -127,10 +169,13 @@ TColor plot3d_colour(int k) {
 }
 
 int plot3d_colour_index(long double height, long double zmin, long double zmax) {
-    const long double span = zmax - zmin;
-    long double t = span > 0 ? (height - zmin) / span : 0;
-    if (!(t >= 0)) t = 0;  // below the range, or not a number
-    return std::clamp(trunc_to<int>(t * 64 + 1), 0, plot3d_colour_count - 1);
+    // In double: one call per face, and the long double conversions of the x87 unit cost more
+    // than the rest of the fill.
+    const double span = double(zmax - zmin);
+    const double t = span > 0 ? (double(height) - double(zmin)) / span : 0;
+    if (!(t >= 0)) return 1;  // below the range, or not a number
+    if (!(t <= 1.1)) return plot3d_colour_count - 1;
+    return std::min(int(t * 64 + 1), plot3d_colour_count - 1);
 }
 
 // ---- axes ----
@@ -204,29 +249,27 @@ bool eye_inside_box(const surf_3d_render_t& r) {
 
 // ---- painting ----
 
-void paint_plot3d(TCanvas& canvas, QSize size, const plot3d_paint_input_t& in, surf_3d_render_t& r,
+void paint_plot3d(QImage& image, const plot3d_paint_input_t& in, surf_3d_render_t& r,
                   std::vector<surf_3d_render_t::user_quad_t>& draw_list) {
-    canvas.Brush = {clWhite, bsSolid};
-    canvas.Pen = {clWhite, 1, psSolid};
-    canvas.FillRect(0, 0, size.width(), size.height());
+    if (image.isNull()) return;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    image.fill(Qt::white);
 
     // The faces, farthest first; no outline, a solid colour by mean height.
     r.build_draw_list(draw_list);
-    {
-        QPainter& p = canvas.painter();
-        p.setPen(Qt::NoPen);
-        std::array<QBrush, plot3d_colour_count> brushes;
-        for (int k = 0; k < plot3d_colour_count; ++k)
-            brushes[std::size_t(k)] = QBrush(to_qcolor(plot3d_colour(k)));
-        int brush = -1;
-        for (std::size_t b = draw_list.size(); b-- > 0;) {
-            const auto& face = draw_list[b];
-            const int k = plot3d_colour_index(face.height, in.zmin, in.zmax);
-            if (k != brush) p.setBrush(brushes[std::size_t(brush = k)]);
-            p.drawPolygon(face.points.data(), 4);
-        }
+    std::array<QRgb, plot3d_colour_count> colours;
+    for (int k = 0; k < plot3d_colour_count; ++k)
+        colours[std::size_t(k)] = to_qcolor(plot3d_colour(k)).rgb();
+    const pixels_t pixels{reinterpret_cast<QRgb*>(image.bits()), image.bytesPerLine() / 4,
+                          image.width(), image.height()};
+    for (std::size_t b = draw_list.size(); b-- > 0;) {
+        const auto& face = draw_list[b];
+        fill_quad(pixels, face.points,
+                  colours[std::size_t(plot3d_colour_index(face.height, in.zmin, in.zmax))]);
     }
 
+    TCanvas canvas(&image);
     // The box: the three edges through each of four corners give the twelve, each once.
     canvas.Pen = {clBlack, 1, psSolid};
     const rpoint3d_t lo(r.box_min.x(), r.box_min.y(), in.zmin);
@@ -257,6 +300,5 @@ void paint_plot3d(TCanvas& canvas, QSize size, const plot3d_paint_input_t& in, s
               y_ticks, tick);
     draw_axis(canvas, r, {x_or(row.z.first_high), y_or(row.z.second_high), 0}, 2, row.z,
               QStringLiteral("+#0;-#0"), z_ticks, tick);
-    canvas.Brush.Style = bsSolid;
-    canvas.Font.Bold = false;
+    canvas.release();
 }

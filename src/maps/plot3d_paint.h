@@ -3,6 +3,7 @@
 // the whole picture painted onto a canvas from the renderer's state.
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <QSizeF>
@@ -14,8 +15,6 @@
 #include "platform/aprox_funct.h"
 #include "platform/colour.h"
 #include "platform/points.h"
-
-class TCanvas;
 
 // ---- the grid ----
 
@@ -91,8 +90,7 @@ struct plot3d_paint_input_t {
 };
 
 // Paints the whole picture (white background, faces back to front, box edges, axes with ticks
-// and labels) onto the canvas, whose device is `size` large. Rebuilds `draw_list` from the
-// renderer.
-void paint_plot3d(TCanvas& canvas, QSize size, const plot3d_paint_input_t& in,
-                  surf_3d_render_t& renderer,
+// and labels) into the image, which must not have a painter open on it. Rebuilds `draw_list`
+// from the renderer.
+void paint_plot3d(QImage& image, const plot3d_paint_input_t& in, surf_3d_render_t& renderer,
                   std::vector<surf_3d_render_t::user_quad_t>& draw_list);
