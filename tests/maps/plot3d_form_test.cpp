@@ -356,3 +356,24 @@ TEST_F(Plot3DForm, PaintsTheDefaultMapAndATurnedViewBackToFront) {
         }
     }
 }
+
+// The whole window in English and Polish, collapsed and expanded, to look at.
+TEST_F(Plot3DForm, ShowsItsSettingsInTheLanguageChosen) {
+    reload();
+    show_view({497, 580});
+    for (QAction* item : {form->MenuEnglish, form->MenuPolish}) {
+        language(item);
+        const bool english = item == form->MenuEnglish;
+        EXPECT_EQ(view->windowTitle(), english ? "3D map" : "Mapa 3D");
+        EXPECT_EQ(view->GroupBoxUserDistance->title(),
+                  english ? "Zoom (distance of the plot from the viewer)"
+                          : QString::fromUtf8("Powiększenie (odległość wykresu od użytkownika)"));
+        for (bool expanded : {false, true}) {
+            if (view->Expanded() != expanded) view->ButtonShowHideClick();
+            QCoreApplication::processEvents();
+            view->grab().save(QDir::temp().filePath(QStringLiteral("lantera_Plot3DForm_%1_%2.png")
+                                                        .arg(english ? "en" : "pl")
+                                                        .arg(expanded ? "expanded" : "collapsed")));
+        }
+    }
+}
