@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "link/parameter_accessors.h"
 #include "platform/num_edit.h"
@@ -195,9 +196,11 @@ TPlot3DForm::TPlot3DForm(QWidget* parent) : QDialog(parent) {
 
 // ---- window ----
 
-QSize TPlot3DForm::FrameExtra() const {
-    if (!isVisible()) return {};
-    return frameGeometry().size() - size();
+QSize TPlot3DForm::FrameExtra() {
+    // What the system's frame adds is known only while the window is shown; the last known
+    // one stands in while it is hidden.
+    if (isVisible()) frame_extra_ = frameGeometry().size() - size();
+    return frame_extra_;
 }
 
 void TPlot3DForm::resizeEvent(QResizeEvent* event) {
@@ -210,6 +213,8 @@ void TPlot3DForm::showEvent(QShowEvent* event) {
     // The smallest size counts the frame, which is known once the window is shown.
     const QSize extra = FrameExtra();
     setMinimumSize(MinWidth - extra.width(), MinHeight - extra.height());
+    // A stored outer size read before the frame was known is applied now.
+    if (stored_outer_.isValid()) resize(std::exchange(stored_outer_, QSize()) - extra);
     if (!centred_ && parentWidget()) {
         centred_ = true;
         QRect r = frameGeometry();
@@ -436,7 +441,7 @@ void TPlot3DForm::PaintBoxPlotPaint() {
 
 plot3d_settings_t TPlot3DForm::Settings() const {
     plot3d_settings_t s;
-    const QSize outer = size() + FrameExtra();
+    const QSize outer = stored_outer_.isValid() ? stored_outer_ : size() + frame_extra_;
     s.width = outer.width();
     s.height = outer.height();
     s.distance = TrackBarUserDistance->value();
@@ -449,7 +454,11 @@ plot3d_settings_t TPlot3DForm::Settings() const {
 }
 
 void TPlot3DForm::ApplySettings(const plot3d_settings_t& s) {
-    resize(QSize(s.width, s.height) - FrameExtra());
+    const QSize outer(s.width, s.height);
+    if (isVisible())
+        resize(outer - FrameExtra());
+    else
+        stored_outer_ = outer;  // until the frame is known at the showing
     {
         const QSignalBlocker quiet(TrackBarUserDistance);
         TrackBarUserDistance->setValue(s.distance);

@@ -109,8 +109,10 @@ class TPlot3DForm : public QDialog, public refreshable_t {
     void LoadGrid();
     // The mesh of the density fields over the box, sampled from the grid.
     void Resample();
-    QSize FrameExtra() const;
+    QSize FrameExtra();
 
+    QSize frame_extra_;
+    QSize stored_outer_;
     bool expanded_ = false;
     bool centred_ = false;
     QPoint last_mouse_;

@@ -233,6 +233,12 @@ TEST_F(Plot3DForm, AppliesAndKeepsItsStoredSettings) {
     EXPECT_EQ(saved->mesh_y, 80);
     EXPECT_EQ(saved->show_hide, "<<");
 
+    // The stored size is the outer one, frame included, applied when the window is shown.
+    view->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->frameGeometry().size(), QSize(700, 650));
+    EXPECT_EQ(form->SettingsLinks().SavePlot3D()->width, 700);
+
     view->TrackBarUserDistance->setValue(20000);
     EXPECT_DOUBLE_EQ(double(SurfaceRenderer.viewer_distance), 200);
 
