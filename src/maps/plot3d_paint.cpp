@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr long double pi = std::numbers::pi_v<long double>;
+constexpr long double plot3d_pi = std::numbers::pi_v<long double>;
 
 // r(j) = 255 * j / 16 rounded, j = 0..16: the steps of the jet ramp.
 constexpr int ramp(int j) {
     return (255 * j + 8) / 16;
 }
 
-constexpr std::uint32_t rgb(int red, int green, int blue) {
+constexpr std::uint32_t jet_entry(int red, int green, int blue) {
     return std::uint32_t(red) | std::uint32_t(green) << 8 | std::uint32_t(blue) << 16;
 }
 
@@ -27,15 +27,15 @@ constexpr std::array<TColor, plot3d_colour_count> make_colour_table() {
     for (int k = 1; k <= 64; ++k) {
         std::uint32_t c = 0;
         if (k <= 8)
-            c = rgb(0, 0, ramp(8 + k));
+            c = jet_entry(0, 0, ramp(8 + k));
         else if (k <= 24)
-            c = rgb(0, ramp(k - 8), 255);
+            c = jet_entry(0, ramp(k - 8), 255);
         else if (k <= 40)
-            c = rgb(ramp(k - 24), 255, ramp(40 - k));
+            c = jet_entry(ramp(k - 24), 255, ramp(40 - k));
         else if (k <= 56)
-            c = rgb(255, ramp(56 - k), 0);
+            c = jet_entry(255, ramp(56 - k), 0);
         else
-            c = rgb(ramp(72 - k), 0, 0);
+            c = jet_entry(ramp(72 - k), 0, 0);
         t[std::size_t(k)] = TColor(c);
     }
     t[0] = t[1];
@@ -196,7 +196,7 @@ std::vector<long double> plot3d_z_ticks(long double box_min_z, long double box_m
 }
 
 int plot3d_axis_row(long double azimuth) {
-    const long long a = trunc_to<long long>(azimuth * 180 / pi);
+    const long long a = trunc_to<long long>(azimuth * 180 / plot3d_pi);
     if (a < 0 || a >= 315) return 7;
     return int(a / 45);
 }
@@ -208,7 +208,7 @@ long double plot3d_zoom(int track_bar_position) {
 // ---- view arithmetic ----
 
 long double wrap_angle(long double radians) {
-    const long double turn = 2 * pi;
+    const long double turn = 2 * plot3d_pi;
     long double rest = radians - std::trunc(radians / turn) * turn;
     if (rest < 0) rest += turn;
     if (!(rest < turn)) rest = 0;  // rounding up to a full turn, or not a number
@@ -216,14 +216,14 @@ long double wrap_angle(long double radians) {
 }
 
 long double degrees_to_radians(long double degrees) {
-    return degrees * pi / 180;
+    return degrees * plot3d_pi / 180;
 }
 
 int radians_to_whole_degrees(long double radians) {
     // Whole degrees turned by whole-degree drags come back a hair below the whole number; they
     // must not lose a degree to the truncation.
     constexpr long double noise = 1e-9L;
-    const long double degrees = radians * 180 / pi;
+    const long double degrees = radians * 180 / plot3d_pi;
     return trunc_to<int>(degrees + (degrees < 0 ? -noise : noise));
 }
 
@@ -260,7 +260,7 @@ void paint_plot3d(QImage& image, const plot3d_paint_input_t& in, surf_3d_render_
     r.build_draw_list(draw_list);
     std::array<QRgb, plot3d_colour_count> colours;
     for (int k = 0; k < plot3d_colour_count; ++k)
-        colours[std::size_t(k)] = to_qcolor(plot3d_colour(k)).rgb();
+        colours[std::size_t(k)] = to_qcolor(plot3d_colour(k)).jet_entry();
     const pixels_t pixels{reinterpret_cast<QRgb*>(image.bits()), image.bytesPerLine() / 4,
                           image.width(), image.height()};
     for (std::size_t b = draw_list.size(); b-- > 0;) {

@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr long double degree = std::numbers::pi_v<long double> / 180;
+constexpr long double view_degree = std::numbers::pi_v<long double> / 180;
 
 int whole_degrees(long double radians) {
-    return int(std::lround(double(radians / degree)));
+    return int(std::lround(double(radians / view_degree)));
 }
 
 void send_mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,

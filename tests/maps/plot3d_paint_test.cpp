@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr long double degree = std::numbers::pi_v<long double> / 180;
+constexpr long double plot3d_degree = std::numbers::pi_v<long double> / 180;
 
-TColor rgb(int red, int green, int blue) {
+TColor jet_rgb(int red, int green, int blue) {
     return TColor(std::uint32_t(red) | std::uint32_t(green) << 8 | std::uint32_t(blue) << 16);
 }
 
@@ -37,11 +37,11 @@ TEST(Plot3DColours, FollowTheJetRampAndRepeatItsEnds) {
         int k;
         TColor colour;
     } cases[] = {
-        {0, rgb(0, 0, 143)},    {1, rgb(0, 0, 143)},    {8, rgb(0, 0, 255)},
-        {9, rgb(0, 16, 255)},   {24, rgb(0, 255, 255)}, {25, rgb(16, 255, 239)},
-        {40, rgb(255, 255, 0)}, {41, rgb(255, 239, 0)}, {56, rgb(255, 0, 0)},
-        {57, rgb(239, 0, 0)},   {64, rgb(128, 0, 0)},   {65, rgb(128, 0, 0)},
-        {66, rgb(128, 0, 0)},
+        {0, jet_rgb(0, 0, 143)},    {1, jet_rgb(0, 0, 143)},    {8, jet_rgb(0, 0, 255)},
+        {9, jet_rgb(0, 16, 255)},   {24, jet_rgb(0, 255, 255)}, {25, jet_rgb(16, 255, 239)},
+        {40, jet_rgb(255, 255, 0)}, {41, jet_rgb(255, 239, 0)}, {56, jet_rgb(255, 0, 0)},
+        {57, jet_rgb(239, 0, 0)},   {64, jet_rgb(128, 0, 0)},   {65, jet_rgb(128, 0, 0)},
+        {66, jet_rgb(128, 0, 0)},
     };
     for (const auto& c : cases) EXPECT_EQ(plot3d_colour(c.k).value, c.colour.value) << c.k;
 }
@@ -78,7 +78,7 @@ TEST(Plot3DAxes, PickTheirRowByTheAzimuthsWholeDegrees) {
     } cases[] = {{0, 0},      {44.9L, 0}, {45, 1},     {134, 2}, {180, 4},
                  {314.9L, 6}, {315, 7},   {359.9L, 7}, {-1, 7}};
     for (const auto& c : cases)
-        EXPECT_EQ(plot3d_axis_row(c.degrees * degree), c.row) << double(c.degrees);
+        EXPECT_EQ(plot3d_axis_row(c.degrees * plot3d_degree), c.row) << double(c.degrees);
     EXPECT_DOUBLE_EQ(double(plot3d_zoom(18000)), 1);
     EXPECT_DOUBLE_EQ(double(plot3d_zoom(4000)), 4.5);
 }
@@ -139,10 +139,11 @@ TEST(Plot3DView, WrapsAnglesIntoOneTurnAndTurnsOneDegreePerDraggedPixel) {
         long double degrees, wrapped;
     } cases[] = {{45, 45}, {360, 0}, {-90, 270}, {725, 5}, {-360, 0}};
     for (const auto& c : cases)
-        EXPECT_NEAR(double(wrap_angle(c.degrees * degree) / degree), double(c.wrapped), 1e-9)
+        EXPECT_NEAR(double(wrap_angle(c.degrees * plot3d_degree) / plot3d_degree),
+                    double(c.wrapped), 1e-9)
             << double(c.degrees);
 
-    long double azimuth = 5 * degree, polar = 45 * degree;
+    long double azimuth = 5 * plot3d_degree, polar = 45 * plot3d_degree;
     // Right by 10 and down by 3 pixels: the azimuth drops by 10 degrees (through 0), the polar
     // angle by 3.
     drag_rotation(azimuth, polar, {100, 100}, {110, 103});
