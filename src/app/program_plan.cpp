@@ -5,6 +5,7 @@
 #include "maps/map2d_tab.h"
 #include "maps/map3d_tab.h"
 #include "maps/mapping_settings_form.h"
+#include "maps/plot3d_form.h"
 #include "obd_windows/obd_windows.h"
 #include "scopes/scopes.h"
 #include "settings_tabs/settings_tabs.h"
@@ -21,5 +22,6 @@ startup_plan_t program_plan() {
     plan.dialogs[static_cast<int>(dialog_id::ChangeMappingSettingsForm)] =
         make_change_mapping_settings_form;
     plan.modules[static_cast<int>(module_id::Advanced)] = make_advanced_tab;
+    plan.dialogs[static_cast<int>(dialog_id::Plot3DForm)] = make_plot3d_form;
     return plan;
 }

@@ -262,3 +262,6 @@ QPoint surf_3d_render_t::tick_vector(const rpoint3d_t& p0, const rpoint3d_t& p1,
     const long double len = std::max(std::sqrt(dx * dx + dy * dy), min_tick_length);
     return {trunc_to_pixel(length * dx / len), trunc_to_pixel(length * dy / len)};
 }
+
+surf_3d_render_t SurfaceRenderer;
+std::vector<surf_3d_render_t::user_quad_t> SurfaceDrawList;

@@ -25,7 +25,9 @@ void locate(const std::vector<long double>& pts, long double v, int* i, long dou
         return;
     }
     *i = int(up - pts.begin()) - 1;
-    *t = (v - pts[size_t(*i)]) / (pts[size_t(*i) + 1] - pts[size_t(*i)]);
+    // An interval without width (equal breakpoints, out of order) counts as its start.
+    const long double width = pts[size_t(*i) + 1] - pts[size_t(*i)];
+    *t = width > 0 ? (v - pts[size_t(*i)]) / width : 0;
 }
 
 }  // namespace

@@ -27,6 +27,13 @@ TCanvas& TPaintBox::Canvas() {
     return canvas_;
 }
 
+QImage& TPaintBox::Picture() {
+    fit_picture();
+    canvas_.release();
+    if (!painting_) update();
+    return picture_;
+}
+
 const QImage& TPaintBox::picture() {
     canvas_.release();
     return picture_;

@@ -14,6 +14,9 @@ class TPaintBox : public QWidget {
     explicit TPaintBox(QWidget* parent = nullptr);
 
     TCanvas& Canvas();
+    // The off-screen picture itself, for an owner that writes its pixels (the canvas's painter
+    // is closed first and reopens at the next drawing call); shown like the canvas's drawing.
+    QImage& Picture();
     // Schedules a paint / paints now.
     void Invalidate() { update(); }
     void Repaint() { repaint(); }

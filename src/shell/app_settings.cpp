@@ -201,6 +201,11 @@ void add_later_parts(TMainForm& form, settings_table_t& t) {
         [&links] { return checked_state(links.OscilloscopesMinMax); });
 }
 
+std::optional<plot3d_settings_t> saved_plot3d(const settings_links_t& links) {
+    if (!links.SavePlot3D) return std::nullopt;
+    return links.SavePlot3D();
+}
+
 void add_plot3d(TMainForm& form, settings_table_t& t) {
     settings_links_t& links = form.SettingsLinks();
     auto loaded = std::make_shared<plot3d_settings_t>();
@@ -223,8 +228,9 @@ void add_plot3d(TMainForm& form, settings_table_t& t) {
              plot3d_section, n.key, defaults.*n.field, n.limits,
              [loaded, field = n.field](int v) { (*loaded).*field = v; },
              [&links, field = n.field]() -> std::optional<int> {
-                 if (!links.SavePlot3D) return std::nullopt;
-                 return links.SavePlot3D().*field;
+                 const auto saved = saved_plot3d(links);
+                 if (!saved) return std::nullopt;
+                 return (*saved).*field;
              })
             .phase = setting_phase::first_activation;
     }
@@ -232,8 +238,9 @@ void add_plot3d(TMainForm& form, settings_table_t& t) {
          plot3d_section, "ShowHide", defaults.show_hide,
          [loaded](const QString& v) { loaded->show_hide = v; },
          [&links]() -> std::optional<QString> {
-             if (!links.SavePlot3D) return std::nullopt;
-             return links.SavePlot3D().show_hide;
+             const auto saved = saved_plot3d(links);
+             if (!saved) return std::nullopt;
+             return saved->show_hide;
          })
         .phase = setting_phase::first_activation;
     t.step(setting_phase::first_activation, [&links, loaded] {

@@ -70,9 +70,9 @@ struct settings_links_t {
     std::function<int()> GetLastPort;
     std::function<void(int)> SetLastPort;
     // The 3D view window: applies what was loaded (size, distance, angles, mesh, the settings
-    // toggle) and tells what to save.
+    // toggle) and tells what to save (nothing once the window is gone).
     std::function<void(const plot3d_settings_t&)> LoadPlot3D;
-    std::function<plot3d_settings_t()> SavePlot3D;
+    std::function<std::optional<plot3d_settings_t>()> SavePlot3D;
 };
 
 // Key names of the oscilloscope channel boxes.
