@@ -1,7 +1,7 @@
-// Times controller exchanges against the simulator on a pseudo-terminal and reports each as a
-// ratio to the line's limit: the bytes on the wire at 57600 baud (10 bits a byte with start and
-// stop bit) plus the pauses the protocol demands. A pseudo-terminal has no baud rate, so a ratio
-// near or below 1 means the link code adds nothing that a real line would notice.
+// Times controller exchanges against the simulator paced at the line's speed and reports each as
+// a ratio to what the protocol costs: the bytes on the wire at 57600 baud (10 bits a byte with
+// start and stop bit) plus the pauses the protocol states (protocol_limits.h). A ratio near 1
+// means the link code adds nothing that a real line would notice.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,7 +14,7 @@
 
 namespace {
 
-using bench_support::seconds_per_byte;
+namespace protocol = bench_support::protocol;
 using bench_support::sim_line_t;
 
 // Runs one pass per iteration and reports its mean time against limit_s.
@@ -41,7 +41,7 @@ void ReadEveryParameterWord(benchmark::State& state) {
     sim_line_t line(state);
     constexpr int words = ParameterImage::param_word_count;
     // Each read is a request and an item reply; reads make no pauses of their own.
-    const double limit_s = words * (6 + item_reply_size) * seconds_per_byte;
+    const double limit_s = words * protocol::wire_s(protocol::frame + item_reply_size);
     measure(state, limit_s, [] {
         for (int i = 0; i < words; ++i) {
             if (!read_param(i)) return false;
@@ -53,16 +53,16 @@ BENCHMARK(ReadEveryParameterWord)->Unit(benchmark::kMillisecond);
 
 void ReadLiveRecord(benchmark::State& state) {
     sim_line_t line(state);
-    const double limit_s = (6 + LiveData::reply_size) * seconds_per_byte;
+    const double limit_s = protocol::wire_s(protocol::frame + LiveData::reply_size);
     measure(state, limit_s, [] { return read_live_data(); });
 }
 BENCHMARK(ReadLiveRecord)->Unit(benchmark::kMillisecond);
 
 void WriteParameterWord(benchmark::State& state) {
     sim_line_t line(state);
-    // Three requests and the pauses of 10, 30 and 20 ms before them.
-    const double limit_s = 3 * 6 * seconds_per_byte + 0.060;
-    measure(state, limit_s, [] {
+    // A pseudo-terminal takes the writes at once; a real port's flush waits for the wire, which
+    // the limit includes: this ratio can come out a little below 1.
+    measure(state, protocol::param_write_s(), [] {
         write_param(5);
         return true;
     });

@@ -1,5 +1,5 @@
-// The controller simulator reached as a COM port for the life of one benchmark, and the line's
-// speed the benchmarks compare against.
+// The controller simulator reached as a COM port for the life of one benchmark, paced at the
+// line's speed.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -9,16 +9,16 @@
 
 #include "controller_sim/controller_sim.h"
 #include "link/com_port.h"
+#include "protocol_limits.h"
 
 namespace bench_support {
-
-// 10 bits a byte with start and stop bit at 57600 baud.
-constexpr double seconds_per_byte = 10.0 / 57600.0;
 
 class sim_line_t {
   public:
     explicit sim_line_t(benchmark::State& state, int port = 9) {
         std::string error;
+        // A pseudo-terminal has no wire time of its own: the simulator gives it the line's.
+        sim_.set_paced(true);
         if (!sim_.start({}, &error)) {
             state.SkipWithError(("simulator: " + error).c_str());
             return;

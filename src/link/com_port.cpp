@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,18 @@ namespace {
 constexpr std::size_t max_read_chunk = 65000;
 // How long one write attempt waits for room in a full output queue.
 constexpr int write_wait_ms = 2;
+
+// Sleeps until t on the monotonic clock; signals cannot shorten it.
+void sleep_until(std::chrono::steady_clock::time_point t) {
+    const auto since_epoch = t.time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
+    timespec at{};
+    at.tv_sec = static_cast<time_t>(seconds.count());
+    at.tv_nsec = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds).count());
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+}
 
 bool modem_ioctl_unsupported(int error) {
     return error == ENOTTY || error == EINVAL;
@@ -121,8 +134,17 @@ bool com_port_t::fill(std::size_t n) {
         }
         if (rx_count_ >= n) return true;
 
-        const auto left = deadline - clock::now();
+        const auto now = clock::now();
+        const auto left = deadline - now;
         if (left <= clock::duration::zero()) return false;
+        if (rx_count_ > 0) {
+            // The rest of the reply is on its way: let it arrive rather than wake for every byte.
+            // Never past the deadline, where the read ends after one last look.
+            const auto rest = byte_time * static_cast<long long>(n - rx_count_);
+            sleep_until(
+                std::min(now + std::chrono::duration_cast<clock::duration>(rest), deadline));
+            continue;
+        }
         const auto wait_ms =
             std::chrono::ceil<std::chrono::milliseconds>(left).count();  // never short of the end
         pollfd pfd{fd_, POLLIN, 0};

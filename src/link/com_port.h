@@ -28,6 +28,8 @@ class com_port_t {
     // However much keeps arriving, discarding it never holds the program longer than this.
     static constexpr std::chrono::milliseconds max_discard{1000};
     static constexpr int write_attempts = 4;
+    // One byte's time on the wire at 57600 baud, 10 bits with start and stop bit.
+    static constexpr std::chrono::nanoseconds byte_time{1'000'000'000LL * 10 / 57600};
 
     // capacity is the receive buffer's size; only tests choose anything but the default.
     explicit com_port_t(std::size_t capacity = rx_buffer_size);
@@ -48,6 +50,8 @@ class com_port_t {
 
     // Reads into the receive buffer from offset 0 until at least n bytes are there or the wait
     // has run out; takes everything already queued (surplus bytes stay in the buffer, unused).
+    // Once part of a reply is in, it waits about the wire time of the rest before looking again,
+    // so a reply arriving a byte at a time costs a few wake-ups, not one per byte.
     bool read(std::size_t n);
     // Sends all n bytes and waits until they left; true only when every byte was written.
     bool write(const std::uint8_t* data, std::size_t n);

@@ -63,6 +63,8 @@ TMainForm::TMainForm(main_form_options_t options, QWidget* parent) : QMainWindow
     TimerVisualization = new QTimer(this);
     TimerVisualization->setObjectName("TimerVisualization");
     TimerVisualization->setInterval(100);
+    // A coarse timer may fire 5 ms off; live polls and the plots expect a steady 100 ms.
+    TimerVisualization->setTimerType(Qt::PreciseTimer);
     connect(TimerVisualization, &QTimer::timeout, this, &TMainForm::TimerVisualizationTimer);
 
     PanelsState.Activated = false;

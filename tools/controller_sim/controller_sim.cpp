@@ -92,6 +92,9 @@ struct controller_sim_t::impl_t {
     int wake_read = -1;
     int wake_write = -1;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> paced{false};
+    // Paced: when the last request byte so far has crossed the wire.
+    std::chrono::steady_clock::time_point line_in_free{};
     std::string link;
     std::thread thread;
 
@@ -192,8 +195,30 @@ struct controller_sim_t::impl_t {
         }
         for (const auto& chunk : chunks) {
             if (!pause(chunk.delay_ms)) return;
-            write_all(chunk.bytes);
+            if (paced) {
+                write_paced(chunk.bytes);
+            } else {
+                write_all(chunk.bytes);
+            }
         }
+    }
+
+    // One byte at a time, each when it would have left a UART at the line's speed.
+    void write_paced(const bytes_t& bytes) {
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t k = 0; k < bytes.size() && master >= 0 && !stopping; ++k) {
+            std::this_thread::sleep_until(start + controller_sim_t::byte_time * (k + 1));
+            write_all(bytes_t(bytes.begin() + k, bytes.begin() + k + 1));
+        }
+    }
+
+    // Paced: the moment a piece of n bytes that reached the pseudo-terminal at `at` would be
+    // complete on the line, waited for before it is served.
+    std::chrono::steady_clock::time_point receive_paced(std::size_t n,
+                                                        std::chrono::steady_clock::time_point at) {
+        line_in_free = std::max(line_in_free, at) + controller_sim_t::byte_time * n;
+        std::this_thread::sleep_until(line_in_free);
+        return line_in_free;
     }
 
     void run() {
@@ -227,7 +252,7 @@ struct controller_sim_t::impl_t {
             }
             const auto at = std::chrono::steady_clock::now();
             for (const auto& piece : framer.feed(buffer, std::size_t(got))) {
-                serve(piece, at);
+                serve(piece, paced ? receive_paced(piece.bytes.size(), at) : at);
                 if (master < 0 || stopping) break;
             }
         }
@@ -397,6 +422,10 @@ bool controller_sim_t::wait_for_frames(std::size_t count, int timeout_ms) const 
     std::unique_lock lock(impl_->mutex);
     return impl_->frames_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
                                           [&] { return impl_->frames.size() >= count; });
+}
+
+void controller_sim_t::set_paced(bool paced) {
+    impl_->paced = paced;
 }
 
 void controller_sim_t::set_log_file(const std::string& path) {

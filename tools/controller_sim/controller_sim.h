@@ -76,6 +76,13 @@ class controller_sim_t {
     bool wait_for_frames(std::size_t count, int timeout_ms) const;
     // Frames are also written, one line each with a timestamp, to this file when set.
     void set_log_file(const std::string& path);
+    // Paced, the simulator moves bytes at the line's speed (57600 baud, 10 bits a byte) as a real
+    // controller on a serial line would: a request counts as received only once its bytes could
+    // have crossed the wire, and replies go out one byte at a time, each at its wire time. A
+    // pseudo-terminal alone delivers everything at once. Off by default.
+    void set_paced(bool paced);
+    // The wire time of one byte at the line's speed.
+    static constexpr std::chrono::nanoseconds byte_time{1'000'000'000LL * 10 / 57600};
     // Why requests were ignored (a store step out of sequence, an index out of range, an
     // unknown code) and which bytes were skipped to find the next request, in order.
     std::vector<std::string> notes() const;

@@ -15,7 +15,7 @@ namespace {
 void usage(std::FILE* to) {
     std::fputs(
         "usage: lantera-sim [--family duro|pikar|unknown] [--version N] [--link PATH]\n"
-        "                   [--image FILE] [--log FILE] [--blank]\n"
+        "                   [--image FILE] [--log FILE] [--blank] [--paced]\n"
         "                   [--no-obd] [--obd-version SW,REV,HW] [--obd-protocol N]\n"
         "                   [--obd-search N] [--obd-dtc CODES] [--obd-frames N]\n"
         "                   [--obd-vin TEXT] [--obd-loss no-link|silent] [--obd-loss-after S]\n"
@@ -26,6 +26,7 @@ void usage(std::FILE* to) {
         "  --image    load a 463-byte parameter file into the working values\n"
         "  --log      write every received frame with a timestamp to FILE\n"
         "  --blank    a controller never set up (parameter word 0 = 0xFFFF)\n"
+        "  --paced    move bytes at the line's speed (57600 baud), replies a byte at a time\n"
         "  --no-obd          the controller has no OBD interface\n"
         "  --obd-version     interface software version, revision letter and hardware\n"
         "                    version (default 36,C,2; VPW needs 35, PWM 36)\n"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     std::uint8_t version = 0x12;
     std::string link, image, log;
     bool blank = false;
+    bool paced = false;
     bool obd_present = true;
     std::uint8_t obd_sw = 36, obd_hw = 2;
     char obd_revision = 'C';
@@ -134,6 +136,8 @@ int main(int argc, char** argv) {
             log = value();
         } else if (arg == "--blank") {
             blank = true;
+        } else if (arg == "--paced") {
+            paced = true;
         } else if (arg == "--no-obd") {
             obd_present = false;
         } else if (arg == "--obd-version") {
@@ -213,6 +217,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (blank) simulator.set_param(0, 0xFFFF);
+    simulator.set_paced(paced);
     simulator.set_obd_interface(obd_present, obd_sw, obd_revision, obd_hw);
     simulator.set_obd_car_protocol(std::uint8_t(obd_protocol), int(obd_search));
     simulator.set_obd_trouble_codes(obd_codes);

@@ -1,0 +1,83 @@
+#!/bin/sh
+# The program polling live data, side by side with a minimal Qt poller: each talks to its own
+# simulator paced at the line's speed (replies a byte at a time, as from a bare UART). Prints the
+# CPU of both (share of one core), their ratio, and the p50/p99/max deviation from 100 ms of the
+# intervals between the program's ticks and between the poller's polls, as the simulators saw
+# them. KEEP_LOGS=DIR keeps the simulators' frame logs.
+# Usage: bench/live_poll.sh [BUILD_DIR [SECONDS]]   (defaults: build, 60)
+set -eu
+build=$(cd "${1:-build}" && pwd)
+seconds=${2:-60}
+work=$(mktemp -d)
+pids=""
+cleanup() {
+    for p in $pids; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    [ -n "${KEEP_LOGS:-}" ] && cp "$work"/*.log "$KEEP_LOGS"/ 2>/dev/null; rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+# The program keeps app.ini beside itself: a copy of the program gets a fresh one (port 1).
+mkdir "$work/app"
+cp -r "$build/src/app/lantera" "$build/src/app/localization" "$build"/src/app/*.ecu "$work/app/"
+
+"$build/tools/controller_sim/lantera-sim" --paced --link "$work/line_a" --log "$work/a.log" \
+    >/dev/null &
+pids="$pids $!"
+"$build/tools/controller_sim/lantera-sim" --paced --link "$work/line_b" --log "$work/b.log" \
+    >/dev/null &
+pids="$pids $!"
+while [ ! -e "$work/line_a" ] || [ ! -e "$work/line_b" ]; do sleep 0.1; done
+
+LANTERA_COM1="$work/line_a" QT_QPA_PLATFORM=offscreen "$work/app/lantera" >/dev/null 2>&1 &
+program=$!
+pids="$pids $program"
+"$build/bench/min_poller" "$work/line_b" &
+poller=$!
+pids="$pids $poller"
+
+# Measure once the program is connected and polling: its first live requests are in the log.
+until [ "$(grep -c ' 56 00 00 00 56 3B$' "$work/a.log" 2>/dev/null)" -ge 5 ]; do sleep 0.2; done
+
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+mark() { awk '{ print $1 }' /proc/uptime; }
+start=$(mark)
+p0=$(ticks $program)
+q0=$(ticks $poller)
+t0_ms=$(tail -n 1 "$work/a.log" | cut -d' ' -f1)
+sleep "$seconds"
+p1=$(ticks $program)
+q1=$(ticks $poller)
+end=$(mark)
+
+python3 - "$work/a.log" "$work/b.log" "$t0_ms" "$start" "$end" "$p0" "$p1" "$q0" "$q1" \
+    "$(getconf CLK_TCK)" <<'PY'
+import sys
+a, b, t0, start, end, p0, p1, q0, q1, hz = sys.argv[1:]
+wall = float(end) - float(start)
+hz = float(hz)
+cpu_p = (int(p1) - int(p0)) / hz / wall * 100
+cpu_q = (int(q1) - int(q0)) / hz / wall * 100
+
+# A tick sends one request: the live record's, or on every third tick of an OBD session the OBD
+# interface's poll; either marks the tick.
+def intervals(path, since_ms):
+    times = []
+    for line in open(path):
+        parts = line.split(' ', 1)
+        if len(parts) == 2 and not parts[0].startswith('#'):
+            times.append(float(parts[0]))
+    times = [t for t in times if t >= since_ms][: int(wall * 10) + 1]
+    return [abs((y - x) - 100.0) for x, y in zip(times, times[1:])]
+
+def pct(values, q):
+    s = sorted(values)
+    return s[min(len(s) - 1, int(q * len(s)))] if s else float('nan')
+
+print(f"run {wall:.1f} s")
+print(f"CPU program {cpu_p:.2f} %  minimal poller {cpu_q:.2f} %  ratio {cpu_p / cpu_q if cpu_q else float('inf'):.2f}")
+for name, path, since in (("program", a, float(t0)), ("minimal poller", b, 0.0)):
+    d = intervals(path, since)
+    print(f"{name}: {len(d)} intervals, deviation from 100 ms p50 {pct(d, .5):.2f} ms "
+          f"p99 {pct(d, .99):.2f} ms max {max(d) if d else float('nan'):.2f} ms")
+PY
