@@ -112,7 +112,9 @@ class ParametersPictures : public ParametersTest {
     }
 };
 
-TEST_F(ParametersPictures, FitEveryControlAndTextAtEverySizeInBothLanguages) {
+// English and Polish at every size; the other offered languages at the smallest common screen
+// and at full HD, where their longer or taller texts would show first.
+TEST_F(ParametersPictures, FitEveryControlAndTextAtEverySizeInEveryLanguage) {
     struct case_t {
         std::uint8_t type;
         int width, height;
@@ -123,9 +125,12 @@ TEST_F(ParametersPictures, FitEveryControlAndTextAtEverySizeInBothLanguages) {
     identify(0x83);
     make_window();
     installers_image();
-    for (QAction* lang : {form->MenuEnglish, form->MenuPolish}) {
+    for (QAction* lang : {form->MenuEnglish, form->MenuPolish, form->MenuDeutsh,
+                          form->MenuRussian, form->MenuRomanian, form->MenuThai}) {
         language(lang);
+        const bool every_size = lang == form->MenuEnglish || lang == form->MenuPolish;
         for (const case_t& c : cases) {
+            if (!every_size && c.width != 800 && c.height != 1080) continue;
             identify(c.type);
             reload();
             show_at(c.width, c.height);
@@ -186,11 +191,12 @@ TEST_F(ParametersPictures, SavesPicturesOfThePageAndTheDialogs) {
     for (int n = 0; n < 4; ++n) set_word(param_word::reserve_threshold1 + n, 834 * (n + 1));
     live_data().words[live_word::reserve_sensor] = 2084;
     identify(0x83, true);
-    for (QAction* lang : {form->MenuEnglish, form->MenuPolish}) {
+    for (QAction* lang : {form->MenuEnglish, form->MenuPolish, form->MenuDeutsh,
+                          form->MenuRussian, form->MenuRomanian, form->MenuThai}) {
         language(lang);
         reload();
         focus(tab().ComboBoxInjectorsHeating);
-        const QString suffix = lang == form->MenuEnglish ? "en" : "pl";
+        const QString suffix = lang->objectName().mid(4).toLower();
         for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
             show_at(size.width(), size.height());
             save(form.get(), QString("lantera_parameters_%1x%2_%3.png")
@@ -212,7 +218,8 @@ TEST_F(ParametersPictures, SavesPicturesOfThePageAndTheDialogs) {
             d->hide();
         }
     }
-    // A Pikar controller with a long injector type name (Polish is still chosen).
+    // A Pikar controller with a long injector type name, in Polish.
+    language(form->MenuPolish);
     identify(0x44, true);
     set_word(param_word::flags22, 0);
     set_word(param_word::flags54, word54::injector_type_high & 0);

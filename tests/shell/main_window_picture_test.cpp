@@ -8,11 +8,12 @@
 
 namespace {
 
-// The frame at a common size, in each shipped language, saved for a look.
+// The frame at a common size, in each offered language, saved for a look.
 TEST_F(ShellTest, MainWindowDrawsItsFrameAt1024x768) {
     make_form({"lantera", "duro"}, false);
     start_form();
-    for (QAction* item : {form->MenuEnglish, form->MenuPolish}) {
+    for (QAction* item : {form->MenuEnglish, form->MenuPolish, form->MenuDeutsh, form->MenuRussian,
+                          form->MenuRomanian, form->MenuThai}) {
         item->trigger();
         form->resize(1024, 768);
         form->show();
