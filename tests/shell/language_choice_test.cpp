@@ -120,8 +120,10 @@ TEST_F(Language, EveryOfferedLanguageAppliesFromItsShippedFiles) {
             << form->Texts().mismatches(lang).join("\n").toStdString();
         EXPECT_FALSE(form->MenuFile->title().isEmpty());
         EXPECT_EQ(form->font().family(), lang.decoded_font_name());
-        for (QAction* other : form->LanguageItems->actions())
-            if (other->isVisible()) EXPECT_FALSE(other->text().isEmpty()) << other->objectName();
+        for (QAction* other : form->LanguageItems->actions()) {
+            if (!other->isVisible()) continue;
+            EXPECT_FALSE(other->text().isEmpty()) << other->objectName().toStdString();
+        }
         // The language's face itself draws every letter of its texts (Thai needs a Thai font
         // installed; a fallback face would give the window mixed and badly measured text).
         const QFontMetrics metrics(form->font());

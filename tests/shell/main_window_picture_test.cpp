@@ -14,10 +14,13 @@ TEST_F(ShellTest, MainWindowDrawsItsFrameAt1024x768) {
     start_form();
     for (QAction* item : {form->MenuEnglish, form->MenuPolish, form->MenuDeutsh, form->MenuRussian,
                           form->MenuRomanian, form->MenuThai}) {
+        SCOPED_TRACE(item->objectName().toStdString());
         item->trigger();
         form->resize(1024, 768);
         form->show();
         QCoreApplication::processEvents();
+        // A language's face can change the menu bar's height, and with it the client area.
+        form->PanelsState.Layout.Coalescer->settle();
         form->TimerVisualization->stop();
         const QImage picture = form->grab().toImage();
         EXPECT_EQ(picture.size(), form->size());
