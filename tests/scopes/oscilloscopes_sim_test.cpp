@@ -90,9 +90,10 @@ TEST_F(SimulatedOscilloscopes, SavesPicturesOfFourRunningTraces) {
         if (i % 10 == 0) paint();
     }
     ASSERT_GE(t.Channel(rpm_box).count(), 120);
-    for (QAction* lang : {form->MenuEnglish, form->MenuPolish}) {
+    for (QAction* lang : {form->MenuEnglish, form->MenuPolish, form->MenuDeutsh,
+                          form->MenuRussian, form->MenuRomanian, form->MenuThai}) {
         language(lang);
-        const QString suffix = lang == form->MenuEnglish ? "en" : "pl";
+        const QString suffix = lang->objectName().mid(4).toLower();
         for (bool extremes : {false, true}) {
             t.CheckBoxTabOscilloscopesPlotSetMinMax->setChecked(extremes);
             for (QSize size : {QSize(800, 600), QSize(1280, 1024)}) {
