@@ -90,8 +90,7 @@ TEST_F(SimulatedOscilloscopes, SavesPicturesOfFourRunningTraces) {
         if (i % 10 == 0) paint();
     }
     ASSERT_GE(t.Channel(rpm_box).count(), 120);
-    for (QAction* lang : {form->MenuEnglish, form->MenuPolish, form->MenuDeutsh,
-                          form->MenuRussian, form->MenuRomanian, form->MenuThai}) {
+    for (QAction* lang : offered_languages()) {
         language(lang);
         const QString suffix = lang->objectName().mid(4).toLower();
         for (bool extremes : {false, true}) {

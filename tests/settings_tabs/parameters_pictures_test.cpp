@@ -125,8 +125,7 @@ TEST_F(ParametersPictures, FitEveryControlAndTextAtEverySizeInEveryLanguage) {
     identify(0x83);
     make_window();
     installers_image();
-    for (QAction* lang : {form->MenuEnglish, form->MenuPolish, form->MenuDeutsh,
-                          form->MenuRussian, form->MenuRomanian, form->MenuThai}) {
+    for (QAction* lang : offered_languages()) {
         language(lang);
         const bool every_size = lang == form->MenuEnglish || lang == form->MenuPolish;
         for (const case_t& c : cases) {
@@ -191,8 +190,7 @@ TEST_F(ParametersPictures, SavesPicturesOfThePageAndTheDialogs) {
     for (int n = 0; n < 4; ++n) set_word(param_word::reserve_threshold1 + n, 834 * (n + 1));
     live_data().words[live_word::reserve_sensor] = 2084;
     identify(0x83, true);
-    for (QAction* lang : {form->MenuEnglish, form->MenuPolish, form->MenuDeutsh,
-                          form->MenuRussian, form->MenuRomanian, form->MenuThai}) {
+    for (QAction* lang : offered_languages()) {
         language(lang);
         reload();
         focus(tab().ComboBoxInjectorsHeating);

@@ -108,8 +108,7 @@ TEST_F(Language, AMissingLanguageFileKeepsTheCurrentLanguage) {
 // message, and every text the windows take from the table is set.
 TEST_F(Language, EveryOfferedLanguageAppliesFromItsShippedFiles) {
     message_box_script_t boxes;
-    for (QAction* item : form->LanguageItems->actions()) {
-        if (!item->isVisible()) continue;
+    for (QAction* item : offered_languages()) {
         SCOPED_TRACE(item->objectName().toStdString());
         item->trigger();
         EXPECT_TRUE(boxes.calls().empty())
@@ -120,10 +119,8 @@ TEST_F(Language, EveryOfferedLanguageAppliesFromItsShippedFiles) {
             << form->Texts().mismatches(lang).join("\n").toStdString();
         EXPECT_FALSE(form->MenuFile->title().isEmpty());
         EXPECT_EQ(form->font().family(), lang.decoded_font_name());
-        for (QAction* other : form->LanguageItems->actions()) {
-            if (!other->isVisible()) continue;
+        for (QAction* other : offered_languages())
             EXPECT_FALSE(other->text().isEmpty()) << other->objectName().toStdString();
-        }
         // The language's face itself draws every letter of its texts (Thai needs a Thai font
         // installed; a fallback face would give the window mixed and badly measured text).
         const QFontMetrics metrics(form->font());

@@ -12,8 +12,7 @@ namespace {
 TEST_F(ShellTest, MainWindowDrawsItsFrameAt1024x768) {
     make_form({"lantera", "duro"}, false);
     start_form();
-    for (QAction* item : {form->MenuEnglish, form->MenuPolish, form->MenuDeutsh, form->MenuRussian,
-                          form->MenuRomanian, form->MenuThai}) {
+    for (QAction* item : offered_languages()) {
         SCOPED_TRACE(item->objectName().toStdString());
         item->trigger();
         form->resize(1024, 768);

@@ -114,8 +114,7 @@ TEST_F(PanelsTest, FitsEveryControlAndTextAtEverySizeInEveryLanguage) {
     form->ResetPanels();
     // The OBD group shows whenever the car's link is up; check it as shown.
     left().GroupBoxLeftPanelOBD->show();
-    for (QAction* lang : {form->MenuEnglish, form->MenuPolish, form->MenuDeutsh,
-                          form->MenuRussian, form->MenuRomanian, form->MenuThai}) {
+    for (QAction* lang : offered_languages()) {
         language(lang);
         const bool every_size = lang == form->MenuEnglish || lang == form->MenuPolish;
         for (const case_t& c : cases) {
