@@ -266,19 +266,16 @@ class SimulatedParameters : public ParametersTest {
         sent();
     }
 
-    // Waits until the line has been quiet for a moment.
-    void settle() {
-        std::size_t seen = sim.frames().size();
-        while (sim.wait_for_frames(seen + 1, 150)) seen = sim.frames().size();
-    }
-
-    // The requests that reached the simulator since the last look, as [code, p1, p2, p3].
+    // The requests that reached the simulator since the last look, as [code, p1, p2, p3]. Writes
+    // are not answered, so an identification first makes sure the simulator has taken every
+    // request sent before it (that identification is left out).
     requests_t sent() {
-        settle();
+        EXPECT_EQ(identify_controller(), identify_known_family);
         requests_t out;
         for (const sim::frame_record_t& f : sim.frames())
             out.push_back(test_support::bytes_t(f.bytes.begin(), f.bytes.begin() + 4));
         sim.clear_frames();
+        if (!out.empty() && out.back()[0] == 'I') out.pop_back();
         return out;
     }
 
