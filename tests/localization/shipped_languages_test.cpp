@@ -106,7 +106,12 @@ TEST_P(ShippedLanguage, SeparatesEveryIdFromItsTextByAPunctuationMark) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLanguages, ShippedLanguage,
-                         ::testing::Values("angielski", "polski"),
-                         [](const auto& info) { return std::string(info.param); });
+                         ::testing::Values("angielski", "polski", "niemiecki", "rosyjski",
+                                           "_corvane.rumunski", "tajski"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase_if(name, [](char c) { return !std::isalnum(c); });
+                             return name;
+                         });
 
 }  // namespace

@@ -89,9 +89,9 @@ TEST_F(SimulatedOscilloscopes, ShowsFourRunningTracesInEveryLanguageAndSize) {
         if (i % 10 == 0) paint();
     }
     ASSERT_GE(t.Channel(rpm_box).count(), 120);
-    for (QAction* lang : {form->MenuEnglish, form->MenuPolish}) {
+    for (QAction* lang : offered_languages()) {
         language(lang);
-        const QString suffix = lang == form->MenuEnglish ? "en" : "pl";
+        const QString suffix = lang->objectName().mid(4).toLower();
         for (bool extremes : {false, true}) {
             t.CheckBoxTabOscilloscopesPlotSetMinMax->setChecked(extremes);
             for (QSize size : {QSize(800, 600), QSize(1280, 1024)}) {

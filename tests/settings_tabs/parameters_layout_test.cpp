@@ -1,5 +1,5 @@
 // The Parameters page and its dialogs as an installer sees them: at small, design and large
-// sizes, in both shipped languages and for both families, every control lies inside its group,
+// sizes, in every offered language and for both families, every control lies inside its group,
 // the shown controls do not overlap and their texts fit.
 #include "layout/frame_layout.h"
 #include "link/live_data.h"
@@ -83,7 +83,9 @@ class ParametersLayout : public ParametersTest {
     }
 };
 
-TEST_F(ParametersLayout, FitEveryControlAndTextAtEverySizeInBothLanguages) {
+// English and Polish at every size; the other offered languages at the smallest common screen
+// and at full HD, where their longer or taller texts would show first.
+TEST_F(ParametersLayout, FitEveryControlAndTextAtEverySizeInEveryLanguage) {
     struct case_t {
         std::uint8_t type;
         int width, height;
@@ -94,9 +96,11 @@ TEST_F(ParametersLayout, FitEveryControlAndTextAtEverySizeInBothLanguages) {
     identify(0x83);
     make_window();
     installers_image();
-    for (QAction* lang : {form->MenuEnglish, form->MenuPolish}) {
+    for (QAction* lang : offered_languages()) {
         language(lang);
+        const bool every_size = lang == form->MenuEnglish || lang == form->MenuPolish;
         for (const case_t& c : cases) {
+            if (!every_size && c.width != 800 && c.height != 1080) continue;
             identify(c.type);
             reload();
             show_at(c.width, c.height);
@@ -146,7 +150,7 @@ TEST_F(ParametersLayout, PlacesThePageOnItsDesignGridAt800x600) {
 }
 
 // An installer's varied settings, with the dialogs open on them: the page and every dialog
-// still fit, in both languages and for both families.
+// still fit, in every offered language and for both families.
 TEST_F(ParametersLayout, FitThePageAndTheDialogsWithAnInstallersSettings) {
     identify(0x83);
     make_window();
@@ -157,7 +161,7 @@ TEST_F(ParametersLayout, FitThePageAndTheDialogsWithAnInstallersSettings) {
     for (int n = 0; n < 4; ++n) set_word(param_word::reserve_threshold1 + n, 834 * (n + 1));
     live_data().words[live_word::reserve_sensor] = 2084;
     identify(0x83, true);
-    for (QAction* lang : {form->MenuEnglish, form->MenuPolish}) {
+    for (QAction* lang : offered_languages()) {
         language(lang);
         reload();
         focus(tab().ComboBoxInjectorsHeating);
@@ -177,7 +181,8 @@ TEST_F(ParametersLayout, FitThePageAndTheDialogsWithAnInstallersSettings) {
             d->hide();
         }
     }
-    // A Pikar controller with a long injector type name (Polish is still chosen).
+    // A Pikar controller with a long injector type name, in Polish.
+    language(form->MenuPolish);
     identify(0x44, true);
     set_word(param_word::flags22, 0);
     set_word(param_word::flags54, word54::injector_type_high & 0);

@@ -3,6 +3,8 @@
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 
 #include "localization/lang_data.h"
@@ -92,14 +94,43 @@ TEST_F(Language, AMissingLanguageFileKeepsTheCurrentLanguage) {
     form->MenuPolish->trigger();
     message_box_script_t boxes;
     log.clear();
-    form->MenuRussian->trigger();  // no file for it is shipped
+    form->MenuUkrainian->trigger();  // no file for it is shipped
     ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_TRUE(boxes.calls()[0].text.contains("rosyjski.txt"));
+    EXPECT_TRUE(boxes.calls()[0].text.contains("ukrainski.txt"));
     EXPECT_EQ(trash->GetLocalization().current_language(), "polski");
-    EXPECT_EQ(trash->GetLocalization().find("rosyjski"), nullptr);
+    EXPECT_EQ(trash->GetLocalization().find("ukrainski"), nullptr);
     EXPECT_EQ(checked_language(), form->MenuPolish);
     EXPECT_TRUE(form->Texts().mismatches(table("polski")).isEmpty());
     EXPECT_TRUE(calls("refresh").empty());
+}
+
+// Each language the menu offers has its files in the program folder: choosing it shows no
+// message, and every text the windows take from the table is set.
+TEST_F(Language, EveryOfferedLanguageAppliesFromItsShippedFiles) {
+    message_box_script_t boxes;
+    for (QAction* item : offered_languages()) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        item->trigger();
+        EXPECT_TRUE(boxes.calls().empty())
+            << (boxes.calls().empty() ? "" : boxes.calls()[0].text.toStdString());
+        EXPECT_EQ(checked_language(), item);
+        const lang_data_t& lang = table(trash->GetLocalization().current_language().constData());
+        EXPECT_TRUE(form->Texts().mismatches(lang).isEmpty())
+            << form->Texts().mismatches(lang).join("\n").toStdString();
+        EXPECT_FALSE(form->MenuFile->title().isEmpty());
+        EXPECT_EQ(form->font().family(), lang.decoded_font_name());
+        for (QAction* other : offered_languages())
+            EXPECT_FALSE(other->text().isEmpty()) << other->objectName().toStdString();
+        // The language's face itself draws every letter of its texts (Thai needs a Thai font
+        // installed; a fallback face would give the window mixed and badly measured text).
+        const QFontMetrics metrics(form->font());
+        QString missing;
+        for (const auto& [id, bytes] : lang.texts)
+            for (const QChar c : lang.decoded(TextId(id)))
+                if (!c.isSpace() && !metrics.inFont(c) && !missing.contains(c)) missing += c;
+        EXPECT_TRUE(missing.isEmpty()) << QFontInfo(form->font()).family().toStdString()
+                                       << " lacks \"" << missing.toStdString() << "\"";
+    }
 }
 
 TEST_F(Language, NeverOpensALanguageFileThatIsNoRegularFile) {

@@ -7,15 +7,18 @@
 
 namespace {
 
-// The frame at a common size, in each shipped language.
+// The frame at a common size, in each offered language.
 TEST_F(ShellTest, MainWindowDrawsItsFrameAt1024x768) {
     make_form({"lantera", "duro"}, false);
     start_form();
-    for (QAction* item : {form->MenuEnglish, form->MenuPolish}) {
+    for (QAction* item : offered_languages()) {
+        SCOPED_TRACE(item->objectName().toStdString());
         item->trigger();
         form->resize(1024, 768);
         form->show();
         QCoreApplication::processEvents();
+        // A language's face can change the menu bar's height, and with it the client area.
+        form->PanelsState.Layout.Coalescer->settle();
         form->TimerVisualization->stop();
         const QImage picture = form->grab().toImage();
         EXPECT_EQ(picture.size(), form->size());

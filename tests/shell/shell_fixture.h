@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,14 @@ class ShellTest : public ::testing::Test {
             QFile::remove(folder.program() + "/localization/" + name);
             QFile::copy(source.filePath(name), folder.program() + "/localization/" + name);
         }
+    }
+
+    // The languages the menu offers, in menu order.
+    std::vector<QAction*> offered_languages() const {
+        std::vector<QAction*> out;
+        for (QAction* item : form->LanguageItems->actions())
+            if (item->isVisible()) out.push_back(item);
+        return out;
     }
 
     void write_language_file(const QString& name, const QByteArray& bytes) {

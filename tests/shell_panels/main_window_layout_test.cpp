@@ -23,10 +23,13 @@ struct case_t {
     int width, height;
 };
 
-TEST_F(PanelsTest, FitsEveryControlAndTextAtEverySizeInBothLanguages) {
+// English and Polish at every size; the other offered languages at the smallest common screen
+// and at full HD, where their longer or taller texts would show first.
+TEST_F(PanelsTest, FitsEveryControlAndTextAtEverySizeInEveryLanguage) {
     const case_t cases[] = {{0x83, 640, 480},   {0x83, 800, 600},   {0x83, 1024, 700},
-                            {0x83, 1280, 1024}, {0x83, 1920, 1200}, {0x44, 640, 480},
-                            {0x44, 800, 600},   {0x44, 1920, 1200}};
+                            {0x83, 1280, 1024}, {0x83, 1920, 1080}, {0x83, 1920, 1200},
+                            {0x44, 640, 480},   {0x44, 800, 600},   {0x44, 1920, 1080},
+                            {0x44, 1920, 1200}};
     identify(0x83);
     make_panels_form();
     set_lambda_probe1_type(1);
@@ -34,9 +37,11 @@ TEST_F(PanelsTest, FitsEveryControlAndTextAtEverySizeInBothLanguages) {
     form->ResetPanels();
     // The OBD group shows whenever the car's link is up; check it as shown.
     left().GroupBoxLeftPanelOBD->show();
-    for (QAction* lang : {form->MenuEnglish, form->MenuPolish}) {
+    for (QAction* lang : offered_languages()) {
         language(lang);
+        const bool every_size = lang == form->MenuEnglish || lang == form->MenuPolish;
         for (const case_t& c : cases) {
+            if (!every_size && c.width != 800 && c.height != 1080) continue;
             identify(c.type);
             reload();
             left().GroupBoxLeftPanelOBD->show();

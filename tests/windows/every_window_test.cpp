@@ -36,8 +36,10 @@ TEST_P(EveryWindow, FitsInEveryLanguage) {
         },
         &errors))
         << errors.join('\n').toStdString();
-    EXPECT_TRUE(languages.contains("MenuEnglish"));
-    EXPECT_TRUE(languages.contains("MenuPolish"));
+    // Every offered language has its files, so the walk shows each of them.
+    for (const char* item :
+         {"MenuEnglish", "MenuPolish", "MenuDeutsh", "MenuRussian", "MenuRomanian", "MenuThai"})
+        EXPECT_TRUE(languages.contains(item)) << item;
     EXPECT_TRUE(windows.contains("MainForm 800x600"));
     // The dialogs of connecting and of the Parameters tab are made in either family.
     for (dialog_id id :
