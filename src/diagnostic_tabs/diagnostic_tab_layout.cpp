@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int page_width = 540;
-constexpr int page_height = 520;
 constexpr int part_width = 525;
 constexpr int driver_height = 269;
 constexpr int obd_height = 169;
@@ -39,14 +37,14 @@ std::string lamp(int n) {
 void layout_diagnostic_tab(layout_table_t& t) {
     t.parent("TabDiagnostic");
     t.row("GroupBoxDiagnosticDriverError")
-        .h(page_width, {8, part_width, 14})
-        .v(page_height, {8, driver_height, 14});
+        .h(tab_page_width, {8, part_width, 14})
+        .v(tab_page_height, {8, driver_height, 14});
     t.row("GroupBoxDiagnosticOBDError")
-        .h(page_width, {8, part_width, 14})
-        .v(page_height, {276, obd_height, 14});
+        .h(tab_page_width, {8, part_width, 14})
+        .v(tab_page_height, {276, obd_height, 14});
     t.row("GroupBoxInjectorsStatus")
-        .h(page_width, {8, part_width, 14})
-        .v(page_height, {452, injectors_height, 14});
+        .h(tab_page_width, {8, part_width, 14})
+        .v(tab_page_height, {452, injectors_height, 14});
 
     t.parent("GroupBoxDiagnosticDriverError");
     t.row("GroupBoxCurrentError")

@@ -21,6 +21,10 @@
 
 #include "layout/control_resizer.h"
 
+// The tab area of the design, the size every tab page keys its rows to.
+constexpr int tab_page_width = 540;
+constexpr int tab_page_height = 520;
+
 // Finds a control by its name; null when there is none.
 using control_finder_t = std::function<QObject*(std::string_view name)>;
 

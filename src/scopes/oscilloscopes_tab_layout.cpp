@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int page_width = 540;
-constexpr int page_height = 520;
 constexpr int panel_width = 524;  // the plot panel
 constexpr int param_width = 510;  // the parameter panel
 constexpr int group_width = 494;  // the two channel groups
@@ -99,16 +97,16 @@ void layout_oscilloscopes_tab(layout_table_t& t) {
     t.parent("TabOscilloscopes");
     for (int a = 0; a < 3; ++a)
         t.named(std::string("PanelTabOscilloscopesPlot") + arrangements[a].suffix, 3, false)
-            .v(page_height, {0, arrangements[a].plot_height, 0});
+            .v(tab_page_height, {0, arrangements[a].plot_height, 0});
     t.row("PanelTabOscilloscopesPlot")
-        .h(page_width, {7, panel_width, 0})
+        .h(tab_page_width, {7, panel_width, 0})
         .v_as("PanelTabOscilloscopesPlotShowDuro");
     const int param_tops[3] = {328, 368, 456};
     for (int a = 0; a < 3; ++a)
         t.named(std::string("GroupBoxTabOscilloscopesParam") + arrangements[a].suffix, 3, false)
-            .v(page_height, {param_tops[a], arrangements[a].param_height, 13});
+            .v(tab_page_height, {param_tops[a], arrangements[a].param_height, 13});
     t.row("GroupBoxTabOscilloscopesParam")
-        .h(page_width, {15, param_width, 13})
+        .h(tab_page_width, {15, param_width, 13})
         .v_as("GroupBoxTabOscilloscopesParamShowDuro");
 
     // The plot panel: the left legend column (its title labels over the box's two ends), the

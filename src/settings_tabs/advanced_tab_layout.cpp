@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int page_width = 540;
-constexpr int page_height = 520;
 constexpr int box_height = 420;     // the scroll box at the design size
 constexpr int section_width = 519;  // a section, 21 narrower than the scroll box
 constexpr int folded_height = 37;   // a folded section: its title bar alone
@@ -56,17 +54,17 @@ std::string name(const char* prefix, const char* key, const char* suffix = "") {
 void layout_advanced_tab(layout_table_t& t) {
     t.parent("TabAdvanced");
     t.row("ScrollBoxAdvanced")
-        .h(page_width, {0, 540, 0})
+        .h(tab_page_width, {0, 540, 0})
         .h(900, {0, 900, 0})
-        .v(page_height, {0, 420, 0});
-    t.row("LabelAdvancedHint").h(page_width, {8, 524, 14}).v(page_height, {424, 89, 14});
+        .v(tab_page_height, {0, 420, 0});
+    t.row("LabelAdvancedHint").h(tab_page_width, {8, 524, 14}).v(tab_page_height, {424, 89, 14});
 
     t.parent("ScrollBoxAdvanced");
     for (const section_size_t& s : sections) {
         const std::string panel = name("PanelAdvanced", s.key);
         t.named(panel + "Hide", 3, false).v(box_height, {0, folded_height, 0});
         t.named(panel + "Show", 3, false).v(box_height, {0, s.shown_height, 0});
-        t.row(panel).h(page_width, {1, section_width, 0}).h(900, {1, 879, 0}).v_as(panel + "Show");
+        t.row(panel).h(tab_page_width, {1, section_width, 0}).h(900, {1, 879, 0}).v_as(panel + "Show");
     }
 
     // The title bars: one row for all four, at the same place in every section.

@@ -11,12 +11,9 @@
 
 namespace {
 
-constexpr int page_width = 540;
-constexpr int page_height = 520;
-
 size_stream_t column(int left, int width, int font) {
     size_stream_t s(3);
-    s.add(page_width, {left, width, font});
+    s.add(tab_page_width, {left, width, font});
     return s;
 }
 
@@ -24,7 +21,7 @@ size_stream_t column(int left, int width, int font) {
 size_stream_t line(int k) {
     size_stream_t s(3);
     using namespace parameters_grid;
-    s.add(page_height, {first_line_top + line_pitch * (k - 1), line_height, 13});
+    s.add(tab_page_height, {first_line_top + line_pitch * (k - 1), line_height, 13});
     return s;
 }
 
@@ -33,13 +30,19 @@ size_stream_t line(int k) {
 void layout_parameters_tab(layout_table_t& t, const page_controls_t& controls) {
     t.parent("TabParameters");
 
-    t.row("GroupBoxVehicleParameters").h(page_width, {8, 521, 13}).v(page_height, {8, 65, 13});
+    t.row("GroupBoxVehicleParameters")
+        .h(tab_page_width, {8, 521, 13})
+        .v(tab_page_height, {8, 65, 13});
     t.row("GroupBoxGasInstallationConfig")
         .h_as("GroupBoxVehicleParameters")
-        .v(page_height, {81, 112, 13});
-    t.row("GroupBoxSwitchToGas").h_as("GroupBoxVehicleParameters").v(page_height, {201, 89, 13});
-    t.row("GroupBoxSwitchToPetrol").h_as("GroupBoxVehicleParameters").v(page_height, {298, 89, 13});
-    t.row("MemoAdvancedHint").h_as("GroupBoxVehicleParameters").v(page_height, {392, 89, 14});
+        .v(tab_page_height, {81, 112, 13});
+    t.row("GroupBoxSwitchToGas")
+        .h_as("GroupBoxVehicleParameters")
+        .v(tab_page_height, {201, 89, 13});
+    t.row("GroupBoxSwitchToPetrol")
+        .h_as("GroupBoxVehicleParameters")
+        .v(tab_page_height, {298, 89, 13});
+    t.row("MemoAdvancedHint").h_as("GroupBoxVehicleParameters").v(tab_page_height, {392, 89, 14});
 
     const std::array<size_stream_t, 4> columns = {
         column(4, 160, 12),    // label column A
@@ -73,7 +76,13 @@ void layout_parameters_tab(layout_table_t& t, const page_controls_t& controls) {
         }
     }
 
-    t.row("ButtonInjectorTypeConfig").h(page_width, {128, 33, 13}).v(page_height, {40, 21, 13});
-    t.row("ButtonReserveGlassSettings").h(page_width, {128, 33, 13}).v(page_height, {64, 21, 13});
-    t.row("ButtonInjectorsHeating").h(page_width, {386, 33, 13}).v(page_height, {16, 21, 13});
+    t.row("ButtonInjectorTypeConfig")
+        .h(tab_page_width, {128, 33, 13})
+        .v(tab_page_height, {40, 21, 13});
+    t.row("ButtonReserveGlassSettings")
+        .h(tab_page_width, {128, 33, 13})
+        .v(tab_page_height, {64, 21, 13});
+    t.row("ButtonInjectorsHeating")
+        .h(tab_page_width, {386, 33, 13})
+        .v(tab_page_height, {16, 21, 13});
 }
