@@ -260,7 +260,7 @@ void paint_plot3d(QImage& image, const plot3d_paint_input_t& in, surf_3d_render_
     r.build_draw_list(draw_list);
     std::array<QRgb, plot3d_colour_count> colours;
     for (int k = 0; k < plot3d_colour_count; ++k)
-        colours[std::size_t(k)] = to_qcolor(plot3d_colour(k)).jet_entry();
+        colours[std::size_t(k)] = to_qcolor(plot3d_colour(k)).rgb();
     const pixels_t pixels{reinterpret_cast<QRgb*>(image.bits()), image.bytesPerLine() / 4,
                           image.width(), image.height()};
     for (std::size_t b = draw_list.size(); b-- > 0;) {
