@@ -8,7 +8,8 @@
 #include "layout/size_stream.h"
 #include "settings_tabs/advanced_tab.h"
 
-namespace {
+// Named rather than anonymous: the folder builds as one unit.
+namespace advanced_layout_parts {
 
 constexpr int page_width = 540;
 constexpr int page_height = 520;
@@ -51,9 +52,10 @@ std::string name(const char* prefix, const char* key, const char* suffix = "") {
     return std::string(prefix) + key + suffix;
 }
 
-}  // namespace
+}  // namespace advanced_layout_parts
 
 void layout_advanced_tab(layout_table_t& t) {
+    using namespace advanced_layout_parts;
     t.parent("TabAdvanced");
     t.row("ScrollBoxAdvanced")
         .h(page_width, {0, 540, 0})
