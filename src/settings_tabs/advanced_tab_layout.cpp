@@ -8,7 +8,8 @@
 #include "layout/size_stream.h"
 #include "settings_tabs/advanced_tab.h"
 
-namespace {
+// Named rather than anonymous: the folder builds as one unit.
+namespace advanced_layout_parts {
 
 constexpr int box_height = 420;     // the scroll box at the design size
 constexpr int section_width = 519;  // a section, 21 narrower than the scroll box
@@ -49,9 +50,10 @@ std::string name(const char* prefix, const char* key, const char* suffix = "") {
     return std::string(prefix) + key + suffix;
 }
 
-}  // namespace
+}  // namespace advanced_layout_parts
 
 void layout_advanced_tab(layout_table_t& t) {
+    using namespace advanced_layout_parts;
     t.parent("TabAdvanced");
     t.row("ScrollBoxAdvanced")
         .h(tab_page_width, {0, 540, 0})

@@ -217,9 +217,11 @@ TEST_F(AdvancedTab, InjectorBoxesFollowTheInjectorCountAndNeverPassEight) {
     } cases[] = {{0x43, 4}, {0x83, 8}, {0xF3, 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        controller_link().controller_type = c.type;
+        // The next look at the line identifies the controller again.
+        sim.set_identity(c.type, 18);
         for (int n = 1; n <= 8; ++n) set_coi_injector(n, true);
         sent();
+        ASSERT_EQ(controller_type(), c.type);
         const int w51 = word_of(pw::switches51);
         form->RaiseChanges(ChangeReload);
         form->RefreshPanels();
