@@ -17,15 +17,14 @@
 
 namespace {
 
-constexpr int client_width = 590;
-constexpr int client_height = 553;
+constexpr int frames_width = 590;
+constexpr int frames_height = 553;
 constexpr int value_left = 232;
 constexpr int value_width = 81;
 constexpr int status_width = 345;
 constexpr int row_height = 21;
 constexpr int sensor_columns[4] = {232, 320, 408, 496};
 constexpr TColor window_ground{14999516};
-constexpr TColor obd_orange{33023};
 // The spinner's place beside the gauge, and in the gauge's place while no percentage is known.
 const QRect spinner_beside_gauge(424, 248, 41, 25);
 const QRect spinner_alone(232, 248, 41, 25);
@@ -102,7 +101,7 @@ QLabel* make_label(QWidget* parent, const char* name, const QRect& bounds, const
 QFrame* make_panel(QWidget* parent, const char* name) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(name);
-    panel->setGeometry(0, 0, client_width - 1, client_height);
+    panel->setGeometry(0, 0, frames_width - 1, frames_height);
     panel->hide();
     return panel;
 }
@@ -126,7 +125,7 @@ class rounded_frame_t : public QWidget {
 TFreesFramesForm::TFreesFramesForm(QWidget* parent) : TModalForm(parent) {
     setObjectName("FreesFramesForm");
     setWindowTitle("Frees frames");
-    setFixedSize(client_width, client_height);
+    setFixedSize(frames_width, frames_height);
     setFont(obd_arial(15, false));
     setAutoFillBackground(true);
     QPalette palette = this->palette();

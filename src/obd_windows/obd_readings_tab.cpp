@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr TColor obd_orange{0x0080FF};
-
 // One reading: its PID, its box and its value panels (field 1, then field 2).
 struct reading_t {
     unsigned pid;

@@ -10,6 +10,9 @@
 class QLabel;
 class QWidget;
 
+// The colour of the air flow rate.
+inline constexpr TColor obd_orange{0x0080FF};
+
 // wide: a status text or the VIN, left-aligned; otherwise a number, centred.
 QLabel* make_obd_value_panel(QWidget* parent, const QString& name, TColor colour, bool wide,
                              TColor ground = TColor(0xE4E4E4));
