@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int client_width = 319;
-constexpr int client_height = 369;
+constexpr int autodetect_width = 319;
+constexpr int autodetect_height = 369;
 constexpr int name_top = 40;
 constexpr int name_pitch = 22;
 
@@ -42,7 +42,7 @@ TAutodetectOBDForm::TAutodetectOBDForm(QWidget* parent) : TModalForm(parent) {
     setObjectName("AutodetectOBDForm");
     setWindowTitle("Autodetekcja OBD");
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    setFixedSize(client_width, client_height);
+    setFixedSize(autodetect_width, autodetect_height);
 
     LabelProtocole = new QLabel("Protokol", this);
     LabelProtocole->setObjectName("LabelProtocole");

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int frames_client_width = 590;
-constexpr int frames_client_height = 553;
+constexpr int frames_width = 590;
+constexpr int frames_height = 553;
 constexpr int value_left = 232;
 constexpr int value_width = 81;
 constexpr int status_width = 345;
@@ -101,7 +101,7 @@ QLabel* make_label(QWidget* parent, const char* name, const QRect& bounds, const
 QFrame* make_panel(QWidget* parent, const char* name) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(name);
-    panel->setGeometry(0, 0, frames_client_width - 1, frames_client_height);
+    panel->setGeometry(0, 0, frames_width - 1, frames_height);
     panel->hide();
     return panel;
 }
@@ -125,7 +125,7 @@ class rounded_frame_t : public QWidget {
 TFreesFramesForm::TFreesFramesForm(QWidget* parent) : TModalForm(parent) {
     setObjectName("FreesFramesForm");
     setWindowTitle("Frees frames");
-    setFixedSize(frames_client_width, frames_client_height);
+    setFixedSize(frames_width, frames_height);
     setFont(obd_arial(15, false));
     setAutoFillBackground(true);
     QPalette palette = this->palette();

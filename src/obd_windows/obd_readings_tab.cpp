@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // One reading: its PID, its box and its value panels (field 1, then field 2).
 struct reading_t {
     unsigned pid;

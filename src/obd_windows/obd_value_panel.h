@@ -10,8 +10,8 @@
 class QLabel;
 class QWidget;
 
-// The orange of the OBD windows' values.
-constexpr TColor obd_orange{0x0080FF};
+// The colour of the air flow rate.
+inline constexpr TColor obd_orange{0x0080FF};
 
 // wide: a status text or the VIN, left-aligned; otherwise a number, centred.
 QLabel* make_obd_value_panel(QWidget* parent, const QString& name, TColor colour, bool wide,

@@ -7,7 +7,7 @@
 
 namespace {
 
-class FreezeFrames : public ObdWindowsTest {
+class FreezeFrameWindow : public ObdWindowsTest {
   protected:
     // Three codes with a frame each: the first at idle, the second without vehicle speed, the
     // third at 2000 RPM.
@@ -46,7 +46,7 @@ class FreezeFrames : public ObdWindowsTest {
     }
 };
 
-TEST_F(FreezeFrames, WaitPanelThenTheFramesOneByOne) {
+TEST_F(FreezeFrameWindow, WaitPanelThenTheFramesOneByOne) {
     store_three_frames();
     ASSERT_NO_FATAL_FAILURE(connect_and_autodetect());
     TFreesFramesForm* w = frames_window();
@@ -86,7 +86,7 @@ TEST_F(FreezeFrames, WaitPanelThenTheFramesOneByOne) {
         EXPECT_EQ(spinner[i], (spinner[i - 1] + 1) % 4);
 }
 
-TEST_F(FreezeFrames, CodesWithoutFramesShowTheNoDataPanel) {
+TEST_F(FreezeFrameWindow, CodesWithoutFramesShowTheNoDataPanel) {
     sim.set_obd_trouble_codes({0x0300});
     ASSERT_NO_FATAL_FAILURE(connect_and_autodetect());
     read_codes();
@@ -103,7 +103,7 @@ TEST_F(FreezeFrames, CodesWithoutFramesShowTheNoDataPanel) {
     show_freeze_frame_window(*form);
 }
 
-TEST_F(FreezeFrames, ChoosingACodeRefillsAnOutdatedListFirst) {
+TEST_F(FreezeFrameWindow, ChoosingACodeRefillsAnOutdatedListFirst) {
     store_three_frames();
     ASSERT_NO_FATAL_FAILURE(connect_and_autodetect());
     TFreesFramesForm* w = frames_window();
@@ -132,7 +132,7 @@ TEST_F(FreezeFrames, ChoosingACodeRefillsAnOutdatedListFirst) {
     EXPECT_TRUE(has_frame);
 }
 
-TEST_F(FreezeFrames, HiddenWindowIgnoresTheTicks) {
+TEST_F(FreezeFrameWindow, HiddenWindowIgnoresTheTicks) {
     store_three_frames();
     ASSERT_NO_FATAL_FAILURE(connect_and_autodetect());
     read_codes();
