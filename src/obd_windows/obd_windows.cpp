@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
+#include "diagnostics/freeze_frame_hook.h"
 #include "localization/lang_data.h"
 #include "obd_windows/autodetect_obd_form.h"
 #include "obd_windows/frees_frames_form.h"
@@ -43,6 +45,10 @@ QWidget* make_autodetect_obd_form(TMainForm& form) {
 QWidget* make_frees_frames_form(TMainForm& form) {
     auto* d = new TFreesFramesForm(&form);
     form.RegisterDialog(dialog_id::FreesFramesForm, d, nullptr, [d] { d->UpdateLive(); });
+    // The Diagnostic tab chooses a trouble code's frame here before it shows the window.
+    show_freeze_frame_for() = [window = QPointer<TFreesFramesForm>(d)](int row) {
+        return window.isNull() || window->ShowFreezeFrameFor(row);
+    };
     text_bindings_t& texts = form.Texts().window(dialog_id::FreesFramesForm);
     texts.text(d, 20175_tid);
     for (QPushButton* b :
