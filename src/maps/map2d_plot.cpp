@@ -147,9 +147,10 @@ void paint_map2d_plot(TCanvas& c, QSize size, const map2d_plot_input_t& in, mapp
     if (in.mapping_shown) {
         c.Brush.Style = bsSolid;
         const int s = trunc_to<int>(in.square);
-        measure_table_t& shown = in.on_gas ? data.gas : data.petrol;
+        const measure_table_t& shown = in.on_gas ? data.gas : data.petrol;
+        sample_marks_t& marks = in.on_gas ? data.gas_marks : data.petrol_marks;
         c.Pen.Color = c.Brush.Color = in.on_gas ? clGreen : clMaroon;
-        shown.draw_samples(c, s, measure);
+        marks.draw(c, s, shown, measure, size);
         c.Pen.Width = 3;
         auto curve = [&](const measure_table_t& t, bool valid, int first_point, TColor colour) {
             // An empty table's seen range runs backwards: a fit made without samples draws

@@ -176,7 +176,8 @@ TEST_F(MeasureTable, DrawsEveryKeptMeanAsASquareAroundItsPoint) {
     bitmap.SetSize(200, 100);
     bitmap.Canvas.Pen.Color = clMaroon;
     bitmap.Canvas.Brush.Color = clMaroon;
-    table.draw_samples(bitmap.Canvas, 2, plot);
+    sample_marks_t marks;
+    marks.draw(bitmap.Canvas, 2, table, plot, {200, 100});
     const QImage& image = bitmap.image();
     const QRgb maroon = image.pixel(100, 50);
     EXPECT_EQ(qRed(maroon), 128);
