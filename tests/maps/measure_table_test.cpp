@@ -189,3 +189,32 @@ TEST_F(MeasureTable, DrawsEveryKeptMeanAsASquareAroundItsPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeasureTable, SquaresAreDrawnOnceEachAndFollowTheTableAndTheScale) {
+    TBitmap bitmap;
+    bitmap.SetSize(200, 100);
+    sample_marks_t marks;
+    const plot2d_t plot = plot_over({0, 0}, {200, 100}, {0, 0}, {20, 2});
+    auto draw = [&](const plot2d_t& p) {
+        marks.draw(bitmap.Canvas, 2, table, p, {200, 100});
+        return marks.squares();
+    };
+    file_mean(1.0L, 10);
+    file_mean(1.0L, 10);
+    ASSERT_EQ(kept_means(), 2u);
+    ASSERT_EQ(draw(plot).size(), 1u);  // two means on one pixel
+    file_mean(0.5L, 5);
+    const std::vector<QRect> two = draw(plot);
+    ASSERT_EQ(two.size(), 2u);
+    // A new scale moves the squares although the table stayed as it was.
+    const plot2d_t wider = plot_over({0, 0}, {200, 100}, {0, 0}, {40, 2});
+    const std::vector<QRect> moved = draw(wider);
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_NE(moved[0].center(), two[0].center());
+    table.clear();
+    EXPECT_TRUE(draw(wider).empty());
+}
+
+}  // namespace
