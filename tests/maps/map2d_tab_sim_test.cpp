@@ -322,9 +322,11 @@ TEST_F(MappingDrive, ARunOnPetrolThenGasProposesRicherEntriesAndEnterWritesThem)
 
     // Pictures of the tab during the run, for a look at it as an installer sees it.
     for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
-        // The page alone: showing the window would run its start-up on the connection.
+        // Laid out without showing the window, which would run its start-up on the connection.
+        form->ShowTab(QStringLiteral("TabMap2D"));
+        form->ClientArea->resize(size);
+        form->FormResize();
         QWidget* page = tab().Page();
-        page->resize(size.width() - 260, size.height() - 80);
         const QImage picture = page->grab().toImage();
         EXPECT_FALSE(picture.isNull());
         picture.save(QDir::temp().filePath(
