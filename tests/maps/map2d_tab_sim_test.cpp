@@ -24,22 +24,14 @@
 #include "shell/startup.h"
 #include "shell_panels/panels_fixture.h"
 #include "support/sim_port.h"
+#include "support/sim_requests.h"
 #include "support/when_shown.h"
 
 namespace {
 
 using expected::operator+;
 using expected::requests_t;
-
-std::string text(const requests_t& r) {
-    std::string s;
-    for (const auto& q : r) {
-        s += char(q[0]);
-        for (std::size_t i = 1; i < q.size(); ++i) s += " " + std::to_string(q[i]);
-        s += "; ";
-    }
-    return s;
-}
+using test_support::requests_text;
 
 // Entries e (1-based) written as they are stored now.
 requests_t entries(std::initializer_list<int> es) {
@@ -91,18 +83,8 @@ class SimulatedMap2D : public PanelsTest {
 
     map2d_tab_t& tab() { return dynamic_cast<map2d_tab_t&>(form->Module(module_id::Map2D)); }
 
-    void settle() {
-        std::size_t seen = sim.frames().size();
-        while (sim.wait_for_frames(seen + 1, 150)) seen = sim.frames().size();
-    }
-    requests_t sent() {
-        settle();
-        requests_t out;
-        for (const sim::frame_record_t& f : sim.frames())
-            out.push_back(test_support::bytes_t(f.bytes.begin(), f.bytes.begin() + 4));
-        sim.clear_frames();
-        return out;
-    }
+    // The requests that reached the simulator since the last look.
+    requests_t sent() { return test_support::take_sent(sim); }
 
     void select(int first, int last) { tab().StringGridMap2D->setSelection({first, 0, last, 0}); }
     void set_entries(std::initializer_list<int> values) {
@@ -132,7 +114,7 @@ TEST_F(SimulatedMap2D, EnterOnASelectionWritesTheTypedValueIntoItsEntries) {
     QChar enter(13);
     tab().StringGridMap2DKeyPress(enter);
     EXPECT_EQ(enter, QChar());
-    EXPECT_EQ(text(sent()), text(entries({4, 5, 6})));
+    EXPECT_EQ(requests_text(sent()), requests_text(entries({4, 5, 6})));
     for (int e = 1; e <= 12; ++e) EXPECT_EQ(map2d_value(e), e >= 4 && e <= 6 ? 7 : 0) << e;
     EXPECT_EQ(tab().StringGridMap2D->Cells(4, 0), "+7");
     EXPECT_EQ(tab().StringGridMap2D->Cells(0, 0), "+0");
@@ -148,7 +130,7 @@ TEST_F(SimulatedMap2D, PercentButtonsClampAtTheLimitsAndSendOnlyWhatChanged) {
     EXPECT_EQ(map2d_value(1), top);
     EXPECT_EQ(map2d_value(2), top);
     EXPECT_EQ(map2d_value(3), 15);
-    EXPECT_EQ(text(sent()), text(entries({2, 3})));
+    EXPECT_EQ(requests_text(sent()), requests_text(entries({2, 3})));
 
     select(11, 11);
     tab().ButtonSub1Map2D->click();
@@ -163,7 +145,7 @@ TEST_F(SimulatedMap2D, SmoothingWritesTheTruncatedMeansOfTheChangedEntries) {
     tab().ButtonMap2DSmooth->click();
     const int want[12] = {0, 0, 0, 1, 1, 3, 1, 1, 0, 0, 0, 0};
     for (int e = 1; e <= 12; ++e) EXPECT_EQ(map2d_value(e), want[e - 1]) << e;
-    EXPECT_EQ(text(sent()), text(entries({4, 5, 6, 7, 8})));
+    EXPECT_EQ(requests_text(sent()), requests_text(entries({4, 5, 6, 7, 8})));
 }
 
 TEST_F(SimulatedMap2D, ChoosingTheHandMapFromTheSingleValueOffersToCarryIt) {
@@ -356,7 +338,7 @@ TEST_F(MappingDrive, ARunOnPetrolThenGasProposesRicherEntriesAndEnterWritesThem)
     requests_t writes;
     for (const auto& q : sent())
         if (q[0] == '!' || q[0] == '4' || q[0] == '7') writes.push_back(q);
-    EXPECT_EQ(text(writes), text(want));
+    EXPECT_EQ(requests_text(writes), requests_text(want));
     expect_sim_holds_image();
     // The gas measurements went with the entered proposal; the petrol ones stay.
     EXPECT_FALSE(tab().Mapping().gas_valid);

@@ -11,11 +11,13 @@
 #include "parameters_fixture.h"
 #include "platform/format_float.h"
 #include "support/sim_port.h"
+#include "support/sim_requests.h"
 
 namespace {
 
 using expected::operator+;
 using expected::requests_t;
+using test_support::requests_text;
 namespace pw = param_word;
 using image_t = ParameterImage;
 using pt = parameters_tab_t;
@@ -44,16 +46,6 @@ requests_t injector_type_writes(const image_t& b, const image_t& a) {
            if_changed(b, a,
                       {pw::min_injection_open, pw::full_injection_open, pw::percentage_sustain,
                        pw::injection_delay, pw::max_injection_time});
-}
-
-std::string text(const requests_t& r) {
-    std::string s;
-    for (const auto& q : r) {
-        s += char(q[0]);
-        for (std::size_t i = 1; i < q.size(); ++i) s += " " + std::to_string(q[i]);
-        s += "; ";
-    }
-    return s;
 }
 
 // An entry other than the shown one.
@@ -266,21 +258,8 @@ class SimulatedParameters : public ParametersTest {
         sent();
     }
 
-    // Waits until the line has been quiet for a moment.
-    void settle() {
-        std::size_t seen = sim.frames().size();
-        while (sim.wait_for_frames(seen + 1, 150)) seen = sim.frames().size();
-    }
-
-    // The requests that reached the simulator since the last look, as [code, p1, p2, p3].
-    requests_t sent() {
-        settle();
-        requests_t out;
-        for (const sim::frame_record_t& f : sim.frames())
-            out.push_back(test_support::bytes_t(f.bytes.begin(), f.bytes.begin() + 4));
-        sim.clear_frames();
-        return out;
-    }
+    // The requests that reached the simulator since the last look.
+    requests_t sent() { return test_support::take_sent(sim); }
 
     // Runs a change and compares the line with what it must carry; the simulator's working
     // words then equal the image's.
@@ -292,7 +271,7 @@ class SimulatedParameters : public ParametersTest {
         const image_t after = parameter_image();
         const requests_t expected = c.writes(before, after);
         const requests_t got = sent();
-        EXPECT_EQ(text(got), text(expected)) << c.what;
+        EXPECT_EQ(requests_text(got), requests_text(expected)) << c.what;
         for (int i = 0; i < ParameterImage::param_word_count; ++i)
             EXPECT_EQ(sim.param(i), w(after, i)) << c.what << " word " << i;
     }
@@ -342,8 +321,8 @@ TEST_F(SimulatedParameters, TheRefreshWritesClampedValuesBackAndNothingForUnknow
     requests_t writes;
     for (const auto& q : got)
         if (q[0] == 'K' || q[0] == 'E' || q[0] == 'D') writes.push_back(q);
-    EXPECT_EQ(text(writes),
-              text(expected::param(param_word::switch_to_gas_rpm, rpm_to_ticks(300) & 0xFFFF)));
+    EXPECT_EQ(requests_text(writes), requests_text(expected::param(param_word::switch_to_gas_rpm,
+                                                                   rpm_to_ticks(300) & 0xFFFF)));
     EXPECT_EQ(tab().ComboBoxLambdaProbe1->currentIndex(), -1);
     EXPECT_EQ(tab().ComboBoxInjectorTypeDuro->currentIndex(), -1);
     EXPECT_EQ(sim.param(param_word::lambda_probe1_type), 9);
@@ -361,7 +340,7 @@ TEST_F(SimulatedParameters, TheHeatingDialogWritesOnlyWhatWasEditedOnEnter) {
         d.ButtonEnter->click();
     });
     tab().ButtonInjectorsHeating->click();
-    EXPECT_EQ(text(sent()), text(expected::param(param_word::heating_time, 300)));
+    EXPECT_EQ(requests_text(sent()), requests_text(expected::param(param_word::heating_time, 300)));
 
     // Enter without an edit writes nothing; Cancel never writes.
     when_shown(&d, [&] { d.ButtonEnter->click(); });
@@ -389,7 +368,8 @@ TEST_F(SimulatedParameters, TheInjectorAndGlassDialogsWriteTheirEditsOnEnter) {
         inj.ButtonEnter->click();
     });
     tab().ButtonInjectorTypeConfig->click();
-    EXPECT_EQ(text(sent()), text(expected::param(param_word::percentage_sustain, 45 * 15)));
+    EXPECT_EQ(requests_text(sent()),
+              requests_text(expected::param(param_word::percentage_sustain, 45 * 15)));
 
     TReserveGlassSettingsForm& glass = glass_dialog();
     when_shown(&glass, [&] {
@@ -399,9 +379,9 @@ TEST_F(SimulatedParameters, TheInjectorAndGlassDialogsWriteTheirEditsOnEnter) {
     });
     const int flags22 = w(parameter_image(), param_word::flags22);
     tab().ButtonReserveGlassSettings->click();
-    EXPECT_EQ(text(sent()),
-              text(expected::param(param_word::flags22, flags22 ^ word22::reserve_rising) +
-                   expected::param(param_word::reserve_threshold1, 416)));
+    EXPECT_EQ(requests_text(sent()),
+              requests_text(expected::param(param_word::flags22, flags22 ^ word22::reserve_rising) +
+                            expected::param(param_word::reserve_threshold1, 416)));
 }
 
 }  // namespace
