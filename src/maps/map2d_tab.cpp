@@ -668,6 +668,9 @@ map2d_plot_input_t map2d_tab_t::PlotInput() const {
     in.mapping_running = mapping_ == mapping_state::running;
     in.on_gas = on_gas();
     in.obd_marks = kind_ == corr_obd_trims && obd_state() == ObdState::found;
+    if (in.obd_marks)
+        for (int i = 1; i <= map2d_entries; ++i)
+            in.settled[std::size_t(i - 1)] = obd_calc_.point(i).is_settled();
     in.live_time = injection_time(1, true);
     in.live_pressure = mapping_pressure(1);
     if (const size_stream_pair_t* g = layout_.plot_settings;

@@ -96,6 +96,7 @@ class map2d_tab_t : public view_module_t {
     void PaintBoxPlot2DMouseDown(Qt::MouseButton button, int x, int y);
 
     mapping_data_t& Mapping() { return mapping_data_; }
+    const obd_correction_calc_t& ObdCorrection() const { return obd_calc_; }
     const plot2d_t& MapPlot() const { return map_plot_; }
     // What the plot shows now, placed in the paint box.
     map2d_plot_input_t PlotInput() const;

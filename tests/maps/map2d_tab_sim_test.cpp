@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include "controller_sim/controller_sim.h"
+#include "diagnostics/obd_channel.h"
+#include "diagnostics/obd_pid_table.h"
 #include "link/controller_link.h"
 #include "link/expected_requests.h"
 #include "link/image_transfer.h"
@@ -345,6 +347,126 @@ TEST_F(MappingDrive, ARunOnPetrolThenGasProposesRicherEntriesAndEnterWritesThem)
     EXPECT_FALSE(tab().Mapping().proposal_ready);
     EXPECT_TRUE(tab().Mapping().petrol_valid);
     EXPECT_FALSE(tab().ButtonMap2DEnterCorrection->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// The correction from the car's fuel trims: the simulated car reports both trims over OBD while
+// the controller runs on gas, and the program's main loop polls them.
+class ObdTrimDrive : public SimulatedMap2D {
+  protected:
+    static std::uint8_t trim_byte(double percent) { return std::uint8_t(128 + percent * 1.28); }
+
+    void connect_with_car(double short_trim, double long_trim) {
+        sim.set_obd_interface(true);
+        sim.set_obd_car_protocol(1, 1);
+        set_trims(short_trim, long_trim);
+        ASSERT_NO_FATAL_FAILURE(connect_window());
+        obd_reset();
+        ASSERT_TRUE(obd_connect(true));
+        set_obd_active(false);
+        set_obd_active(true);
+        set_obd_protocol(obd_can_500_11);
+        for (int turn = 0; turn < 20 && obd_state() != ObdState::found; ++turn) obd_poll();
+        ASSERT_EQ(obd_state(), ObdState::found);
+        form->RaiseChanges(ChangeObdConnected);
+        form->RefreshPanels();
+        sim.set_live_word(live_word::on_gas, 1);
+        tick();  // a live record: the current column and the fuel
+        sent();
+    }
+    void set_trims(double short_trim, double long_trim) {
+        sim.set_obd_pid(0x06, {trim_byte(short_trim)});
+        sim.set_obd_pid(0x07, {trim_byte(long_trim)});
+    }
+    void choose_trim_kind() {
+        QComboBox* box = tab().ComboBoxMap2DMixtEnrichmentCorrKind;
+        box->setCurrentIndex(corr_obd_trims);
+        emit box->activated(corr_obd_trims);
+        ASSERT_EQ(tab().Kind(), corr_obd_trims);
+        sent();
+    }
+    void tick() { form->TimerVisualizationTimer(); }
+    // Ticks until the correction has taken n more trim samples (with a watchdog).
+    void take_samples(unsigned n) {
+        const unsigned before = tab().ObdCorrection().tick;
+        for (int k = 0; k < 400 && tab().ObdCorrection().tick - before < n; ++k) tick();
+        ASSERT_EQ(tab().ObdCorrection().tick - before, n);
+    }
+    // Entry e written with the correction v (the controller keeps percent + 100).
+    static requests_t written(int e, int v) { return expected::map2d(e - 1, v + 100); }
+    // The writes of map entries among what reached the simulator.
+    requests_t map_writes() {
+        requests_t out;
+        for (const auto& q : sent())
+            if (q[0] == '!' || q[0] == '4' || q[0] == '7') out.push_back(q);
+        return out;
+    }
+    const obd_single_data_t& point() const {
+        return const_cast<ObdTrimDrive*>(this)->tab().ObdCorrection().point(column());
+    }
+    int column() const { return const_cast<ObdTrimDrive*>(this)->tab().CurrentColumn(); }
+};
+
+TEST_F(ObdTrimDrive, TrimsOnGasMoveTheCurrentEntryAndOnlyItAndSettle) {
+    ASSERT_NO_FATAL_FAILURE(connect_with_car(12.5, -6.25));
+    set_entries({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_NO_FATAL_FAILURE(choose_trim_kind());
+    const int c = column();
+
+    // Seeded from the map, each pair moves the estimate by (12.5 - 6.25) / 5.
+    ASSERT_NO_FATAL_FAILURE(take_samples(4));
+    EXPECT_DOUBLE_EQ(double(point().history().back()), 4 * 1.25);
+    EXPECT_EQ(map2d_value(c), 5);
+    // Every change of the truncated estimate was written, to this entry alone.
+    EXPECT_EQ(requests_text(map_writes()),
+              requests_text(written(c, 1) + written(c, 2) + written(c, 3) + written(c, 5)));
+    expect_sim_holds_image();
+    for (int e = 1; e <= 12; ++e)
+        if (e != c) EXPECT_EQ(map2d_value(e), 0) << e;
+
+    // Small trims of the same sign keep the estimate within 2 %: the point settles once its
+    // history is full, and the plot marks it.
+    set_trims(0.8, 0.8);
+    EXPECT_FALSE(tab().PlotInput().settled[std::size_t(c - 1)]);
+    for (int k = 0; k < 100 && !point().is_settled(); ++k) ASSERT_NO_FATAL_FAILURE(take_samples(1));
+    EXPECT_TRUE(point().is_settled());
+    EXPECT_EQ(point().history().size(), obd_single_data_t::history_length);
+    EXPECT_TRUE(tab().PlotInput().settled[std::size_t(c - 1)]);
+    EXPECT_EQ(map2d_value(c), *point().value());
+    expect_sim_holds_image();
+
+    // Back on petrol the trims are the petrol mixture's: nothing is taken.
+    sim.set_live_word(live_word::on_gas, 0);
+    const unsigned taken = tab().ObdCorrection().tick;
+    for (int k = 0; k < 40; ++k) tick();
+    EXPECT_EQ(tab().ObdCorrection().tick, taken);
+}
+
+TEST_F(ObdTrimDrive, AtTheLimitTheEstimateStaysWithTheClampedEntry) {
+    ASSERT_NO_FATAL_FAILURE(connect_with_car(25, 25));
+    const int top = map_correction_max();
+    set_entries({top - 1, top - 1, top - 1, top - 1, top - 1, top - 1, top - 1, top - 1, top - 1,
+                 top - 1, top - 1, top - 1});
+    ASSERT_NO_FATAL_FAILURE(choose_trim_kind());
+    const int c = column();
+
+    // Each pair asks for 10 % more; the entry stops at the limit and so does the estimate.
+    ASSERT_NO_FATAL_FAILURE(take_samples(6));
+    EXPECT_EQ(map2d_value(c), top);
+    EXPECT_DOUBLE_EQ(double(point().history().back()), top);
+    EXPECT_EQ(requests_text(map_writes()), requests_text(written(c, top)));
+    expect_sim_holds_image();
+
+    // The first lean reading brings the entry down at once, not after the estimate has worked
+    // its way back from far beyond the limit.
+    set_trims(-25, -25);
+    ASSERT_NO_FATAL_FAILURE(take_samples(1));
+    EXPECT_EQ(map2d_value(c), top - 10);
+    EXPECT_EQ(requests_text(map_writes()), requests_text(written(c, top - 10)));
+    expect_sim_holds_image();
 }
 
 }  // namespace
