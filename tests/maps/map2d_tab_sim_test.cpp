@@ -25,6 +25,7 @@
 #include "platform/string_grid.h"
 #include "shell/startup.h"
 #include "shell_panels/panels_fixture.h"
+#include "support/sim_obd.h"
 #include "support/sim_port.h"
 #include "support/sim_requests.h"
 #include "support/when_shown.h"
@@ -364,13 +365,7 @@ class ObdTrimDrive : public SimulatedMap2D {
         sim.set_obd_car_protocol(1, 1);
         set_trims(short_trim, long_trim);
         ASSERT_NO_FATAL_FAILURE(connect_window());
-        obd_reset();
-        ASSERT_TRUE(obd_connect(true));
-        set_obd_active(false);
-        set_obd_active(true);
-        set_obd_protocol(obd_can_500_11);
-        for (int turn = 0; turn < 20 && obd_state() != ObdState::found; ++turn) obd_poll();
-        ASSERT_EQ(obd_state(), ObdState::found);
+        ASSERT_NO_FATAL_FAILURE(test_support::find_simulated_car());
         form->RaiseChanges(ChangeObdConnected);
         form->RefreshPanels();
         sim.set_live_word(live_word::on_gas, 1);
