@@ -2,16 +2,9 @@
 // dialogs, runs the event loop and shuts down in order. The parts of the window built by the
 // other subsystems join through the start-up plan: their view modules by module id and their
 // dialogs by dialog id.
-#include "maps/map2d_tab.h"
-#include "scopes/scopes.h"
-#include "settings_tabs/settings_tabs.h"
-#include "shell/startup.h"
+#include "app/program_plan.h"
 
 int main(int argc, char** argv) {
     lantera_application_t app(argc, argv);
-    startup_plan_t plan;
-    add_settings_tabs(plan);
-    add_scopes(plan);
-    plan.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
-    return run_program(std::move(plan));
+    return run_program(program_plan());
 }

@@ -7,6 +7,7 @@
 #include "link/frames.h"
 #include "link/parameter_image.h"
 #include "link/pause.h"
+#include "link/units.h"
 
 namespace {
 
@@ -14,15 +15,8 @@ bool in_range(int index, int count) {
     return index >= 0 && index < count;
 }
 
-std::uint16_t low16(std::int32_t value) {
-    return static_cast<std::uint16_t>(value & 0xFFFF);
-}
 std::uint8_t byte_of(int value) {
     return static_cast<std::uint8_t>(value);
-}
-
-ParameterImage& image() {
-    return parameter_image();
 }
 
 std::uint16_t word_of(std::uint8_t high, std::uint8_t low) {
@@ -41,7 +35,7 @@ bool read_item(std::uint8_t code, Store store) {
 
 void write_param(int i) {
     if (!in_range(i, ParameterImage::param_word_count)) return;
-    const std::uint16_t value = low16(image().param_words[i]);
+    const std::uint16_t value = low16(parameter_image().param_words[i]);
     link_sleep(10);
     send_param_prepare(byte_of(i));
     link_sleep(30);
@@ -52,7 +46,7 @@ void write_param(int i) {
 
 void write_extra_word(int i) {
     if (!in_range(i, ParameterImage::extra_word_count)) return;
-    const std::uint16_t value = image().extra_words[i];
+    const std::uint16_t value = parameter_image().extra_words[i];
     const auto slot = byte_of(extra_word_table_slot(i));
     send_extra_write(byte_of(i), value);
     plain_sleep(10);
@@ -64,7 +58,7 @@ void write_extra_word(int i) {
 
 void write_map2d_entry(int e) {
     if (!in_range(e, ParameterImage::map2d_entry_count)) return;
-    const std::uint8_t value = image().map2d[e];
+    const std::uint8_t value = parameter_image().map2d[e];
     send_map2d_set(byte_of(e), value);
     link_sleep(10);
     send_table_prepare(byte_of(e));
@@ -79,9 +73,9 @@ void write_map3d_cell(int c, int r) {
     }
     const auto slot = byte_of(map3d_word_slot(c, r));
     const int even_row = r - r % 2;
-    const std::uint16_t pair =
-        word_of(image().map3d_cell(even_row, c), image().map3d_cell(even_row + 1, c));
-    send_map_set(byte_of(r), byte_of(c), image().map3d_cell(r, c));
+    const std::uint16_t pair = word_of(parameter_image().map3d_cell(even_row, c),
+                                       parameter_image().map3d_cell(even_row + 1, c));
+    send_map_set(byte_of(r), byte_of(c), parameter_image().map3d_cell(r, c));
     link_sleep(10);
     send_word_prepare(slot);
     link_sleep(20);
@@ -91,7 +85,7 @@ void write_map3d_cell(int c, int r) {
 
 void write_axis_point(int i) {
     if (!in_range(i, ParameterImage::axis_point_count)) return;
-    const std::uint16_t value = low16(image().axis_points[i]);
+    const std::uint16_t value = low16(parameter_image().axis_points[i]);
     send_axis_set(byte_of(i), value);
     link_sleep(10);
     send_word_prepare(byte_of(i));
@@ -102,7 +96,7 @@ void write_axis_point(int i) {
 
 void write_map_gas_value(int e) {
     if (!in_range(e, ParameterImage::map_gas_value_count)) return;
-    const std::uint8_t value = image().map_gas_values[e];
+    const std::uint8_t value = parameter_image().map_gas_values[e];
     const auto slot = byte_of(map_gas_value_table_slot(e));
     send_map_gas_value_set(byte_of(e), value);
     link_sleep(10);
@@ -114,7 +108,7 @@ void write_map_gas_value(int e) {
 
 void write_map_gas_point(int e) {
     if (!in_range(e, ParameterImage::map_gas_point_count)) return;
-    const std::uint8_t value = image().map_gas_points[e];
+    const std::uint8_t value = parameter_image().map_gas_points[e];
     const auto slot = byte_of(map_gas_point_table_slot(e));
     send_map_gas_point_set(byte_of(e), value);
     link_sleep(10);
@@ -148,7 +142,7 @@ bool read_param(int i) {
     send_param_read(byte_of(i));
     return read_item('d', [i](item_reply_t item) {
         const std::uint16_t value = item.word();
-        image().param_words[i] = value;
+        parameter_image().param_words[i] = value;
         // A blank word 0 counts as set up as well.
         if (i == 0 && (value == ParameterImage::image_marker || value == 0)) {
             controller_link().image_valid = true;
@@ -161,7 +155,7 @@ bool read_extra_word(int i) {
     if (!in_range(i, ParameterImage::extra_word_count)) return false;
     send_extra_read(byte_of(i));
     return read_item('d', [i](item_reply_t item) {
-        image().extra_words[i] = item.word();
+        parameter_image().extra_words[i] = item.word();
         return true;
     });
 }
@@ -170,7 +164,7 @@ bool read_map2d_entry(int e) {
     if (!in_range(e, ParameterImage::map2d_entry_count)) return false;
     send_map2d_read(byte_of(e));
     return read_item('d', [e](item_reply_t item) {
-        image().map2d[e] = item.b3;
+        parameter_image().map2d[e] = item.b3;
         return true;
     });
 }
@@ -180,7 +174,7 @@ bool read_map3d_cell(int k) {
     send_map_read(byte_of(k / ParameterImage::map3d_columns),
                   byte_of(k % ParameterImage::map3d_columns));
     return read_item('d', [k](item_reply_t item) {
-        image().map3d[k] = item.b3;
+        parameter_image().map3d[k] = item.b3;
         return true;
     });
 }
@@ -189,7 +183,7 @@ bool read_axis_point(int i) {
     if (!in_range(i, ParameterImage::axis_point_count)) return false;
     send_axis_read(byte_of(i));
     return read_item('d', [i](item_reply_t item) {
-        image().axis_points[i] = item.word();
+        parameter_image().axis_points[i] = item.word();
         return true;
     });
 }
@@ -198,7 +192,7 @@ bool read_map_gas_value(int e) {
     if (!in_range(e, ParameterImage::map_gas_value_count)) return false;
     send_map_gas_value_read(byte_of(e));
     return read_item('d', [e](item_reply_t item) {
-        image().map_gas_values[e] = item.b3;
+        parameter_image().map_gas_values[e] = item.b3;
         return true;
     });
 }
@@ -207,7 +201,7 @@ bool read_map_gas_point(int e) {
     if (!in_range(e, ParameterImage::map_gas_point_count)) return false;
     send_map_gas_point_read(byte_of(e));
     return read_item('d', [e](item_reply_t item) {
-        image().map_gas_points[e] = item.b3;
+        parameter_image().map_gas_points[e] = item.b3;
         return true;
     });
 }

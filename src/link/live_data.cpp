@@ -9,9 +9,7 @@
 
 namespace {
 
-constexpr double reserve_volts_per_count = 0.0012;
-
-std::uint16_t word(int k) {
+std::uint16_t live_word_value(int k) {
     return static_cast<std::uint16_t>(live_data().words[k] & 0xFFFF);
 }
 
@@ -61,7 +59,7 @@ bool read_live_data() {
 }
 
 bool on_gas() {
-    return word(live_word::on_gas) != 0;
+    return live_word_value(live_word::on_gas) != 0;
 }
 
 int injector_state(int n) {
@@ -72,12 +70,12 @@ int injector_state(int n) {
 
 double injection_time(int n, bool petrol) {
     if (!is_cylinder(n) || n > injector_count()) return 0;
-    if (petrol) return ticks_to_ms(word(petrol_time_word(n)));
-    return injector_state(n) == 1 ? ticks_to_ms(word(gas_time_word(n))) : 0;
+    if (petrol) return ticks_to_ms(live_word_value(petrol_time_word(n)));
+    return injector_state(n) == 1 ? ticks_to_ms(live_word_value(gas_time_word(n))) : 0;
 }
 
 double reserve_voltage() {
-    return word(live_word::reserve_sensor) * reserve_volts_per_count;
+    return live_word_value(live_word::reserve_sensor) * reserve_volts_per_count;
 }
 
 int reserve_level() {
@@ -98,24 +96,24 @@ int compute_reserve_level(bool rising, double t1, double t2, double t3, double t
 }
 
 std::int16_t gas_temperature() {
-    return static_cast<std::int16_t>(word(live_word::gas_temperature));
+    return static_cast<std::int16_t>(live_word_value(live_word::gas_temperature));
 }
 
 std::int16_t reducer_temperature() {
-    return static_cast<std::int16_t>(word(live_word::reducer_temperature));
+    return static_cast<std::int16_t>(live_word_value(live_word::reducer_temperature));
 }
 
 long double gas_pressure() {
-    return counts_to_bar_precise(word(live_word::gas_pressure));
+    return counts_to_bar_precise(live_word_value(live_word::gas_pressure));
 }
 
 long double lambda_voltage(int n) {
     const int k = n == 1 ? live_word::lambda1 : live_word::lambda2;
-    return word(k) * 5.0L / 4095.0L;
+    return live_word_value(k) * 5.0L / 4095.0L;
 }
 
 std::uint16_t rpm() {
-    return ticks_to_rpm(word(live_word::ignition_period));
+    return ticks_to_rpm(live_word_value(live_word::ignition_period));
 }
 
 int rpm_cell() {
@@ -135,7 +133,7 @@ int inj_time_cell() {
     for (std::size_t i = 0; i < points.size(); ++i) {
         points[i] = axis[ParameterImage::rpm_axis_point_count + i];
     }
-    const std::int32_t ticks = word(live_word::petrol_time_cylinder1);
+    const std::int32_t ticks = live_word_value(live_word::petrol_time_cylinder1);
     return first_not_below(points, ticks) + 1;
 }
 
@@ -148,15 +146,15 @@ int map_gas_cell() {
 }
 
 std::uint16_t current_error_word() {
-    return word(live_word::current_errors);
+    return live_word_value(live_word::current_errors);
 }
 
 std::uint16_t history_error_word() {
-    return word(live_word::history_errors);
+    return live_word_value(live_word::history_errors);
 }
 
 std::uint16_t injector_test_mask() {
-    return word(live_word::injector_test_mask);
+    return live_word_value(live_word::injector_test_mask);
 }
 
 bool gas_injector_on(int n) {

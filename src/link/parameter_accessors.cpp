@@ -15,17 +15,12 @@ namespace {
 
 namespace pw = param_word;
 
-constexpr double reserve_volts_per_count = 0.0012;
 constexpr double reserve_counts_per_volt = 833.3333333333334;
 constexpr int percent_offset = 100;
 constexpr int sustain_scale = 15;
 
 std::int32_t& word(int i) {
     return parameter_image().param_words[i];
-}
-
-std::uint16_t low16(std::int32_t value) {
-    return static_cast<std::uint16_t>(value & 0xFFFF);
 }
 
 std::uint16_t u16(int i) {

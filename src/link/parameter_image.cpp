@@ -15,10 +15,6 @@ ParameterImage& parameter_image() {
 
 namespace {
 
-std::int32_t low16(std::int32_t value) {
-    return value & 0xFFFF;
-}
-
 void clear_bits(std::int32_t& word, std::uint32_t mask) {
     word = static_cast<std::int32_t>(static_cast<std::uint32_t>(word) & ~mask);
 }

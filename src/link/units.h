@@ -10,6 +10,12 @@ constexpr double injection_tick_prescaler64 = 64 / timer_clock_hz;   // 4.3403 u
 constexpr double injection_tick_prescaler8 = 8 / timer_clock_hz;     // 0.54253 us
 constexpr double ignition_tick = 64 / timer_clock_hz;  // whatever the injection prescaler
 constexpr double lambda_volts_per_count = 5.0 / 4095.0;
+constexpr double reserve_volts_per_count = 0.0012;
+
+// The low 16 bits of a stored word, as the controller keeps it.
+constexpr std::uint16_t low16(std::int32_t value) {
+    return static_cast<std::uint16_t>(value & 0xFFFF);
+}
 
 // An ignition period at or above this many ticks means the engine stands still.
 constexpr std::uint16_t engine_stopped_ticks = 65500;

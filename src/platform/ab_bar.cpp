@@ -6,7 +6,7 @@
 #include "platform/instrument_scale.h"
 
 namespace {
-constexpr int frame = 2;  // width of the sunken edge
+constexpr int bevel_frame = 2;  // width of the sunken edge
 }
 
 ab_bar_t::ab_bar_t(Qt::Orientation orientation, QWidget* parent)
@@ -28,8 +28,8 @@ void ab_bar_t::setBarColor(TColor c) {
 }
 
 QRect ab_bar_t::track_rect() const {
-    const QRect inside =
-        rect().adjusted(spacing_ + frame, spacing_ + frame, -spacing_ - frame, -spacing_ - frame);
+    const QRect inside = rect().adjusted(spacing_ + bevel_frame, spacing_ + bevel_frame,
+                                         -spacing_ - bevel_frame, -spacing_ - bevel_frame);
     if (!inside.isValid()) return QRect();
     if (orientation_ == Qt::Vertical) {
         const int w = bar_min_ > 0 ? std::min(bar_min_, inside.width()) : inside.width();
@@ -56,8 +56,8 @@ void ab_bar_t::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), face);
     const QRect outer = rect().adjusted(spacing_, spacing_, -spacing_, -spacing_);
     if (!outer.isValid()) return;
-    draw_bevel(p, outer, frame, false, face);
-    const QRect inside = outer.adjusted(frame, frame, -frame, -frame);
+    draw_bevel(p, outer, bevel_frame, false, face);
+    const QRect inside = outer.adjusted(bevel_frame, bevel_frame, -bevel_frame, -bevel_frame);
     if (!inside.isValid()) return;
     p.fillRect(inside, QColor(32, 32, 32));
     const QRect track = track_rect();

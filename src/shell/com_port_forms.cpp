@@ -23,11 +23,11 @@ QPushButton* make_button(QWidget* parent, const char* name, const char* text, QR
     return button;
 }
 
+}  // namespace
+
 QString port_caption(int port) {
     return format_float(QStringLiteral("COM #0"), port);
 }
-
-}  // namespace
 
 // ---- the highest port ----
 

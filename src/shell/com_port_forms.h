@@ -12,6 +12,9 @@ class QSlider;
 class TMainForm;
 class TNumEdit;
 
+// How a port is named to the installer: "COM 3".
+QString port_caption(int port);
+
 class TChooseLastCOMForm : public TModalForm {
     Q_OBJECT
   public:

@@ -23,10 +23,6 @@
 
 namespace {
 
-QString port_caption(int port) {
-    return format_float(QStringLiteral("COM #0"), port);
-}
-
 std::filesystem::path program_dir() {
     const QString dir =
         TrashForm ? TrashForm->GetDirs().exe_dir() : QCoreApplication::applicationDirPath();

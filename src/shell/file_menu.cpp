@@ -48,7 +48,7 @@ std::filesystem::path path_of(const QString& name) {
     return std::filesystem::path(QFile::encodeName(name).toStdString());
 }
 
-std::filesystem::path program_dir() {
+std::filesystem::path installed_program_dir() {
     return TrashForm ? path_of(TrashForm->GetDirs().exe_dir()) : std::filesystem::path();
 }
 
@@ -101,7 +101,7 @@ void TMainForm::MenuSwitchDriverToManufactorClick() {
                                    LocalizedTexts.FactoryResetCaption, MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES || !is_connected()) return;
     repaint();
-    const std::filesystem::path path = factory_template_path(program_dir());
+    const std::filesystem::path path = factory_template_path(installed_program_dir());
     if (!path.empty() && load_image_file(path) == image_file_status_t::ok) {
         write_image(down_panel_progress(*this));
     } else {

@@ -56,8 +56,6 @@ class ConnectTest : public ShellTest {
 
     void SetUp() override {
         ShellTest::SetUp();
-        car_data() = CarData{};
-        clear_auto_mode();
         set_pauses_skipped(true);
         for (const char* name : {duro_template_name, pikar_template_name}) {
             QFile::copy(QStringLiteral(LANTERA_SOURCE_DIR "/data/") + name,

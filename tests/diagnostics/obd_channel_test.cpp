@@ -15,7 +15,7 @@ bytes_t interface_reply(std::uint8_t presence, std::uint8_t sw, char revision, s
 }
 
 TEST_F(ObdChannelTest, InterfaceQueryStoresPresenceAndVersions) {
-    interface->answer(interface_reply(0x20, 36, 'C', 2));
+    interface->answer_next(interface_reply(0x20, 36, 'C', 2));
     EXPECT_TRUE(obd_connect(true));
     EXPECT_EQ(sent(1), std::vector<bytes_t>{obd_request_bytes('P', 0x21)});
     EXPECT_TRUE(obd_interface_present());
@@ -29,7 +29,7 @@ TEST_F(ObdChannelTest, InterfaceQueryStoresPresenceAndVersions) {
 }
 
 TEST_F(ObdChannelTest, PresenceByteOtherThanASpaceMeansAbsentButKeepsTheVersions) {
-    interface->answer(interface_reply('X', 40, 'B', 3));
+    interface->answer_next(interface_reply('X', 40, 'B', 3));
     EXPECT_FALSE(obd_connect(true));
     EXPECT_FALSE(obd_interface_present());
     EXPECT_EQ(obd_sw_version(), 40);
@@ -48,7 +48,7 @@ TEST_F(ObdChannelTest, SilentInterfaceCountsAsAFailureOutsideTheControllerCount)
     EXPECT_EQ(com_port().bad_replies(), 1);
     EXPECT_EQ(bad_reply_count(), 0) << "OBD replies never count towards losing the controller";
 
-    interface->answer(interface_reply(0x20, 36, 'C', 2));
+    interface->answer_next(interface_reply(0x20, 36, 'C', 2));
     EXPECT_TRUE(obd_connect(true));
     EXPECT_EQ(obd_channel().failure_run, 0);
     EXPECT_EQ(com_port().bad_replies(), 0);
@@ -178,7 +178,7 @@ TEST_F(ObdChannelTest, StatusPollsAdvanceTheLinkState) {
         {25, ObdState::found, false},  // from no link the state follows without the turn
     };
     for (const auto& s : steps) {
-        interface->answer(obd_status(s.state_byte, 0, 0));
+        interface->answer_next(obd_status(s.state_byte, 0, 0));
         EXPECT_EQ(update_obd_state(), s.found) << int(s.state_byte);
         EXPECT_EQ(obd_state(), s.state) << int(s.state_byte);
     }
@@ -186,7 +186,7 @@ TEST_F(ObdChannelTest, StatusPollsAdvanceTheLinkState) {
 
 TEST_F(ObdChannelTest, StatusReplyGivesTheMasks) {
     link_found();
-    interface->answer(obd_status(25, 0x80001001, 0x12345678));
+    interface->answer_next(obd_status(25, 0x80001001, 0x12345678));
     EXPECT_TRUE(update_obd_state());
     EXPECT_EQ(obd_channel().new_data_mask, 0x80001001u);
     EXPECT_EQ(obd_channel().enabled_mask, 0x12345678u);
@@ -220,7 +220,7 @@ TEST_F(ObdChannelTest, StatusIsNotPolledWhileAccessIsOff) {
 }
 
 TEST_F(ObdChannelTest, PressureSamplesAreScaledToBar) {
-    interface->answer(obd_var({0x00, 0x00, 0x07, 0xFE}));
+    interface->answer_next(obd_var({0x00, 0x00, 0x07, 0xFE}));
     EXPECT_TRUE(read_mapping_pressures());
     EXPECT_EQ(sent(1), std::vector<bytes_t>{obd_request_bytes('P', 0x22)});
     EXPECT_FLOAT_EQ(mapping_pressure(0), 0.1f);
@@ -230,21 +230,21 @@ TEST_F(ObdChannelTest, PressureSamplesAreScaledToBar) {
 
 TEST_F(ObdChannelTest, PressureReplyOfAnotherLengthKeepsTheSamples) {
     obd_channel().pressures = {1.5f, 0.4f};
-    interface->answer(obd_var({0x01, 0x00}));
+    interface->answer_next(obd_var({0x01, 0x00}));
     EXPECT_FALSE(read_mapping_pressures());
     EXPECT_FLOAT_EQ(mapping_pressure(0), 1.5f);
     EXPECT_FLOAT_EQ(mapping_pressure(1), 0.4f);
 }
 
 TEST_F(ObdChannelTest, VariableReplyArrivingInPiecesIsAccepted) {
-    interface->answer(obd_var({0x00, 0x00, 0x07, 0xFE}), 4, 5);
+    interface->answer_next(obd_var({0x00, 0x00, 0x07, 0xFE}), 4, 5);
     EXPECT_TRUE(read_mapping_pressures());
     EXPECT_FLOAT_EQ(mapping_pressure(1), 5.1f);
 }
 
 TEST_F(ObdChannelTest, TruncatedVariableReplyFails) {
     const bytes_t reply = obd_var({0x00, 0x00, 0x07, 0xFE});
-    interface->answer(bytes_t(reply.begin(), reply.begin() + 5));
+    interface->answer_next(bytes_t(reply.begin(), reply.begin() + 5));
     EXPECT_FALSE(read_mapping_pressures());
     EXPECT_EQ(obd_channel().failure_run, 1);
 }
@@ -267,7 +267,7 @@ TEST_F(ObdChannelTest, ResetForgetsEverythingLearntFromTheInterface) {
     EXPECT_EQ(sent(1), std::vector<bytes_t>{obd_request_bytes('P', 0x00)});
 
     // A different controller on the next connect is asked afresh.
-    interface->answer(interface_reply(0x20, 30, 'A', 1));
+    interface->answer_next(interface_reply(0x20, 30, 'A', 1));
     EXPECT_TRUE(obd_connect(true));
     EXPECT_EQ(obd_sw_version(), 30);
 }

@@ -32,9 +32,8 @@ class ObdTest : public ::testing::Test {
     static constexpr int port = 9;
 
     void SetUp() override {
-        obd_channel() = ObdChannel{};
-        init_obd_pid_table();
-        interface = std::make_unique<test_support::scripted_obd_t>(port);
+        interface =
+            std::make_unique<test_support::scripted_controller_t>(port, test_support::obd_requests);
         ASSERT_TRUE(com_port().open(port));
         com_port().set_timing(test_support::generous_line_timing());
     }
@@ -62,5 +61,5 @@ class ObdTest : public ::testing::Test {
     // The requests that arrived, after a moment for stragglers.
     std::vector<bytes_t> sent_so_far() const { return interface->wait_for_requests(1000, 50); }
 
-    std::unique_ptr<test_support::scripted_obd_t> interface;
+    std::unique_ptr<test_support::scripted_controller_t> interface;
 };

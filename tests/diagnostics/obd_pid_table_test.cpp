@@ -50,16 +50,16 @@ TEST_F(ObdPidTableTest, SelectingWithoutALinkSendsNothingAndFollowsTheMaskLater)
     EXPECT_TRUE(sent_so_far().empty());
 
     obd_channel().state = ObdState::found;
-    interface->answer(obd_status(25, 0, 0));
+    interface->answer_next(obd_status(25, 0, 0));
     obd_poll();
     EXPECT_FALSE(obd_pid_selected(0x0D)) << "the interface does not poll it";
 }
 
 TEST_F(ObdPidTableTest, TurnReadsTheMarkedRecordsInAscendingOrder) {
     link_found();
-    interface->answer(obd_status(25, pid_bit(0x0C) | pid_bit(0x00), pid_bit(0x0C)));
-    interface->answer(obd_var({0x00, 0x10, 0x00, 0x00}));  // only PID 0x0C supported
-    interface->answer(obd_var({0x1A, 0xF8}));
+    interface->answer_next(obd_status(25, pid_bit(0x0C) | pid_bit(0x00), pid_bit(0x0C)));
+    interface->answer_next(obd_var({0x00, 0x10, 0x00, 0x00}));  // only PID 0x0C supported
+    interface->answer_next(obd_var({0x1A, 0xF8}));
     obd_poll();
     EXPECT_EQ(sent_so_far(),
               (std::vector<bytes_t>{obd_request_bytes('P', 0x20), obd_request_bytes('R', 0x00),
@@ -75,8 +75,8 @@ TEST_F(ObdPidTableTest, ReplyWithoutEnoughDataIsNoValueAndKeepsTheOldOne) {
     set_area_float(obd_pid_table()[0x0C].value, 0, 800.0f);
     for (const bytes_t& data : {bytes_t{}, bytes_t{0x1A}}) {
         SCOPED_TRACE(data.size());
-        interface->answer(obd_status(25, pid_bit(0x0C), pid_bit(0x0C)));
-        interface->answer(obd_var(data));
+        interface->answer_next(obd_status(25, pid_bit(0x0C), pid_bit(0x0C)));
+        interface->answer_next(obd_var(data));
         obd_poll();
         EXPECT_EQ(obd_pid_status(0x0C), obd_pid_no_value);
         EXPECT_FALSE(obd_pid_acknowledged(0x0C)) << "the consumer sees the request is over";
@@ -87,7 +87,7 @@ TEST_F(ObdPidTableTest, ReplyWithoutEnoughDataIsNoValueAndKeepsTheOldOne) {
 
 TEST_F(ObdPidTableTest, FailedPidRepliesCountTowardsTheFailureRun) {
     link_found(pid_bit(0x05));
-    interface->answer(obd_status(25, pid_bit(0x05), pid_bit(0x05)));
+    interface->answer_next(obd_status(25, pid_bit(0x05), pid_bit(0x05)));
     obd_poll();  // the PID read stays unanswered
     EXPECT_EQ(obd_channel().failure_run, 1);
     EXPECT_EQ(obd_pid_status(0x05), obd_pid_no_value);
@@ -96,7 +96,7 @@ TEST_F(ObdPidTableTest, FailedPidRepliesCountTowardsTheFailureRun) {
 TEST_F(ObdPidTableTest, NothingIsReadWhileTheLinkIsNotFound) {
     link_found();
     obd_channel().state = ObdState::searching;
-    interface->answer(obd_status(33, pid_bit(0x0C), pid_bit(0x0C)));
+    interface->answer_next(obd_status(33, pid_bit(0x0C), pid_bit(0x0C)));
     obd_poll();
     EXPECT_EQ(sent_so_far(), std::vector<bytes_t>{obd_request_bytes('P', 0x20)});
 }
@@ -105,11 +105,11 @@ TEST_F(ObdPidTableTest, ClearItemCompletesOnTheEleventhTurnAfterItsSelection) {
     link_found(pid_bit(obd_clear_codes_item));
     select_obd_pid(obd_clear_codes_item, true);
     for (int turn = 1; turn <= 10; ++turn) {
-        interface->answer(obd_status(25, 0, pid_bit(obd_clear_codes_item)));
+        interface->answer_next(obd_status(25, 0, pid_bit(obd_clear_codes_item)));
         obd_poll();
         EXPECT_EQ(obd_pid_status(obd_clear_codes_item), obd_pid_waiting) << turn;
     }
-    interface->answer(obd_status(25, 0, 0));
+    interface->answer_next(obd_status(25, 0, 0));
     obd_poll();
     EXPECT_EQ(obd_pid_status(obd_clear_codes_item), obd_pid_valid);
     EXPECT_FALSE(obd_pid_acknowledged(obd_clear_codes_item));
@@ -135,8 +135,8 @@ TEST_F(ObdPidTableTest, ClearingInvalidatesTheCodeListAndTheFrames) {
 
 TEST_F(ObdPidTableTest, FramesItemWaitsWhileFramesRemainEvenWhenNotSelected) {
     link_found(pid_bit(obd_freeze_frames_item));
-    interface->answer(obd_status(25, pid_bit(obd_freeze_frames_item), 0));
-    interface->answer(obd_var({2}));
+    interface->answer_next(obd_status(25, pid_bit(obd_freeze_frames_item), 0));
+    interface->answer_next(obd_var({2}));
     interface->stay_silent();  // the first frame does not come this turn
     obd_poll();
     EXPECT_FALSE(obd_pid_selected(obd_freeze_frames_item));

@@ -7,15 +7,11 @@
 #include "diagnostics/freeze_frames.h"
 #include "diagnostics/obd_frames.h"
 #include "obd_fixture.h"
+#include "support/random_bytes.h"
 
 namespace {
 
-bytes_t random_bytes(std::mt19937& random, std::size_t size) {
-    std::uniform_int_distribution<int> byte(0, 255);
-    bytes_t bytes(size);
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(byte(random));
-    return bytes;
-}
+using test_support::random_bytes;
 
 TEST(ObdReplyFuzz, ChecksReadOnlyTheBytesReceived) {
     std::mt19937 random(4711);
@@ -97,16 +93,16 @@ TEST_F(ObdLineFuzz, RandomRepliesOnTheLineNeverBreakATurn) {
         obd_channel().failure_run = 0;
         // A few PIDs with new data, so a turn stays short.
         const std::uint32_t fresh = mask(random) & mask(random) & mask(random) & mask(random);
-        interface->answer(obd_status(25, fresh, mask(random)));
+        interface->answer_next(obd_status(25, fresh, mask(random)));
         for (int pid = 0; pid < 32; ++pid) {
             if ((fresh & pid_bit(pid)) == 0) continue;
             bytes_t reply = test_support::obd_var(random_bytes(random, length(random)));
             if (chance(random) == 0) reply.resize(reply.size() / 2);
             if (chance(random) == 0) reply[1] = 0xFF;  // claims more than it brings
-            interface->answer(reply);
+            interface->answer_next(reply);
         }
         for (int frame = 0; frame < 2; ++frame) {
-            interface->answer(test_support::obd_var(random_bytes(random, 47)));
+            interface->answer_next(test_support::obd_var(random_bytes(random, 47)));
         }
         obd_poll();
         interface->clear_requests();

@@ -5,13 +5,11 @@
 #include "diagnostics/obd_texts.h"
 #include "obd_fixture.h"
 #include "platform/format_float.h"
+#include "support/locale_number.h"
 
 namespace {
 
-// A number as the user's locale writes it.
-QString number(QString text) {
-    return text.replace('.', decimal_separator());
-}
+using test_support::locale_number;
 
 QString decoded_text(unsigned pid, const bytes_t& data, int field) {
     ObdValueArea area{};
@@ -27,20 +25,20 @@ TEST(ObdPidDecoding, ScalesTheJ1979Values) {
         QString text;
     };
     const case_t cases[] = {
-        {0x0C, {0x1A, 0xF8}, 0, number("1726.00")},  // (256A + B) / 4
-        {0x05, {0x00}, 0, "-40"},                    // A - 40
+        {0x0C, {0x1A, 0xF8}, 0, locale_number("1726.00")},  // (256A + B) / 4
+        {0x05, {0x00}, 0, "-40"},                           // A - 40
         {0x05, {0x7B}, 0, "83"},
         {0x0F, {0x32}, 0, "10"},
-        {0x0E, {0x00}, 0, number("-64.0")},  // A / 2 - 64
-        {0x0E, {0x8C}, 0, number("6.0")},
-        {0x04, {0xFF}, 0, number("100.00")},
-        {0x11, {0x33}, 0, number("20.00")},
+        {0x0E, {0x00}, 0, locale_number("-64.0")},  // A / 2 - 64
+        {0x0E, {0x8C}, 0, locale_number("6.0")},
+        {0x04, {0xFF}, 0, locale_number("100.00")},
+        {0x11, {0x33}, 0, locale_number("20.00")},
         {0x0A, {0x64}, 0, "300"},
         {0x0B, {0x22}, 0, "34"},
         {0x0D, {0x32}, 0, "50"},
-        {0x10, {0x01, 0x2C}, 0, number("3.00")},
-        {0x14, {0x5A, 0x80}, 1, number("0.450")},
-        {0x14, {0x5A, 0x80}, 2, number("0.00")},
+        {0x10, {0x01, 0x2C}, 0, locale_number("3.00")},
+        {0x14, {0x5A, 0x80}, 1, locale_number("0.450")},
+        {0x14, {0x5A, 0x80}, 2, locale_number("0.00")},
         {0x14, {0x5A, 0x80}, 0, ""},
         {0x01, {0x81, 0x07, 0x65, 0x00}, 0, ""},
     };
@@ -56,10 +54,10 @@ TEST(ObdPidDecoding, FuelTrimsUseTheFullScaleOfPlusMinus100Percent) {
         QString text;
     };
     const case_t cases[] = {
-        {0x80, number("0.00")},
-        {0xFF, number("99.22")},
-        {0x00, number("-100.00")},
-        {0x90, number("12.50")},
+        {0x80, locale_number("0.00")},
+        {0xFF, locale_number("99.22")},
+        {0x00, locale_number("-100.00")},
+        {0x90, locale_number("12.50")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.byte));
@@ -218,7 +216,7 @@ TEST_F(ObdValueText, FollowsThePidStatus) {
     EXPECT_EQ(obd_pid_text("n/a", 0x0C, 0), "n/a") << "no valid value";
     record.set(ObdPidRecord::valid, true);
     set_area_float(record.value, 0, 820.0f);
-    EXPECT_EQ(obd_pid_text("n/a", 0x0C, 0), number("820.00"));
+    EXPECT_EQ(obd_pid_text("n/a", 0x0C, 0), locale_number("820.00"));
     EXPECT_EQ(obd_pid_text("n/a", 0x40, 0), "n/a");
 }
 
@@ -229,9 +227,9 @@ class SupportedPids : public ObdTest {
     void turn(std::uint32_t enabled, const bytes_t& pid0, const bytes_t& pid13 = {}) {
         link_found(enabled);
         std::uint32_t fresh = pid_bit(0x00) | (pid13.empty() ? 0 : pid_bit(0x13));
-        interface->answer(obd_status(25, fresh, enabled));
-        interface->answer(obd_var(pid0));
-        if (!pid13.empty()) interface->answer(obd_var(pid13));
+        interface->answer_next(obd_status(25, fresh, enabled));
+        interface->answer_next(obd_var(pid0));
+        if (!pid13.empty()) interface->answer_next(obd_var(pid13));
         obd_poll();
     }
 

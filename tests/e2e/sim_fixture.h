@@ -18,14 +18,7 @@ class SimTest : public ::testing::Test {
   protected:
     static constexpr int port = 3;
 
-    void SetUp() override {
-        parameter_image() = ParameterImage{};
-        car_data() = CarData{};
-        live_data() = LiveData{};
-        controller_link() = ControllerLink{};
-        com_port().close();
-        ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port)); }
     void TearDown() override { test_support::stop_sim_on_port(sim, port); }
 
     // Connects the program's port to the simulator.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -20,25 +21,26 @@ bytes frame_of(std::uint8_t code, std::uint8_t p1, std::uint8_t p2, std::uint8_t
 // The simulator stamps a frame when its thread wakes up to read it: never early, but on a busy
 // machine one frame can be stamped late and the next on time, which shortens the gap between
 // them as the simulator sees it. So every run must show each frame no earlier than the pauses
-// before it allow, and among a few runs one must show every single pause in full.
+// before it allow, and each single pause must show in full in at least one of the runs.
 bool runs_show_pauses(sim::controller_sim_t& sim, const std::function<void()>& write,
                       const std::vector<int>& pauses) {
-    for (int run = 0; run < 5; ++run) {
+    std::vector<bool> seen_in_full(pauses.size(), false);
+    seen_in_full[0] = true;  // the first pause is checked from the start of the write
+    for (int run = 0; run < 20; ++run) {
         sim.clear_frames();
         const auto start = std::chrono::steady_clock::now();
         write();
         if (!sim.wait_for_frames(pauses.size(), 1000)) return false;
         const auto frames = sim.frames();
-        bool every_gap_in_full = true;
         milliseconds since_start{0};
         for (std::size_t i = 0; i < pauses.size(); ++i) {
             since_start += milliseconds(pauses[i]);
             EXPECT_GE(frames[i].at - start, since_start) << "request " << i;
-            if (i > 0 && frames[i].at - frames[i - 1].at < milliseconds(pauses[i])) {
-                every_gap_in_full = false;
-            }
+            if (i > 0 && frames[i].at - frames[i - 1].at >= milliseconds(pauses[i]))
+                seen_in_full[i] = true;
         }
-        if (every_gap_in_full) return true;
+        if (std::find(seen_in_full.begin(), seen_in_full.end(), false) == seen_in_full.end())
+            return true;
     }
     return false;
 }

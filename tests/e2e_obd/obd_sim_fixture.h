@@ -21,9 +21,6 @@ class ObdSimTest : public ::testing::Test {
     static constexpr int port = 4;
 
     void SetUp() override {
-        obd_channel() = ObdChannel{};
-        init_obd_pid_table();
-        com_port().close();
         ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port));
         ASSERT_TRUE(com_port().open(port));
     }

@@ -2,12 +2,11 @@
 
 #include "obd_sim_fixture.h"
 #include "platform/format_float.h"
+#include "support/locale_number.h"
 
 namespace {
 
-QString number(QString text) {
-    return text.replace('.', decimal_separator());
-}
+using test_support::locale_number;
 
 class ObdValuesE2E : public ObdSimTest {
   protected:
@@ -55,14 +54,14 @@ TEST_F(ObdValuesE2E, PidValuesAreDecodedFromTheCarsBytes) {
         }
         return true;
     }));
-    EXPECT_EQ(obd_pid_text("", 0x0C, 0), number("1726.00"));  // (256A + B) / 4
-    EXPECT_EQ(obd_pid_text("", 0x05, 0), "-40");              // A - 40
-    EXPECT_EQ(obd_pid_text("", 0x0D, 0), "50");               // A
-    EXPECT_EQ(obd_pid_text("", 0x0E, 0), number("-64.0"));    // A / 2 - 64
-    EXPECT_EQ(obd_pid_text("", 0x06, 0), number("99.22"));    // (A - 128) x 100 / 128
-    EXPECT_EQ(obd_pid_text("", 0x07, 0), number("-100.00"));
-    EXPECT_EQ(obd_pid_text("", 0x14, 1), number("0.450"));
-    EXPECT_EQ(obd_pid_text("", 0x14, 2), number("0.00"));
+    EXPECT_EQ(obd_pid_text("", 0x0C, 0), locale_number("1726.00"));  // (256A + B) / 4
+    EXPECT_EQ(obd_pid_text("", 0x05, 0), "-40");                     // A - 40
+    EXPECT_EQ(obd_pid_text("", 0x0D, 0), "50");                      // A
+    EXPECT_EQ(obd_pid_text("", 0x0E, 0), locale_number("-64.0"));    // A / 2 - 64
+    EXPECT_EQ(obd_pid_text("", 0x06, 0), locale_number("99.22"));    // (A - 128) x 100 / 128
+    EXPECT_EQ(obd_pid_text("", 0x07, 0), locale_number("-100.00"));
+    EXPECT_EQ(obd_pid_text("", 0x14, 1), locale_number("0.450"));
+    EXPECT_EQ(obd_pid_text("", 0x14, 2), locale_number("0.00"));
     EXPECT_NEAR(obd_pid_value(0x06), 99.22, 0.01);
     EXPECT_TRUE(obd_pid_selected(0x0C)) << "mirrors the interface's enabled mask";
 }
@@ -108,7 +107,7 @@ TEST_F(ObdValuesE2E, ALatePidReplyIsNeverShownAsTheNextPids) {
         for (int turn = 0; turn < 5; ++turn) {
             obd_poll();
             if (obd_pid_status(0x0C) == obd_pid_valid) {
-                EXPECT_EQ(obd_pid_text("", 0x0C, 0), number("1726.00"));
+                EXPECT_EQ(obd_pid_text("", 0x0C, 0), locale_number("1726.00"));
             }
             if (!obd_pid_acknowledged(0x0D)) {
                 ++speeds;

@@ -9,6 +9,7 @@
 
 #include "layout/frame_layout.h"
 #include "layout_fixture.h"
+#include "support/layout_faults.h"
 
 namespace {
 
@@ -32,50 +33,65 @@ bool overlap_allowed(const std::string& a, const std::string& b, int parent_heig
 
 struct sweep_t : layout_test::frame_engine_t {
     // The rectangle the window shows: the pass reshapes the dial meters.
+    // What the sweep asks of a control at each of its sizes, found once.
+    struct control_t {
+        QString name;
+        bool dial;       // the pass reshapes the dial meters
+        bool hidden[2];  // by family: Pikar, Duro
+    };
+    const control_t& control(const QObject* o) const {
+        auto [it, added] = controls.try_emplace(o);
+        if (added) {
+            const std::string name = layout_name(o);
+            it->second = {QString::fromStdString(name),
+                          name.rfind("Ab180Meter", 0) == 0,
+                          {hidden_in(name, false), hidden_in(name, true)}};
+        }
+        return it->second;
+    }
+    mutable std::map<const QObject*, control_t> controls;
+    mutable std::vector<test_support::layout_item_t> items;
+
+    // The rectangle the window shows.
     QRect shown(const QObject* c, const QRect& parent) const {
         const QRect r = rect(c);
-        const std::string name = layout_name(c);
-        if (name.rfind("Ab180Meter", 0) == 0) return dial_meter_rect(r, parent.width());
-        return r;
+        return control(c).dial ? dial_meter_rect(r, parent.width()) : r;
     }
 
     // Everything wrong at the current evaluation, one line each.
     std::vector<std::string> faults(bool duro, int w, int h) const {
-        std::vector<std::string> out;
-        auto where = [&](const std::string& what) {
-            std::ostringstream s;
-            s << (duro ? "Duro " : "Pikar ") << w << "x" << h << ": " << what;
-            out.push_back(s.str());
-        };
-        // The apply list grouped by layout parent, once.
-        std::map<const QObject*, std::vector<const simple_assoc_t*>> by_parent;
-        for (const simple_assoc_t& e : engine.assoc_list())
-            by_parent[e.layout_parent].push_back(&e);
-        for (const auto& [parent, resizer] : engine.parents()) {
-            const QRect area(0, 0, layout_trunc(resizer.key_width()),
-                             layout_trunc(resizer.key_height()));
-            std::vector<std::pair<std::string, QRect>> visible;
-            for (const simple_assoc_t* e : by_parent[parent]) {
-                const std::string name = layout_name(e->control);
-                const QRect r = shown(e->control, area);
-                if (r.left() < 0 || r.top() < 0 || r.left() + r.width() > area.width() ||
-                    r.top() + r.height() > area.height())
-                    where(name + " " + std::to_string(r.left()) + "," + std::to_string(r.top()) +
-                          " " + std::to_string(r.width()) + "x" + std::to_string(r.height()) +
-                          " leaves " + layout_name(parent));
-                const int font = layout_trunc(e->streams->horizontal().value(2));
-                if (font > r.height()) where(name + ": font " + std::to_string(font) + " too high");
-                // Twins in another parent are checked through the first control of their row.
-                if (resizer.children().count(e->control) && !hidden_in(name, duro) && !r.isEmpty())
-                    visible.emplace_back(name, r);
-            }
-            for (std::size_t i = 0; i < visible.size(); ++i)
-                for (std::size_t j = i + 1; j < visible.size(); ++j)
-                    if (visible[i].second.intersects(visible[j].second) &&
-                        !overlap_allowed(visible[i].first, visible[j].first, area.height()))
-                        where(visible[i].first + " overlaps " + visible[j].first);
+        // The font is the text here: it must fit the control's height.
+        static const QString font_text = "font";
+        items.clear();  // its room is kept for the next of the sweep's many sizes
+        for (const simple_assoc_t& e : engine.assoc_list()) {
+            const auto parent = engine.parents().find(e.layout_parent);
+            if (parent == engine.parents().end()) continue;
+            const child_control_resizer_t& resizer = parent->second;
+            const QSize area(layout_trunc(resizer.key_width()), layout_trunc(resizer.key_height()));
+            const control_t& c = control(e.control);
+            test_support::layout_item_t item;
+            item.name = c.name;
+            item.parent = e.layout_parent;
+            item.parent_name = control(e.layout_parent).name;
+            item.parent_size = area;
+            item.rect = shown(e.control, QRect(QPoint(), area));
+            const int font = layout_trunc(e.streams->horizontal().value(2));
+            item.text = font_text;
+            item.text_room = item.rect.size();
+            item.text_need = [font](int) { return QSize(0, font); };
+            // Twins in another parent are checked through the first control of their row.
+            item.checks_overlaps = resizer.children().count(e.control) && !c.hidden[duro];
+            items.push_back(std::move(item));
         }
-        return out;
+        const auto allowed = [](const test_support::layout_item_t& a,
+                                const test_support::layout_item_t& b) {
+            return overlap_allowed(a.name.toStdString(), b.name.toStdString(),
+                                   a.parent_size.height())
+                       ? test_support::overlap_t::allowed
+                       : test_support::overlap_t::fault;
+        };
+        return test_support::layout_faults(
+            items, QString("%1 %2x%3:").arg(duro ? "Duro" : "Pikar").arg(w).arg(h), allowed);
     }
 };
 

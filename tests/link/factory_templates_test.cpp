@@ -27,7 +27,6 @@ std::vector<std::uint8_t> shipped(family_t family) {
 class FactoryTemplates : public ::testing::TestWithParam<family_t> {
   protected:
     void SetUp() override {
-        controller_link() = ControllerLink{};
         controller_link().controller_type =
             GetParam() == family_t::duro ? duro_default_type : pikar_default_type;
         parameter_image() = templates::factory_image(GetParam());

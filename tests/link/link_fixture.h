@@ -24,14 +24,15 @@
 #include "support/line_timing.h"
 #include "support/scripted_controller.h"
 
-// The link's global state as the program starts with it.
-inline void reset_link_state() {
-    parameter_image() = ParameterImage{};
-    car_data() = CarData{};
-    live_data() = LiveData{};
-    controller_link() = ControllerLink{};
-    clear_auto_mode();
-    set_injector_mask_changed(false);
+// A word of the program's parameter image.
+inline std::int32_t& w(int i) {
+    return parameter_image().param_words[i];
+}
+
+// The whole request frame of [code, p1, p2, p3].
+inline test_support::bytes_t framed(const test_support::bytes_t& head) {
+    const request_frame_t frame = make_request(head[0], head[1], head[2], head[3]);
+    return test_support::bytes_t(frame.begin(), frame.end());
 }
 
 class LinkTest : public ::testing::Test {
@@ -39,7 +40,6 @@ class LinkTest : public ::testing::Test {
     static constexpr int port = 8;
 
     void SetUp() override {
-        reset_link_state();
         controller = std::make_unique<test_support::scripted_controller_t>(port);
         ASSERT_TRUE(com_port().open(port));
         com_port().set_timing(test_support::generous_line_timing());

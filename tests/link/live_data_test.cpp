@@ -11,7 +11,6 @@
 class LiveValues : public ::testing::Test {
   protected:
     void SetUp() override {
-        reset_link_state();
         controller_link().controller_type = duro_default_type;  // 8 injectors
     }
     static void set(int k, int value) { live_data().words[k] = static_cast<std::uint32_t>(value); }

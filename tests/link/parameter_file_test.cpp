@@ -40,7 +40,6 @@ class ParameterFiles : public ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir);
         parameter_image() = distinct_image();
-        controller_link() = ControllerLink{};
     }
     void TearDown() override { fs::remove_all(dir); }
 

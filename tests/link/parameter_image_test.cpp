@@ -11,21 +11,11 @@
 #include "link/parameter_accessors.h"
 #include "link/units.h"
 #include "link_fixture.h"
-
-namespace {
-
-std::int32_t& w(int i) {
-    return parameter_image().param_words[i];
-}
-
-}  // namespace
+#include "support/program_state.h"
 
 class ImageModel : public ::testing::Test {
   protected:
-    void SetUp() override {
-        reset_link_state();
-        controller_link().controller_type = duro_default_type;
-    }
+    void SetUp() override { controller_link().controller_type = duro_default_type; }
 };
 
 TEST_F(ImageModel, StartsWithTheProgramStartValues) {
@@ -198,6 +188,7 @@ TEST_F(ImageModel, GettersDecodeTheStoredWords) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        test_support::reset_program_state();
         SetUp();
         c.prepare();
         EXPECT_NEAR(c.get(), c.expected, 1e-6);

@@ -18,10 +18,6 @@ struct setter_case_t {
     std::function<requests_t()> requests;  // evaluated after prepare
 };
 
-std::int32_t& w(int i) {
-    return parameter_image().param_words[i];
-}
-
 int T(double ms) {
     return ms_to_ticks(ms, false);
 }

@@ -16,11 +16,6 @@ struct sender_case_t {
     bytes_t expected;  // without the sum and terminator, which the frame check covers
 };
 
-bytes_t framed(bytes_t head) {
-    const auto frame = make_request(head[0], head[1], head[2], head[3]);
-    return bytes_t(frame.begin(), frame.end());
-}
-
 }  // namespace
 
 class Senders : public LinkTest {};

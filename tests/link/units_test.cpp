@@ -13,13 +13,7 @@ namespace {
 constexpr int duro_types = 7;
 constexpr int pikar_types = 4;
 
-class Units : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        parameter_image() = ParameterImage{};
-        controller_link() = ControllerLink{};
-    }
-};
+class Units : public ::testing::Test {};
 
 }  // namespace
 

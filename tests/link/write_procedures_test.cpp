@@ -18,11 +18,6 @@ struct write_case_t {
     const char* script;           // requests and pauses in order (see script_of)
 };
 
-bytes_t framed(const bytes_t& head) {
-    const auto frame = make_request(head[0], head[1], head[2], head[3]);
-    return bytes_t(frame.begin(), frame.end());
-}
-
 }  // namespace
 
 class WriteProcedures : public LinkTest {

@@ -42,7 +42,7 @@ class LanguageStore : public ::testing::Test {
 };
 
 TEST_F(LanguageStore, ReadsTheShippedFormOfBothFiles) {
-    store.set_folder(LANTERA_FIXTURES "/localization");
+    store.set_folder(LANTERA_SOURCE_DIR "/tests/localization/fixtures/localization");
     const lang_data_t& table = store.get("wzor");
     EXPECT_EQ(table.charset, 238);
     EXPECT_EQ(table.decoded_font_name(), "Tahoma");

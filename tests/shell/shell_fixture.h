@@ -100,11 +100,6 @@ struct scripted_line_t {
 class ShellTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        controller_link() = ControllerLink{};
-        parameter_image() = ParameterImage{};
-        live_data() = LiveData{};
-        com_port().close();
-        obd_reset();
         copy_languages();
         trash = std::make_unique<TTrashForm>(folder.program());
     }
@@ -112,8 +107,6 @@ class ShellTest : public ::testing::Test {
     void TearDown() override {
         form.reset();
         trash.reset();
-        com_port().close();
-        controller_link() = ControllerLink{};
     }
 
     // The shipped language files, or only those named.

@@ -1,98 +1,21 @@
 // The main window with its side panels as an installer sees it: at small, design and large sizes,
 // in both shipped languages and for both families, every control lies inside its parent, the
-// shown controls do not overlap and their texts fit. Pictures go to the temporary folder.
-#include <QAbstractButton>
-#include <QDir>
-#include <QGroupBox>
-#include <QImage>
-#include <QLabel>
+// shown controls do not overlap and their texts fit.
 #include <QResizeEvent>
 
 #include "layout/frame_layout.h"
 #include "panels_fixture.h"
-#include "platform/ab_col_bit_btn.h"
-#include "platform/ab_led.h"
-#include "platform/font_height.h"
+#include "support/layout_faults.h"
 
 namespace {
 
-// The widgets the layout places, with their on-screen rectangle in their parent.
-std::vector<QWidget*> placed(TMainForm& form) {
-    std::vector<QWidget*> out;
-    for (const simple_assoc_t& e : form.PanelsState.Layout.Resizer.assoc_list())
-        if (auto* w = qobject_cast<QWidget*>(e.control)) out.push_back(w);
-    return out;
-}
-
-bool shown(QWidget* w, QWidget* top) {
-    return w->isVisibleTo(top);
-}
-
-// What a control's text needs and what it has, or an empty string when it fits.
-QString text_fault(QWidget* w) {
-    QString text;
-    int room_w = 0;
-    int room_h = 0;
-    const QFontMetrics fm = w->fontMetrics();
-    if (auto* label = qobject_cast<QLabel*>(w)) {
-        if (label->pixmap().isNull()) {
-            text = label->text();
-            room_w = label->contentsRect().width();
-            room_h =
-                label->contentsRect().height() + 2;  // a sunken field's frame may clip the leading
-        }
-    } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
-        text = box->title();
-        room_w = box->width() - 8;
-        room_h = box->height();
-    } else if (auto* button = qobject_cast<TAbColBitBtn*>(w)) {
-        text = button->text();
-        room_w = button->width() - 2 * button->BevelWidth();
-        room_h = button->height();
-    } else if (auto* lamp = qobject_cast<TAbLED*>(w)) {
-        text = lamp->Caption();
-        room_w = lamp->width() - lamp->lamp_rect().right() - 4;
-        room_h = lamp->height();
-    }
-    if (text.isEmpty()) return {};
-    const int need_w = fm.horizontalAdvance(text);
-    const int need_h = font_cell_height(w->font());
-    if (need_w <= room_w && need_h <= room_h) return {};
-    return QString("\"%1\" needs %2x%3, has %4x%5")
-        .arg(text)
-        .arg(need_w)
-        .arg(need_h)
-        .arg(room_w)
-        .arg(room_h);
-}
-
+// The faults of the shown widgets the layout places.
 std::vector<std::string> faults(TMainForm& form, const QString& where) {
-    std::vector<std::string> out;
-    auto note = [&](QWidget* w, const QString& what) {
-        out.push_back((where + " " + w->objectName() + ": " + what).toStdString());
-    };
-    const std::vector<QWidget*> widgets = placed(form);
-    for (QWidget* w : widgets) {
-        if (!shown(w, &form)) continue;
-        QWidget* parent = w->parentWidget();
-        if (!parent->rect().contains(w->geometry()) && !w->geometry().isEmpty())
-            note(w, QString("(%1,%2 %3x%4) leaves %5 (%6x%7)")
-                        .arg(w->x())
-                        .arg(w->y())
-                        .arg(w->width())
-                        .arg(w->height())
-                        .arg(parent->objectName())
-                        .arg(parent->width())
-                        .arg(parent->height()));
-        const QString t = text_fault(w);
-        if (!t.isEmpty()) note(w, t);
-        for (QWidget* other : widgets) {
-            if (other <= w || other->parentWidget() != parent || !shown(other, &form)) continue;
-            if (w->geometry().intersects(other->geometry()))
-                note(w, "overlaps " + other->objectName());
-        }
-    }
-    return out;
+    std::vector<test_support::layout_item_t> items;
+    for (const simple_assoc_t& e : form.PanelsState.Layout.Resizer.assoc_list())
+        if (auto* w = qobject_cast<QWidget*>(e.control); w && w->isVisibleTo(&form))
+            items.push_back(test_support::widget_item(w));
+    return test_support::layout_faults(items, where);
 }
 
 struct case_t {
@@ -124,14 +47,13 @@ TEST_F(PanelsTest, FitsEveryControlAndTextAtEverySizeInBothLanguages) {
                                       .arg(c.type)
                                       .arg(c.width)
                                       .arg(c.height);
-            int n = 0;
-            for (const std::string& f : faults(*form, where))
-                if (++n <= 15) ADD_FAILURE() << f;
+            test_support::report_layout_faults(faults(*form, where), 15);
         }
     }
 }
 
-TEST_F(PanelsTest, SavesPicturesOfTheWindowAtTwoSizes) {
+// Live values and the OBD group filled in, as on a running car: every value still fits.
+TEST_F(PanelsTest, FitsTheLiveValuesOfARunningEngineAtThreeSizes) {
     make_panels_form();
     show_at(800, 600);  // the first showing resets the views
     language(form->MenuPolish);
@@ -156,10 +78,8 @@ TEST_F(PanelsTest, SavesPicturesOfTheWindowAtTwoSizes) {
     live_tick();
     for (QSize size : {QSize(800, 600), QSize(1920, 1080), QSize(640, 480)}) {
         show_at(size.width(), size.height());
-        const QImage picture = form->grab().toImage();
-        EXPECT_FALSE(picture.isNull());
-        picture.save(QDir::temp().filePath(
-            QString("lantera_side_panels_%1x%2.png").arg(size.width()).arg(size.height())));
+        test_support::report_layout_faults(
+            faults(*form, QString("%1x%2").arg(size.width()).arg(size.height())));
     }
 }
 

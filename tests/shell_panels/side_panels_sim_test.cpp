@@ -6,6 +6,7 @@
 #include "diagnostics/obd_pid_table.h"
 #include "diagnostics/obd_values.h"
 #include "link/fuel_mode.h"
+#include "link/pause.h"
 #include "panels_fixture.h"
 #include "platform/ab_col_bit_btn.h"
 #include "platform/ab_meter.h"
@@ -15,12 +16,15 @@
 
 namespace {
 
+// These tests look at what the panels show, not at the pace of the line: the protocol's pauses
+// take no time.
 class SimulatedPanels : public PanelsTest {
   protected:
     static constexpr int port = 5;
 
     void SetUp() override {
         PanelsTest::SetUp();
+        set_pauses_skipped(true);
         ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port));
     }
     void TearDown() override {

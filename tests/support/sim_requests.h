@@ -2,9 +2,12 @@
 // the link's tests spell them: for tests that compare what the program put on the line.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "controller_sim/controller_sim.h"
+#include "link/controller_link.h"
 #include "link/expected_requests.h"
 
 namespace test_support {
@@ -20,20 +23,16 @@ inline std::string requests_text(const expected::requests_t& r) {
     return s;
 }
 
-// Waits until the line has been quiet for a moment.
-inline void settle_line(sim::controller_sim_t& sim) {
-    std::size_t seen = sim.frames().size();
-    while (sim.wait_for_frames(seen + 1, 150)) seen = sim.frames().size();
-}
-
-// The requests that reached the simulator since the last look, as [code, p1, p2, p3], once the
-// line has settled; the simulator forgets them.
+// The requests that reached the simulator since the last look, as [code, p1, p2, p3]; the
+// simulator forgets them. Writes are not answered, so an identification first makes sure the
+// simulator has taken every request sent before it (that identification is left out).
 inline expected::requests_t take_sent(sim::controller_sim_t& sim) {
-    settle_line(sim);
+    EXPECT_EQ(identify_controller(), identify_known_family);
     expected::requests_t out;
     for (const sim::frame_record_t& f : sim.frames())
         out.push_back(bytes_t(f.bytes.begin(), f.bytes.begin() + 4));
     sim.clear_frames();
+    if (!out.empty() && out.back()[0] == 'I') out.pop_back();
     return out;
 }
 

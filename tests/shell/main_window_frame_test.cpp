@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 #include <QMenuBar>
 
@@ -8,7 +7,7 @@
 
 namespace {
 
-// The frame at a common size, in each shipped language, saved for a look.
+// The frame at a common size, in each shipped language.
 TEST_F(ShellTest, MainWindowDrawsItsFrameAt1024x768) {
     make_form({"lantera", "duro"}, false);
     start_form();
@@ -26,7 +25,6 @@ TEST_F(ShellTest, MainWindowDrawsItsFrameAt1024x768) {
         EXPECT_EQ(form->TabParameters->geometry().right() + 1, form->RightPanel->geometry().left());
         EXPECT_EQ(form->DownPanel->geometry().bottom() + 1, form->ClientArea->height());
         EXPECT_TRUE(form->TabParameters->isVisible());
-        picture.save(QDir::temp().filePath("lantera_main_" + item->objectName() + ".png"));
     }
 }
 

@@ -1,18 +1,16 @@
 // The Parameters page and its dialogs as an installer sees them: at small, design and large
 // sizes, in both shipped languages and for both families, every control lies inside its group,
-// the shown controls do not overlap and their texts fit. Pictures go to the temporary folder.
-#include <QDir>
-#include <QImage>
-
+// the shown controls do not overlap and their texts fit.
 #include "layout/frame_layout.h"
 #include "link/live_data.h"
 #include "parameters_fixture.h"
 #include "platform/font_height.h"
 #include "shell/eliding_combo_box.h"
+#include "support/layout_faults.h"
 
 namespace {
 
-class ParametersPictures : public ParametersTest {
+class ParametersLayout : public ParametersTest {
   protected:
     // A varied image: own injector and glass (the "..." buttons show), own heating level.
     void installers_image() {
@@ -25,72 +23,51 @@ class ParametersPictures : public ParametersTest {
 
     static int w22() { return word(param_word::flags22); }
 
+    // A "..." button lies over the end of its caption's column by design.
+    static test_support::overlap_t dots_over_caption(const test_support::layout_item_t& lower,
+                                                     const test_support::layout_item_t& upper) {
+        auto label = [](const test_support::layout_item_t& i) {
+            return qobject_cast<QLabel*>(i.widget) != nullptr;
+        };
+        auto button = [](const test_support::layout_item_t& i) {
+            return qobject_cast<QPushButton*>(i.widget) != nullptr;
+        };
+        if (label(lower) && button(upper)) return test_support::overlap_t::covers_text_end;
+        if (button(lower) && label(upper)) return test_support::overlap_t::allowed;
+        return test_support::overlap_t::fault;
+    }
+
     std::vector<std::string> faults(const QString& where) {
-        std::vector<std::string> out;
         QWidget* page = tab().Page();
+        std::vector<std::string> out;
         auto note = [&](QWidget* w, const QString& what) {
             out.push_back((where + " " + w->objectName() + ": " + what).toStdString());
         };
-        std::vector<QWidget*> widgets;
-        for (QWidget* w : page->findChildren<QWidget*>())
-            if (!w->objectName().isEmpty() && w->isVisibleTo(page) &&
-                w->parentWidget()->objectName() != "" &&
-                form->PanelsState.Layout.Resizer.entry(w) != nullptr)
-                widgets.push_back(w);
-        for (QWidget* w : widgets) {
-            if (!w->parentWidget()->rect().contains(w->geometry()))
-                note(w, "leaves " + w->parentWidget()->objectName());
-            // The room its text has: up to a "..." button that covers the end of a caption.
-            int room = w->contentsRect().width();
-            for (QWidget* other : widgets) {
-                if (other == w || other->parentWidget() != w->parentWidget()) continue;
-                if (!w->geometry().intersects(other->geometry())) continue;
-                // A "..." button lies over the end of its caption's column by design.
-                const bool caption = qobject_cast<QLabel*>(w) != nullptr;
-                const bool dots_over_caption =
-                    (caption && qobject_cast<QPushButton*>(other) != nullptr) ||
-                    (qobject_cast<QPushButton*>(w) != nullptr &&
-                     qobject_cast<QLabel*>(other) != nullptr);
-                if (caption && dots_over_caption)
-                    room = std::min(room, other->x() - w->x() - 2);
-                else if (!dots_over_caption && w < other)
-                    note(w, "overlaps " + other->objectName());
-            }
-            QString text;
-            int need = 0;
-            const QFontMetrics fm = w->fontMetrics();
-            if (auto* l = qobject_cast<QLabel*>(w)) {
-                text = l->text();
-                const QRect r = fm.boundingRect(QRect(0, 0, room, 4 * l->height()),
-                                                l->wordWrap() ? Qt::TextWordWrap : 0, text);
-                need = r.width();
-                if (r.height() > l->height() + 1) note(w, "too low for its text");
-                // Made smaller to fit, but not unreadably so from the design size up (below it,
-                // at the smallest window, every text is smaller anyway).
-                if (form->ClientArea->width() >= frame_design::min_width &&
-                    font_cell_height(l->font()) < 8)
-                    note(w, QString("shrunk to %1 pixels").arg(font_cell_height(l->font())));
-            } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
-                text = g->title();
-                need = fm.horizontalAdvance(text);
-                room = g->width() - 16;
-            } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-                // A long entry is shown cut short; the open list holds it whole. From the design
-                // size up every entry fits its closed list.
+        std::vector<test_support::layout_item_t> items;
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (w->objectName().isEmpty() || !w->isVisibleTo(page) ||
+                w->parentWidget()->objectName().isEmpty() ||
+                form->PanelsState.Layout.Resizer.entry(w) == nullptr)
+                continue;
+            items.push_back(test_support::widget_item(w));
+            // A long entry is shown cut short; the open list holds it whole. From the design
+            // size up every entry fits its closed list.
+            if (auto* c = qobject_cast<QComboBox*>(w)) {
                 auto* eliding = qobject_cast<TElidingComboBox*>(c);
                 if (eliding == nullptr) note(w, "does not elide");
                 for (int i = 0; eliding && i < c->count(); ++i)
                     if (form->ClientArea->width() >= frame_design::min_width &&
                         !eliding->ShowsWhole(i))
                         note(w, QString("entry \"%1\" is cut short").arg(c->itemText(i)));
-            } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-                text = e->text();
-                need = fm.horizontalAdvance(text);
-                room = e->width() - 6;
             }
-            if (!text.isEmpty() && need > room)
-                note(w, QString("\"%1\" needs %2, has %3").arg(text).arg(need).arg(room));
+            // Made smaller to fit, but not unreadably so from the design size up (below it,
+            // at the smallest window, every text is smaller anyway).
+            if (qobject_cast<QLabel*>(w) && form->ClientArea->width() >= frame_design::min_width &&
+                font_cell_height(w->font()) < 8)
+                note(w, QString("shrunk to %1 pixels").arg(font_cell_height(w->font())));
         }
+        for (std::string& f : test_support::layout_faults(items, where, dots_over_caption))
+            out.push_back(std::move(f));
         // Every hint of the language, word-wrapped, inside the hint label.
         QLabel* hint = tab().MemoAdvancedHint;
         for (const auto& [control, text] : form->LocalizedTexts.ParameterHints) {
@@ -104,15 +81,9 @@ class ParametersPictures : public ParametersTest {
         }
         return out;
     }
-
-    void save(QWidget* w, const QString& name) {
-        const QImage picture = w->grab().toImage();
-        EXPECT_FALSE(picture.isNull());
-        picture.save(QDir::temp().filePath(name));
-    }
 };
 
-TEST_F(ParametersPictures, FitEveryControlAndTextAtEverySizeInBothLanguages) {
+TEST_F(ParametersLayout, FitEveryControlAndTextAtEverySizeInBothLanguages) {
     struct case_t {
         std::uint8_t type;
         int width, height;
@@ -134,14 +105,12 @@ TEST_F(ParametersPictures, FitEveryControlAndTextAtEverySizeInBothLanguages) {
                                       .arg(c.type)
                                       .arg(c.width)
                                       .arg(c.height);
-            int n = 0;
-            for (const std::string& f : faults(where))
-                if (++n <= 20) ADD_FAILURE() << f;
+            test_support::report_layout_faults(faults(where));
         }
     }
 }
 
-TEST_F(ParametersPictures, PlacesThePageOnItsDesignGridAt800x600) {
+TEST_F(ParametersLayout, PlacesThePageOnItsDesignGridAt800x600) {
     identify(0x83);
     make_window();
     language(form->MenuEnglish);
@@ -176,7 +145,9 @@ TEST_F(ParametersPictures, PlacesThePageOnItsDesignGridAt800x600) {
     EXPECT_EQ(tab().ButtonInjectorsHeating->geometry(), QRect(386, 16, 33, 21));
 }
 
-TEST_F(ParametersPictures, SavesPicturesOfThePageAndTheDialogs) {
+// An installer's varied settings, with the dialogs open on them: the page and every dialog
+// still fit, in both languages and for both families.
+TEST_F(ParametersLayout, FitThePageAndTheDialogsWithAnInstallersSettings) {
     identify(0x83);
     make_window();
     show_at(800, 600);
@@ -190,13 +161,10 @@ TEST_F(ParametersPictures, SavesPicturesOfThePageAndTheDialogs) {
         language(lang);
         reload();
         focus(tab().ComboBoxInjectorsHeating);
-        const QString suffix = lang == form->MenuEnglish ? "en" : "pl";
         for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
             show_at(size.width(), size.height());
-            save(form.get(), QString("lantera_parameters_%1x%2_%3.png")
-                                 .arg(size.width())
-                                 .arg(size.height())
-                                 .arg(suffix));
+            test_support::report_layout_faults(faults(
+                QString("%1 %2x%3").arg(lang->objectName()).arg(size.width()).arg(size.height())));
         }
         for (settings_dialog_t* d : {static_cast<settings_dialog_t*>(&injector_dialog()),
                                      static_cast<settings_dialog_t*>(&heating_dialog()),
@@ -204,11 +172,8 @@ TEST_F(ParametersPictures, SavesPicturesOfThePageAndTheDialogs) {
             d->show();
             glass_dialog().UpdateLive();
             QCoreApplication::processEvents();
-            save(d, QString("lantera_%1_%2.png").arg(d->objectName()).arg(suffix));
-            // Every caption of the dialog fits.
-            for (QLabel* l : d->findChildren<QLabel*>())
-                EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
-                    << l->objectName().toStdString();
+            test_support::report_layout_faults(
+                test_support::window_layout_faults(d, lang->objectName() + " " + d->objectName()));
             d->hide();
         }
     }
@@ -218,7 +183,7 @@ TEST_F(ParametersPictures, SavesPicturesOfThePageAndTheDialogs) {
     set_word(param_word::flags54, word54::injector_type_high & 0);
     reload();
     show_at(800, 600);
-    save(form.get(), "lantera_parameters_pikar_800x600_pl.png");
+    test_support::report_layout_faults(faults("Pikar MenuPolish 800x600"));
 }
 
 }  // namespace

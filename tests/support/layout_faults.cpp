@@ -1,0 +1,196 @@
+#include "support/layout_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextDocument>
+#include <algorithm>
+#include <numeric>
+
+#include "platform/ab_col_bit_btn.h"
+#include "platform/ab_led.h"
+#include "platform/font_height.h"
+
+namespace test_support {
+
+namespace {
+
+QString size_text(QSize s) {
+    return QString("%1x%2").arg(s.width()).arg(s.height());
+}
+
+QString rect_text(const QRect& r) {
+    return QString("(%1,%2 %3)").arg(r.x()).arg(r.y()).arg(size_text(r.size()));
+}
+
+// One line of text in the widget's font: its advance and the font's cell height.
+std::function<QSize(int)> one_line(const QWidget* w, const QString& text) {
+    const QFont font = w->font();
+    return [font, text](int) {
+        return QSize(QFontMetrics(font).horizontalAdvance(text), font_cell_height(font));
+    };
+}
+
+// A caption's text as drawn: "&" marks the shortcut letter and "&&" is one "&".
+QString drawn_caption(QString text) {
+    text.replace("&&", QChar(0xE000));
+    text.remove('&');
+    return text.replace(QChar(0xE000), "&");
+}
+
+void add_text(layout_item_t& item, const QString& text, QSize room,
+              std::function<QSize(int)> need) {
+    if (text.isEmpty()) return;
+    item.text = text;
+    item.text_room = room;
+    item.text_need = std::move(need);
+}
+
+// The room a check box or radio button leaves its caption beside the indicator.
+QSize caption_room(QAbstractButton* b, QStyle::SubElement contents) {
+    QStyleOptionButton option;
+    option.initFrom(b);
+    option.text = b->text();
+    return b->style()->subElementRect(contents, &option, b).size();
+}
+
+}  // namespace
+
+std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
+                                       const QString& where, const overlap_rule_t& rule) {
+    std::vector<std::string> out;
+    auto note = [&](const layout_item_t& item, const QString& what) {
+        out.push_back((where + " " + item.name + ": " + what).toStdString());
+    };
+    auto judge = [&rule](const layout_item_t& lower, const layout_item_t& upper) {
+        return rule ? rule(lower, upper) : overlap_t::fault;
+    };
+    using index_iter = std::vector<std::size_t>::const_iterator;
+    auto check_item = [&](std::size_t i, index_iter first, index_iter last) {
+        const layout_item_t& item = items[i];
+        if (!item.rect.isEmpty() && !QRect(QPoint(), item.parent_size).contains(item.rect))
+            note(item,
+                 QString("%1 leaves %2 (%3)")
+                     .arg(rect_text(item.rect), item.parent_name, size_text(item.parent_size)));
+        QSize room = item.text_room;
+        for (auto sibling = first; sibling != last; ++sibling) {
+            const std::size_t j = *sibling;
+            const layout_item_t& other = items[j];
+            if (j == i || !item.checks_overlaps || !other.checks_overlaps ||
+                !item.rect.intersects(other.rect))
+                continue;
+            const overlap_t under = judge(item, other);
+            if (under == overlap_t::covers_text_end)
+                room.setWidth(std::min(room.width(), other.rect.x() - item.rect.x() - 2));
+            if (i < j && under == overlap_t::fault && judge(other, item) == overlap_t::fault)
+                note(item, "overlaps " + other.name);
+        }
+        if (item.text.isEmpty() || !item.text_need) return;
+        const QSize need = item.text_need(room.width());
+        if (need.width() > room.width() || need.height() > room.height())
+            note(item, QString("\"%1\" needs %2, has %3")
+                           .arg(item.text, size_text(need), size_text(room)));
+    };
+    // Controls meet only their siblings: the items by parent, each parent's in a run.
+    std::vector<std::size_t> by_parent(items.size());
+    std::iota(by_parent.begin(), by_parent.end(), 0);
+    std::stable_sort(by_parent.begin(), by_parent.end(), [&items](std::size_t a, std::size_t b) {
+        return std::less<const void*>()(items[a].parent, items[b].parent);
+    });
+    for (auto run = by_parent.begin(); run != by_parent.end();) {
+        const auto run_end = std::find_if(run, by_parent.end(), [&](std::size_t k) {
+            return items[k].parent != items[*run].parent;
+        });
+        for (auto at = run; at != run_end; ++at) check_item(*at, run, run_end);
+        run = run_end;
+    }
+    return out;
+}
+
+layout_item_t widget_item(QWidget* w) {
+    layout_item_t item;
+    item.name = w->objectName();
+    item.widget = w;
+    item.rect = w->geometry();
+    if (QWidget* parent = w->parentWidget()) {
+        item.parent = parent;
+        item.parent_name = parent->objectName();
+        item.parent_size = parent->size();
+    }
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        const bool rich =
+            label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        if (label->pixmap().isNull() && !rich) {
+            // A sunken field's frame may clip the leading: two pixels of slack.
+            const QSize room = label->contentsRect().size() + QSize(0, 2);
+            const QFont font = label->font();
+            const int flags = label->wordWrap() ? Qt::TextWordWrap : 0;
+            const QString text = label->text();
+            add_text(item, text, room, [font, flags, text](int width) {
+                const QFontMetrics fm(font);
+                const QRect need = fm.boundingRect(QRect(0, 0, width, 1 << 16), flags, text);
+                return QSize(need.width(), std::max(need.height(), font_cell_height(font)));
+            });
+        }
+    } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+        add_text(item, box->title(), QSize(box->width() - 16, box->height()),
+                 one_line(box, box->title()));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        const QFont font = edit->font();
+        const QString text = edit->text();
+        add_text(item, text, QSize(edit->width() - 6, edit->height()), [font, text](int) {
+            return QSize(QFontMetrics(font).horizontalAdvance(text), 0);
+        });
+    } else if (auto* button = qobject_cast<TAbColBitBtn*>(w)) {
+        add_text(item, button->text(),
+                 QSize(button->width() - 2 * button->BevelWidth(), button->height()),
+                 one_line(button, button->text()));
+    } else if (auto* lamp = qobject_cast<TAbLED*>(w)) {
+        add_text(item, lamp->Caption(),
+                 QSize(lamp->width() - lamp->lamp_rect().right() - 4, lamp->height()),
+                 one_line(lamp, lamp->Caption()));
+    } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
+        const QString text = drawn_caption(check->text());
+        add_text(item, text, caption_room(check, QStyle::SE_CheckBoxContents),
+                 one_line(check, text));
+    } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+        const QString text = drawn_caption(radio->text());
+        add_text(item, text, caption_room(radio, QStyle::SE_RadioButtonContents),
+                 one_line(radio, text));
+    } else if (auto* push = qobject_cast<QPushButton*>(w)) {
+        const QString text = drawn_caption(push->text());
+        add_text(item, text, QSize(push->width() - 4, push->height()), one_line(push, text));
+    }
+    return item;
+}
+
+std::vector<std::string> window_layout_faults(QWidget* top, const QString& where,
+                                              const overlap_rule_t& rule) {
+    std::vector<layout_item_t> items;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        // Qt's own parts of a control (a scroll area's viewport, a spin box's line edit) are the
+        // control's business.
+        if (w->objectName().isEmpty() || w->objectName().startsWith("qt_") || w->isWindow() ||
+            !w->isVisibleTo(top))
+            continue;
+        items.push_back(widget_item(w));
+    }
+    return layout_faults(items, where, rule);
+}
+
+int report_layout_faults(const std::vector<std::string>& faults, int limit) {
+    int n = 0;
+    for (const std::string& f : faults)
+        if (++n <= limit) ADD_FAILURE() << f;
+    return n;
+}
+
+}  // namespace test_support

@@ -1,0 +1,52 @@
+// Every window of the program as an installer meets it: the main window at two sizes and each
+// dialog, for both controller families and in every shipped language, on the family's factory
+// settings. Nothing leaves its parent, no control lies on another, every text fits.
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <QWidget>
+
+#include "shell/dialogs.h"
+#include "shell/program_folder.h"
+#include "support/layout_faults.h"
+#include "window_pictures/window_tour.h"
+
+namespace {
+
+class EveryWindow : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryWindow, FitsInEveryLanguage) {
+    program_folder_t scratch;  // the window saves its settings there
+    window_tour_t tour;
+    tour.program_folder = LANTERA_DATA_DIR;
+    tour.families = {GetParam()};
+    QSet<QString> windows;
+    QSet<QString> languages;
+    QStringList errors;
+    EXPECT_TRUE(tour_windows(
+        tour,
+        [&](const window_stop_t& stop) {
+            windows.insert(stop.window);
+            languages.insert(stop.language);
+            EXPECT_TRUE(stop.widget->isVisible()) << stop.window.toStdString();
+            test_support::report_layout_faults(
+                test_support::window_layout_faults(
+                    stop.widget, stop.family + " " + stop.language + " " + stop.window),
+                10);
+        },
+        &errors))
+        << errors.join('\n').toStdString();
+    EXPECT_TRUE(languages.contains("MenuEnglish"));
+    EXPECT_TRUE(languages.contains("MenuPolish"));
+    EXPECT_TRUE(windows.contains("MainForm 800x600"));
+    // The dialogs of connecting and of the Parameters tab are made in either family.
+    for (dialog_id id :
+         {dialog_id::CarDataForm, dialog_id::ChooseLastCOMForm, dialog_id::AutodetectCOMForm,
+          dialog_id::ModifyValueForm, dialog_id::InjectorTypeConfigForm,
+          dialog_id::InjectorsHeatingForm, dialog_id::ReserveGlassSettingsForm})
+        EXPECT_TRUE(windows.contains(dialog_name(id))) << dialog_name(id);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, EveryWindow, ::testing::Values("duro", "pikar"));
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "window_pictures/window_tour.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <memory>
+#include <stdexcept>
+
+#include "app/program_plan.h"
+#include "link/controller_link.h"
+#include "link/parameter_file.h"
+#include "platform/message_box.h"
+#include "shell/family_preset.h"
+#include "shell/trash_form.h"
+
+namespace {
+
+struct family_t {
+    const char* name;
+    std::uint8_t type;
+    const char* template_name;
+};
+constexpr family_t families[] = {
+    {"duro", duro_default_type, duro_template_name},
+    {"pikar", pikar_default_type, pikar_template_name},
+};
+
+// The window as start-up makes it, for the family, connected, on the factory settings.
+std::unique_ptr<TMainForm> make_window(const startup_plan_t& plan, const family_t& family,
+                                       const QString& program_folder) {
+    controller_link() = ControllerLink{};
+    controller_link().controller_type = family.type;
+    controller_link().connected = true;
+    load_image_file((program_folder + "/" + family.template_name).toStdString());
+    main_form_options_t options;
+    options.modules = plan.modules;
+    options.arguments = {"lantera", family.name};
+    auto form = std::make_unique<TMainForm>(std::move(options));
+    for (const window_factory_t& make : plan.dialogs)
+        if (make) make(*form);
+    // Nothing answers on the line: the main loop stays still.
+    form->TimerVisualization->stop();
+    form->show();
+    QApplication::processEvents();
+    form->TimerVisualization->stop();
+    form->PanelsState.Activated = true;
+    return form;
+}
+
+// Gives the window this client size and runs the layout pass for it.
+void size_window(TMainForm& form, QSize client) {
+    const int menu = form.height() - form.ClientArea->height();
+    form.resize(client.width(), client.height() + menu);
+    QApplication::processEvents();
+    form.FormResize();
+}
+
+}  // namespace
+
+bool tour_windows(const window_tour_t& tour, const std::function<void(const window_stop_t&)>& visit,
+                  QStringList* errors) {
+    auto fail = [errors](const QString& why) {
+        if (errors) errors->append(why);
+        return false;
+    };
+    std::unique_ptr<TTrashForm> trash;
+    try {
+        trash = std::make_unique<TTrashForm>(tour.program_folder);
+    } catch (const std::exception& e) {
+        return fail(QString::fromLocal8Bit(e.what()));
+    }
+    message_box_script_t boxes;
+    std::vector<bool> expected_box;  // by box: said a language is not in the folder
+    const startup_plan_t plan = program_plan();
+    for (const family_t& family : families) {
+        if (!tour.families.contains(family.name)) continue;
+        std::unique_ptr<TMainForm> form = make_window(plan, family, tour.program_folder);
+        for (QAction* language : form->LanguageItems->actions()) {
+            if (!language->isVisible()) continue;  // not offered
+            if (!tour.languages.isEmpty() && !tour.languages.contains(language->objectName()))
+                continue;
+            // The menu offers languages the folder may not hold; choosing one of those only
+            // says so.
+            expected_box.resize(boxes.calls().size(), false);
+            const std::size_t before = boxes.calls().size();
+            language->trigger();
+            if (boxes.calls().size() > before) {
+                expected_box.resize(boxes.calls().size(), true);
+                continue;
+            }
+            form->RaiseChanges(ChangeReload);
+            form->RefreshPanels();
+            QApplication::processEvents();
+            window_stop_t stop{family.name, language->objectName(), {}, nullptr};
+            for (QSize size : tour.main_sizes) {
+                size_window(*form, size);
+                stop.window = QString("MainForm %1x%2").arg(size.width()).arg(size.height());
+                stop.widget = form.get();
+                visit(stop);
+            }
+            for (int id = 0; id < dialog_count; ++id) {
+                QDialog* dialog = form->Dialog(static_cast<dialog_id>(id));
+                if (!dialog) continue;
+                dialog->show();
+                QApplication::processEvents();
+                stop.window = dialog->objectName();
+                stop.widget = dialog;
+                visit(stop);
+                dialog->hide();
+            }
+        }
+        form.reset();
+    }
+    controller_link() = ControllerLink{};
+    expected_box.resize(boxes.calls().size(), false);
+    bool ok = true;
+    for (std::size_t i = 0; i < boxes.calls().size(); ++i)
+        if (!expected_box[i]) ok = fail("message box: " + boxes.calls()[i].text);
+    return ok;
+}

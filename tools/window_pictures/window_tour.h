@@ -1,0 +1,36 @@
+// A walk through the program's windows as an installer meets them: the main window at a few
+// sizes and every dialog, for each controller family and each offered language, with the
+// family's factory settings loaded and the link shown as connected. The picture tool saves what
+// it visits; the layout tests check it.
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+struct window_stop_t {
+    QString family;    // "duro" or "pikar"
+    QString language;  // the language item's object name ("MenuEnglish")
+    QString window;    // "MainForm 800x600", or the dialog's object name
+    QWidget* widget;   // shown while the visit runs
+};
+
+struct window_tour_t {
+    // Where localization/ and the factory templates lie.
+    QString program_folder;
+    std::vector<QSize> main_sizes = {{800, 600}, {1024, 768}};
+    QStringList families = {"duro", "pikar"};
+    // The languages' item names; empty: every language the folder offers.
+    QStringList languages;
+};
+
+// Visits every stop in turn. The program's settings folder must be a scratch one: the window
+// loads and saves its settings as at start-up. A message box on the way is answered with its
+// default button and its text added to `errors`; false when the program folder cannot be used
+// or a box came.
+bool tour_windows(const window_tour_t& tour, const std::function<void(const window_stop_t&)>& visit,
+                  QStringList* errors = nullptr);
