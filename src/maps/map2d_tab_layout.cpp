@@ -5,7 +5,7 @@
 #include "layout/layout_table.h"
 #include "maps/map2d_tab.h"
 
-namespace {
+namespace map2d_rows {
 
 constexpr int page_width = 540;
 constexpr int page_height = 520;
@@ -19,9 +19,10 @@ constexpr int buttons_height = 25;
 constexpr int mapping_width = 532;
 constexpr int mapping_height = 57;
 
-}  // namespace
+}  // namespace map2d_rows
 
 map2d_layout_t layout_map2d_tab(layout_table_t& t) {
+    using namespace map2d_rows;
     map2d_layout_t out;
 
     t.parent("TabMap2D");

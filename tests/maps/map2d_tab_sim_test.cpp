@@ -420,7 +420,9 @@ TEST_F(ObdTrimDrive, TrimsOnGasMoveTheCurrentEntryAndOnlyItAndSettle) {
               requests_text(written(c, 1) + written(c, 2) + written(c, 3) + written(c, 5)));
     expect_sim_holds_image();
     for (int e = 1; e <= 12; ++e)
-        if (e != c) EXPECT_EQ(map2d_value(e), 0) << e;
+        if (e != c) {
+            EXPECT_EQ(map2d_value(e), 0) << e;
+        }
 
     // Small trims of the same sign keep the estimate within 2 %: the point settles once its
     // history is full, and the plot marks it.
