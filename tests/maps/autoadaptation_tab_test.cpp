@@ -19,13 +19,7 @@ class AutoadaptationTab : public PanelsTest {
   protected:
     void SetUp() override {
         PanelsTest::SetUp();
-        main_form_options_t options;
-        options.arguments = {"lantera", "duro"};
-        options.io = [this] { return line.io(); };
-        options.modules[static_cast<int>(module_id::Autoadaptation)] = make_autoadaptation_tab;
-        form = std::make_unique<TMainForm>(std::move(options));
-        form->TimerVisualization->stop();
-        language(form->MenuEnglish);
+        make_form_with(module_id::Autoadaptation, make_autoadaptation_tab);
         auto owned = std::make_unique<scripted_car_t>();
         car = owned.get();
         tab().set_io(std::move(owned));

@@ -19,13 +19,7 @@ class Map2DLayout : public PanelsTest {
   protected:
     void SetUp() override {
         PanelsTest::SetUp();
-        main_form_options_t options;
-        options.arguments = {"lantera", "duro"};
-        options.io = [this] { return line.io(); };
-        options.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
-        form = std::make_unique<TMainForm>(std::move(options));
-        form->TimerVisualization->stop();
-        language(form->MenuEnglish);
+        make_form_with(module_id::Map2D, make_map2d_tab);
         form->ShowTab(QStringLiteral("TabMap2D"));
     }
 
