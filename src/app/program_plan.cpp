@@ -1,6 +1,7 @@
 #include "app/program_plan.h"
 
 #include "diagnostic_tabs/diagnostic_tabs.h"
+#include "maps/autoadaptation_tab.h"
 #include "maps/char_point_edit_form.h"
 #include "maps/map2d_tab.h"
 #include "maps/map3d_tab.h"
@@ -23,5 +24,6 @@ startup_plan_t program_plan() {
         make_change_mapping_settings_form;
     plan.modules[static_cast<int>(module_id::Advanced)] = make_advanced_tab;
     plan.dialogs[static_cast<int>(dialog_id::Plot3DForm)] = make_plot3d_form;
+    plan.modules[static_cast<int>(module_id::Autoadaptation)] = make_autoadaptation_tab;
     return plan;
 }

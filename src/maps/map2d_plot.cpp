@@ -1,5 +1,6 @@
 #include "maps/map2d_plot.h"
 
+#include <QPainter>
 #include <cmath>
 #include <span>
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr TColor petrol_curve_colour{0x4080FF};
 constexpr int grid_step = 39;
+static_assert(grid_step % 3 == 0, "the dotted grid is drawn from one tile of its pattern");
 
 long double map_y_min(const map2d_plot_input_t& in) {
     return in.correction_min - 5;
@@ -128,28 +130,38 @@ void paint_map2d_plot(TCanvas& c, QSize size, const map2d_plot_input_t& in, mapp
     }
     measure.update_screen_points();
 
-    // Grid.
+    // Grid: dotted lines, one pixel on and two off as the dotted pen draws them. Their pattern
+    // repeats every grid step (a multiple of three), so the plot area is filled with one tile of
+    // it instead of drawing dashed lines, by far the slowest thing to draw at large sizes.
     const QPoint p0 = map.to_screen(0, map_y_min(in));
     const QPoint p1 = map.to_screen(in.axis[13], map_y_max(in));
-    c.Pen.Color = clSilver;
-    c.Pen.Style = psDot;
-    for (int x = p0.x(); x < p1.x(); x += grid_step) {
-        c.MoveTo(x, p1.y());
-        c.LineTo(x, p0.y());
+    static const QImage grid_tile = [] {
+        QImage tile(grid_step, grid_step, QImage::Format_RGB32);
+        tile.fill(to_qcolor(clWhite));
+        const QRgb dot = to_qcolor(clSilver).rgb();
+        for (int k = 0; k < grid_step; k += 3) {
+            tile.setPixel(0, k, dot);              // the vertical line at the tile's left
+            tile.setPixel(k, grid_step - 1, dot);  // the horizontal line at its bottom
+        }
+        return tile;
+    }();
+    if (p1.x() > p0.x() && p0.y() > p1.y()) {
+        QPainter& painter = c.painter();
+        painter.save();
+        painter.setBrushOrigin(p0.x(), p1.y());
+        painter.fillRect(QRect(p0.x(), p1.y(), p1.x() - p0.x(), p0.y() - p1.y()),
+                         QBrush(grid_tile));
+        painter.restore();
     }
-    for (int y = p1.y() + grid_step - 1; y < p0.y(); y += grid_step) {
-        c.MoveTo(p0.x(), y);
-        c.LineTo(p1.x(), y);
-    }
-    c.Pen.Style = psSolid;
 
     // Measurements of the fuel in use, then both fitted curves over the times their tables saw.
     if (in.mapping_shown) {
         c.Brush.Style = bsSolid;
         const int s = trunc_to<int>(in.square);
-        measure_table_t& shown = in.on_gas ? data.gas : data.petrol;
+        const measure_table_t& shown = in.on_gas ? data.gas : data.petrol;
+        sample_marks_t& marks = in.on_gas ? data.gas_marks : data.petrol_marks;
         c.Pen.Color = c.Brush.Color = in.on_gas ? clGreen : clMaroon;
-        shown.draw_samples(c, s, measure);
+        marks.draw(c, s, shown, measure, size);
         c.Pen.Width = 3;
         auto curve = [&](const measure_table_t& t, bool valid, int first_point, TColor colour) {
             // An empty table's seen range runs backwards: a fit made without samples draws

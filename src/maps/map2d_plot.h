@@ -24,6 +24,8 @@ struct mapping_data_t {
     bool petrol_valid = false, gas_valid = false;
     bool proposal_ready = false;
     std::array<long double, 14> proposals{};
+    // What the plot keeps of the tables' squares between paints.
+    sample_marks_t petrol_marks, gas_marks;
 
     mapping_data_t();
 };

@@ -2,15 +2,14 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <cmath>
 
 #include "diagnostics/obd_channel.h"
 #include "diagnostics/obd_pid_table.h"
 #include "diagnostics/obd_values.h"
+#include "layout/window_layout.h"
 #include "link/controller_link.h"
 #include "link/live_data.h"
 #include "link/parameter_accessors.h"
@@ -18,6 +17,7 @@
 #include "maps/map2d_edit.h"
 #include "maps/map_colours.h"
 #include "platform/ab_slider.h"
+#include "platform/font_height.h"
 #include "platform/format_float.h"
 #include "platform/message_box.h"
 #include "platform/paint_box.h"
@@ -47,27 +47,47 @@ void map2d_tab_t::Init() {
     BuildControls();
     RegisterTexts();
     ButtonMap2DMappingSettings->hide();
+
+    window_layout_t& layout = Form().PanelsState.Layout;
+    layout_table_t rows = layout.table(&Form());
+    layout_ = layout_map2d_tab(rows);
+    // The grid's row runs a pixel past its panel; what shows are its cells, which the pass sizes
+    // to end well inside it.
+    layout.ReshapedByPass.insert(StringGridMap2D);
+    layout.ResizeSteps.push_back([this] { FitToLayout(); });
     drag_ = false;
 }
 
 void map2d_tab_t::BuildControls() {
+    // Every control is placed by the page's rows (map2d_tab_layout.cpp) and the resize pass.
     QWidget* page = Page();
-    auto* outer = new QVBoxLayout(page);
 
-    auto* top = new QHBoxLayout;
-    BuildKindAndIdle(QStringLiteral("Map2D"), Form().Texts().area(text_area::Map2D));
+    BuildKindAndIdle(QStringLiteral("Map2D"), Form().Texts().area(text_area::Map2D),
+                     /*placed_by_rows=*/true);
+    GroupBoxMap2DMixtEnrichmentCorrKind = kind_group_;
     ComboBoxMap2DMixtEnrichmentCorrKind = kind_combo_;
+    GroupBoxMap2DIdleInjTimeCorr = idle_group_;
     AbHSliderMap2DIdleInjTimeCorr = idle_slider_;
-    top->addWidget(kind_group_);
-    top->addWidget(idle_group_, 1);
-    outer->addLayout(top);
 
-    PaintBoxPlot2D = new TPaintBox(page);
+    PanelMap2DRealMap = new QWidget(page);
+    PanelMap2DRealMap->setObjectName("PanelMap2DRealMap");
+    PaintBoxPlot2D = new TPaintBox(PanelMap2DRealMap);
     PaintBoxPlot2D->setObjectName("PaintBoxPlot2D");
-    PaintBoxPlot2D->setMinimumHeight(120);
-    outer->addWidget(PaintBoxPlot2D, 1);
 
-    StringGridMap2D = new TStringGrid(page);
+    PanelMap2DAfterPlot = new QWidget(PanelMap2DRealMap);
+    PanelMap2DAfterPlot->setObjectName("PanelMap2DAfterPlot");
+    // The frames lie under the grid, which covers their tops; the labels sit on their lower
+    // edges.
+    const char* frame_names[] = {"PanelSmallLoadFrame", "PanelMediumLoadFrame",
+                                 "PanelHeavyLoadFrame", "PanelMaxLoadFrame"};
+    for (std::size_t i = 0; i < LoadFrames.size(); ++i) {
+        auto* f = new QFrame(PanelMap2DAfterPlot);
+        f->setObjectName(frame_names[i]);
+        f->setFrameShape(QFrame::Box);
+        f->setFrameShadow(QFrame::Sunken);
+        LoadFrames[i] = f;
+    }
+    StringGridMap2D = new TStringGrid(PanelMap2DAfterPlot);
     StringGridMap2D->setObjectName("StringGridMap2D");
     StringGridMap2D->setColCount(map2d_entries);
     StringGridMap2D->setRowCount(1);
@@ -79,28 +99,21 @@ void map2d_tab_t::BuildControls() {
     StringGridMap2D->setGridLineWidth(3);
     StringGridMap2D->setRangeSelect(true);
     StringGridMap2D->setScrollBars(false);
-    StringGridMap2D->setFixedHeight(36);
-    StringGridMap2D->setFixedWidth(map2d_entries * 45);
-    outer->addWidget(StringGridMap2D);
-
-    auto* loads = new QHBoxLayout;
-    const char* load_names[] = {"LabelSmallLoad", "LabelMediumLoad", "LabelHeavyLoad",
-                                "LabelMaxLoad"};
-    const char* load_texts[] = {"Małe obciążenie", "Średnie obciążenie", "Duże obciążenie",
-                                "Maksymalne obciążenie"};
-    for (int i = 0; i < 4; ++i) {
-        auto* l = new QLabel(QString::fromUtf8(load_texts[i]), page);
-        l->setObjectName(load_names[i]);
-        l->setFrameShape(QFrame::Panel);
+    const char* label_names[] = {"LabelSmallLoad", "LabelMediumLoad", "LabelHeavyLoad",
+                                 "LabelMaxLoad"};
+    const char* label_texts[] = {"Małe obciążenie", "Średnie obciążenie", "Duże obciążenie",
+                                 "Maksymalne obciążenie"};
+    for (std::size_t i = 0; i < LoadLabels.size(); ++i) {
+        auto* l = new QLabel(QString::fromUtf8(label_texts[i]), PanelMap2DAfterPlot);
+        l->setObjectName(label_names[i]);
         l->setAlignment(Qt::AlignCenter);
-        loads->addWidget(l);
-        load_labels_[std::size_t(i)] = l;
+        // The label hides the frame's edge behind its text.
+        l->setAutoFillBackground(true);
+        LoadLabels[i] = l;
     }
-    outer->addLayout(loads);
 
-    PanelMap2DAfterMap = new QWidget(page);
+    PanelMap2DAfterMap = new QWidget(PanelMap2DRealMap);
     PanelMap2DAfterMap->setObjectName("PanelMap2DAfterMap");
-    auto* after = new QHBoxLayout(PanelMap2DAfterMap);
     ButtonMap2DSmooth = button(PanelMap2DAfterMap, "ButtonMap2DSmooth", "Wygładź");
     ButtonSub5Map2D = button(PanelMap2DAfterMap, "ButtonSub5Map2D", "-5%");
     ButtonSub1Map2D = button(PanelMap2DAfterMap, "ButtonSub1Map2D", "-1%");
@@ -108,14 +121,9 @@ void map2d_tab_t::BuildControls() {
     ButtonAdd5Map2D = button(PanelMap2DAfterMap, "ButtonAdd5Map2D", "+5%");
     ButtonCharPointEdit2D =
         button(PanelMap2DAfterMap, "ButtonCharPointEdit2D", "Edytuj punkty charakterystyki");
-    for (QPushButton* b : {ButtonMap2DSmooth, ButtonSub5Map2D, ButtonSub1Map2D, ButtonAdd1Map2D,
-                           ButtonAdd5Map2D, ButtonCharPointEdit2D})
-        after->addWidget(b);
-    outer->addWidget(PanelMap2DAfterMap);
 
-    GroupBoxMap2DMapping = new QGroupBox(QStringLiteral("Mapowanie"), page);
+    GroupBoxMap2DMapping = new QGroupBox(QStringLiteral("Mapowanie"), PanelMap2DRealMap);
     GroupBoxMap2DMapping->setObjectName("GroupBoxMap2DMapping");
-    auto* mapping = new QHBoxLayout(GroupBoxMap2DMapping);
     ButtonMap2DDelPetr = button(GroupBoxMap2DMapping, "ButtonMap2DDelPetr", "Kasuj benzynę");
     ButtonMap2DDelGas = button(GroupBoxMap2DMapping, "ButtonMap2DDelGas", "Kasuj gaz");
     ButtonMap2DEnterCorrection =
@@ -123,11 +131,6 @@ void map2d_tab_t::BuildControls() {
     ButtonMap2DCorrectIdle = button(GroupBoxMap2DMapping, "ButtonMap2DCorrectIdle", "Popraw IDLE");
     ButtonMap2DMappingStart = button(GroupBoxMap2DMapping, "ButtonMap2DMappingStart", "START");
     ButtonMap2DMappingSettings = button(GroupBoxMap2DMapping, "ButtonMap2DMappingSettings", "X");
-    for (QPushButton* b :
-         {ButtonMap2DDelPetr, ButtonMap2DDelGas, ButtonMap2DEnterCorrection, ButtonMap2DCorrectIdle,
-          ButtonMap2DMappingStart, ButtonMap2DMappingSettings})
-        mapping->addWidget(b);
-    outer->addWidget(GroupBoxMap2DMapping);
 
     StringGridMap2D->OnDrawCell = [this](TStringGrid*, int col, int row, const QRect& rect,
                                          TGridDrawState state) { DrawCell(col, row, rect, state); };
@@ -181,16 +184,68 @@ void map2d_tab_t::BuildControls() {
 void map2d_tab_t::RegisterTexts() {
     text_bindings_t& t = Form().Texts().area(text_area::Map2D);
     t.text(ButtonMap2DSmooth, 20019_tid);
-    t.text(load_labels_[0], 10575_tid);
-    t.text(load_labels_[1], 10576_tid);
-    t.text(load_labels_[2], 10577_tid);
-    t.text(load_labels_[3], 10578_tid);
+    t.text(LoadLabels[0], 10575_tid);
+    t.text(LoadLabels[1], 10576_tid);
+    t.text(LoadLabels[2], 10577_tid);
+    t.text(LoadLabels[3], 10578_tid);
     t.text(ButtonCharPointEdit2D, 10550_tid);
     t.text(ButtonMap2DDelPetr, 20106_tid);
     t.text(ButtonMap2DDelGas, 20107_tid);
     t.text(ButtonMap2DEnterCorrection, 20103_tid);
     t.text(ButtonMap2DCorrectIdle, 20114_tid);
     t.font_only(ButtonMap2DMappingStart);
+}
+
+// ---- the resize pass ----
+
+int map2d_tab_t::GridValue(unsigned i) const {
+    const simple_assoc_t* e = Form().PanelsState.Layout.Resizer.entry(StringGridMap2D);
+    return e != nullptr ? layout_trunc(e->streams->horizontal().value(i)) : 0;
+}
+
+void map2d_tab_t::FitToLayout() {
+    if (layout_.slider_font)
+        AbHSliderMap2DIdleInjTimeCorr->setScaleFontHeight(
+            layout_trunc(layout_.slider_font->vertical().value(0)));
+    if (const simple_assoc_t* e = Form().PanelsState.Layout.Resizer.entry(StringGridMap2D)) {
+        StringGridMap2D->setDefaultColWidth(layout_trunc(e->streams->horizontal().value(3)));
+        StringGridMap2D->setDefaultRowHeight(layout_trunc(e->streams->vertical().value(3)));
+    }
+    if (layout_.panels_load == nullptr || layout_.labels_load == nullptr) return;
+
+    // Each frame spans three columns, starting a pixel left of its first one.
+    auto column_left = [this](int col) {
+        int x = 0;
+        for (int c = 0; c < col; ++c)
+            x += StringGridMap2D->ColWidths(c) + StringGridMap2D->GridLineWidth();
+        return x;
+    };
+    const int gl = StringGridMap2D->x();
+    const size_stream_pair_t& p = *layout_.panels_load;
+    const int top = layout_trunc(p.vertical().value(0));
+    const int height = layout_trunc(p.vertical().value(1));
+    const int small_width = column_left(3) - column_left(0) - 1;
+    for (std::size_t i = 0; i < LoadFrames.size(); ++i) {
+        const int first = 3 * int(i);
+        LoadFrames[i]->setGeometry(gl + column_left(first) - 1, top,
+                                   i == 0 ? small_width : small_width + 1, height);
+    }
+
+    // The labels are centred over their frames on the line the geometry gives.
+    const size_stream_pair_t& q = *layout_.labels_load;
+    const int font_height = layout_trunc(q.horizontal().value(1));
+    for (QLabel* l : LoadLabels) {
+        if (font_height > 0) l->setFont(font_with_cell_height(l->font(), font_height));
+        l->adjustSize();
+    }
+    const int hs = LoadLabels[0]->height();
+    const int y = layout_trunc(q.vertical().value(0) - hs / 2);
+    for (std::size_t i = 0; i < LoadLabels.size(); ++i) {
+        QLabel* l = LoadLabels[i];
+        const QRect f = LoadFrames[i]->geometry();
+        l->setGeometry(f.left() + (f.width() - l->width()) / 2, y, l->width(), hs);
+        l->raise();
+    }
 }
 
 // ---- module passes ----
@@ -362,6 +417,7 @@ void map2d_tab_t::DrawCell(int col, int row, const QRect& rect, unsigned state) 
     TCanvas& canvas = StringGridMap2D->Canvas();
     canvas.Font.Name = QStringLiteral("Arial");
     canvas.Font.Bold = true;
+    if (const int h = GridValue(2); h > 0) canvas.Font.Height = h;
     canvas.Font.Color = col + 1 == current_column_ ? clLime : clWindowText;
     canvas.Brush.Color = map2d_colour(col + 1);
     canvas.Brush.Style = bsSolid;
@@ -379,7 +435,7 @@ void map2d_tab_t::DrawCell(int col, int row, const QRect& rect, unsigned state) 
         const TGridRect sel = StringGridMap2D->Selection();
         const QRect first = StringGridMap2D->CellRect(sel.Left, sel.Top);
         const QRect last = StringGridMap2D->CellRect(sel.Right, sel.Bottom);
-        const int w = 3;
+        const int w = std::max(1, GridValue(4));
         canvas.Pen.Color = clActiveCaption;
         canvas.Pen.Width = w % 2 == 0 ? w + 1 : w;
         canvas.Brush.Style = bsClear;
@@ -477,9 +533,25 @@ map2d_plot_input_t map2d_tab_t::PlotInput() const {
     in.mapping_running = mapping_ == mapping_state::running;
     in.on_gas = on_gas();
     in.obd_marks = kind_ == corr_obd_trims && obd_state() == ObdState::found;
+    if (in.obd_marks)
+        for (int i = 1; i <= map2d_entries; ++i)
+            in.settled[std::size_t(i - 1)] = obd_calc_.point(i).is_settled();
     in.live_time = injection_time(1, true);
     in.live_pressure = mapping_pressure(1);
-    place_map2d_plot(in, PaintBoxPlot2D->size());
+    if (const size_stream_pair_t* g = layout_.plot_settings;
+        g != nullptr && Form().PanelsState.Layout.Passes > 0) {
+        const size_stream_t& h = g->horizontal();
+        const size_stream_t& v = g->vertical();
+        in.left = h.value(0);
+        in.top = v.value(0);
+        in.width = std::max<long double>(1, h.value(1));
+        in.height = std::max<long double>(1, v.value(1));
+        in.square = h.value(2);
+        in.radius = h.value(3);
+        in.pen = h.value(4);
+    } else {
+        place_map2d_plot(in, PaintBoxPlot2D->size());
+    }
     return in;
 }
 
@@ -487,6 +559,7 @@ void map2d_tab_t::PaintBoxPlot2DPaint() {
     TCanvas& canvas = PaintBoxPlot2D->Canvas();
     canvas.Font.Name = QStringLiteral("Arial");
     canvas.Font.Bold = true;
+    canvas.Font.Height = font_cell_height(PaintBoxPlot2D->font());
     paint_map2d_plot(canvas, PaintBoxPlot2D->size(), PlotInput(), mapping_data_, map_plot_,
                      measure_plot_);
 }

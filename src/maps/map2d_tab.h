@@ -11,10 +11,14 @@
 #include "maps/obd_correction.h"
 
 class QComboBox;
+class QFrame;
+class QLabel;
 class QRect;
 class QGroupBox;
 class QPushButton;
 class QWidget;
+class layout_table_t;
+class size_stream_pair_t;
 class TAbHSlider;
 class TPaintBox;
 class TStringGrid;
@@ -30,6 +34,16 @@ enum : std::uint32_t {
 
 enum class mapping_state : int { idle = 0, running = 1, stopped = 2 };
 
+// The switched-on geometries of the page that the tab reads at every resize pass and paint.
+struct map2d_layout_t {
+    const size_stream_pair_t* slider_font = nullptr;    // v0: the idle slider's scale font
+    const size_stream_pair_t* plot_settings = nullptr;  // the plot area, squares and ring
+    const size_stream_pair_t* panels_load = nullptr;    // v0, v1: top and height of the frames
+    const size_stream_pair_t* labels_load = nullptr;    // h1: label font; v0: their centre line
+};
+// Registers the page's rows.
+map2d_layout_t layout_map2d_tab(layout_table_t& t);
+
 class map2d_tab_t : public map_tab_t {
   public:
     map2d_tab_t(TMainForm& form, QWidget* page) : map_tab_t(form, module_id::Map2D, page) {}
@@ -38,10 +52,17 @@ class map2d_tab_t : public map_tab_t {
     void Reset() override;
     void UpdateLive() override;
 
+    QGroupBox* GroupBoxMap2DMixtEnrichmentCorrKind = nullptr;
     QComboBox* ComboBoxMap2DMixtEnrichmentCorrKind = nullptr;
+    QGroupBox* GroupBoxMap2DIdleInjTimeCorr = nullptr;
     TAbHSlider* AbHSliderMap2DIdleInjTimeCorr = nullptr;
+    QWidget* PanelMap2DRealMap = nullptr;
     TPaintBox* PaintBoxPlot2D = nullptr;
+    QWidget* PanelMap2DAfterPlot = nullptr;
     TStringGrid* StringGridMap2D = nullptr;
+    // Small, medium, heavy and maximum load: each frame spans three columns of the grid.
+    std::array<QFrame*, 4> LoadFrames{};
+    std::array<QLabel*, 4> LoadLabels{};
     QWidget* PanelMap2DAfterMap = nullptr;
     QPushButton* ButtonMap2DSmooth = nullptr;
     QPushButton* ButtonSub5Map2D = nullptr;
@@ -74,7 +95,10 @@ class map2d_tab_t : public map_tab_t {
     void PaintBoxPlot2DMouseDown(Qt::MouseButton button, int x, int y);
 
     mapping_data_t& Mapping() { return mapping_data_; }
+    const obd_correction_calc_t& ObdCorrection() const { return obd_calc_; }
     const plot2d_t& MapPlot() const { return map_plot_; }
+    // What the plot shows now, placed in the paint box.
+    map2d_plot_input_t PlotInput() const;
 
   protected:
     void RefreshPass() override;
@@ -82,6 +106,11 @@ class map2d_tab_t : public map_tab_t {
   private:
     void BuildControls();
     void RegisterTexts();
+    // The sizes the layout engine cannot set: the slider's scale font, the grid's cells, the
+    // load frames and labels.
+    void FitToLayout();
+    // Value i of the grid's row (horizontal), or 0 before the layout placed it.
+    int GridValue(unsigned i) const;
     void DrawCell(int col, int row, const QRect& rect, unsigned state);
     void PercentButton(int delta);
     void SetMapping(mapping_state s);
@@ -92,13 +121,11 @@ class map2d_tab_t : public map_tab_t {
     std::uint32_t ticks_ = 0;
     bool drag_ = false;
     int drag_column_ = 0;
-    std::array<QWidget*, 4> load_labels_{};
+    map2d_layout_t layout_;
     mapping_data_t mapping_data_;
     plot2d_t map_plot_;
     plot2d_t measure_plot_;
     obd_correction_calc_t obd_calc_;
-
-    map2d_plot_input_t PlotInput() const;
 };
 
 std::unique_ptr<view_module_t> make_map2d_tab(TMainForm& form, module_id id, QWidget* page);

@@ -43,27 +43,28 @@ map_tab_t* map_tab_t::Twin() const {
     return dynamic_cast<map_tab_t*>(&Form().Module(other));
 }
 
-void map_tab_t::BuildKindAndIdle(const QString& page, text_bindings_t& texts) {
+void map_tab_t::BuildKindAndIdle(const QString& page, text_bindings_t& texts, bool placed_by_rows) {
     kind_group_ = new QGroupBox(QStringLiteral("Rodzaj korekty"), Page());
     kind_group_->setObjectName("GroupBox" + page + "MixtEnrichmentCorrKind");
-    auto* kind_layout = new QVBoxLayout(kind_group_);
     kind_combo_ = new QComboBox(kind_group_);
     kind_combo_->setObjectName("ComboBox" + page + "MixtEnrichmentCorrKind");
     kind_combo_->addItems({QStringLiteral("Prosty"), QStringLiteral("Mapa 2D"),
                            QStringLiteral("Mapa 3D"), QStringLiteral("Od korekt OBD"),
                            QStringLiteral("Od ciśnienia w kolektorze")});
-    kind_layout->addWidget(kind_combo_);
 
     idle_group_ = new QGroupBox(QStringLiteral("Korekta czasu wtrysku IDLE"), Page());
     idle_group_->setObjectName("GroupBox" + page + "IdleInjTimeCorr");
-    auto* idle_layout = new QVBoxLayout(idle_group_);
     idle_slider_ = new TAbHSlider(idle_group_);
     idle_slider_->setObjectName("AbHSlider" + page + "IdleInjTimeCorr");
     idle_slider_->setValueFrom(-1);
     idle_slider_->setValueTo(3);
     idle_slider_->setValueFormat(QStringLiteral("##0.0"));
-    idle_slider_->setMinimumHeight(40);
-    idle_layout->addWidget(idle_slider_);
+    if (!placed_by_rows) {
+        // A page of Qt layouts: the groups lay out their own control.
+        idle_slider_->setMinimumHeight(40);
+        (new QVBoxLayout(kind_group_))->addWidget(kind_combo_);
+        (new QVBoxLayout(idle_group_))->addWidget(idle_slider_);
+    }
 
     QObject::connect(kind_combo_, &QComboBox::activated, Page(),
                      [this](int) { ComboBoxMixtEnrichmentCorrKindChange(kind_combo_); });

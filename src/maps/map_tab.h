@@ -43,8 +43,9 @@ class map_tab_t : public view_module_t {
   protected:
     // Builds the page's kind group with its list and its idle group with its slider (named
     // with `page` as in "GroupBoxMap2DMixtEnrichmentCorrKind"), wires them to the shared
-    // handlers and registers their texts.
-    void BuildKindAndIdle(const QString& page, text_bindings_t& texts);
+    // handlers and registers their texts. A page placed by its layout rows places the list and
+    // the slider too; otherwise each group lays out its own control.
+    void BuildKindAndIdle(const QString& page, text_bindings_t& texts, bool placed_by_rows = false);
 
     QGroupBox* kind_group_ = nullptr;
     QComboBox* kind_combo_ = nullptr;

@@ -1,11 +1,13 @@
 #include "maps/measure_table.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "maps/plot2d.h"
 #include "platform/canvas.h"
+#include "platform/colour.h"
 #include "platform/truncate.h"
 
 mapping_settings_t MappingSettings;
@@ -95,6 +97,7 @@ void measure_table_t::add_sample(long double pressure, long double time) {
     if (!(m.time >= seen_time_min_)) seen_time_min_ = std::floor(m.time);
     if (m.time > seen_time_max_) seen_time_max_ = std::floor(m.time);
     bins_[bin_of(m.time)].push(m);
+    ++revision_;
 }
 
 std::size_t measure_table_t::bin_of(long double time) const {
@@ -112,6 +115,7 @@ void measure_table_t::set_range(long double min, long double max, long double st
     scale_.centre = (min + max) / 2;
     scale_.half_span = max > min ? (max - min) / 2 : 1;
     bins_.clear();
+    ++revision_;
     bins_.resize(trunc_to<std::size_t>((max - min) / step + 1));
     for (av_measure_buffer_t& b : bins_) {
         b.capacity = averages_per_bin_;
@@ -130,15 +134,18 @@ void measure_table_t::set_step(long double step) {
     // table from recounting a bin at every push.
     for (const measure_t& m : gathered_) bins_[bin_of(m.time)].push_unsummed(m);
     for (av_measure_buffer_t& b : bins_) b.recount();
+    ++revision_;
 }
 
 void measure_table_t::set_averages_per_bin(unsigned n) {
     averages_per_bin_ = n;
     for (av_measure_buffer_t& b : bins_) b.capacity = n;
+    ++revision_;
 }
 
 void measure_table_t::clear() {
     for (av_measure_buffer_t& b : bins_) b.clear();
+    ++revision_;
     seen_time_min_ = 26;
     seen_time_max_ = 0;
 }
@@ -150,18 +157,40 @@ unsigned measure_table_t::seen_max() const {
     return trunc_to<unsigned>(seen_time_max_);
 }
 
-void measure_table_t::draw_samples(TCanvas& canvas, int s, const plot2d_t& plot) const {
-    // A full table keeps thousands of means on a few hundred pixels: each square is drawn once.
-    std::vector<std::uint64_t> drawn;
-    for (const av_measure_buffer_t& b : bins_)
+void sample_marks_t::draw(TCanvas& canvas, int s, const measure_table_t& table,
+                          const plot2d_t& plot, QSize area) {
+    const key_t key{&table,         table.revision(), s, area, plot.x_scale(), plot.x_offset(),
+                    plot.y_scale(), plot.y_offset()};
+    if (!valid_ || !(key == key_)) rebuild(key, table, plot);
+    if (squares_.empty() || canvas.Brush.Style == bsClear) return;
+    QPainter& p = canvas.painter();
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(to_qcolor(canvas.Brush.Color));
+    p.drawRects(squares_.data(), int(squares_.size()));
+    p.restore();
+}
+
+void sample_marks_t::rebuild(const key_t& key, const measure_table_t& table, const plot2d_t& plot) {
+    key_ = key;
+    valid_ = true;
+    squares_.clear();
+    const int w = key.area.width(), h = key.area.height(), s = key.s;
+    if (w <= 0 || h <= 0) return;
+    // A square is kept when its centre lies where some of it shows; the bitmap over that
+    // widened area marks the centres already taken.
+    const int bw = w + 2 * s, bh = h + 2 * s;
+    seen_.assign((std::size_t(bw) * std::size_t(bh) + 63) / 64, 0);
+    for (const av_measure_buffer_t& b : table.bins())
         for (const measure_t& m : b.means) {
-            const QPoint p = plot.to_screen(m.time, m.pressure);
-            drawn.push_back(std::uint64_t(std::uint32_t(p.x())) << 32 | std::uint32_t(p.y()));
+            const QPoint c = plot.to_screen(m.time, m.pressure);
+            const int x = c.x() + s, y = c.y() + s;
+            if (x < 0 || y < 0 || x >= bw || y >= bh) continue;
+            const std::size_t bit = std::size_t(y) * std::size_t(bw) + std::size_t(x);
+            std::uint64_t& word = seen_[bit / 64];
+            const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
+            if (word & mask) continue;
+            word |= mask;
+            squares_.emplace_back(c.x() - s, c.y() - s, 2 * s, 2 * s);
         }
-    std::sort(drawn.begin(), drawn.end());
-    drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
-    for (std::uint64_t key : drawn) {
-        const int x = int(std::int32_t(key >> 32)), y = int(std::int32_t(key & 0xFFFFFFFFu));
-        canvas.Rectangle(x - s, y - s, x + s, y + s);
-    }
 }

@@ -4,7 +4,10 @@
 // works on the kept means (curve_fit.h).
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <span>
 #include <vector>
@@ -147,10 +150,9 @@ class measure_table_t {
     unsigned seen_min() const;
     unsigned seen_max() const;
     const std::vector<av_measure_buffer_t>& bins() const { return bins_; }
-
-    // Draws every kept mean as a square of half size s around its point (x = time,
-    // y = pressure) in the plot, with the canvas's pen and brush.
-    void draw_samples(TCanvas& canvas, int s, const plot2d_t& plot) const;
+    // Counts every change of the kept means, so that what is drawn from them can be kept
+    // until they change.
+    std::uint64_t revision() const { return revision_; }
 
     // The fit of the mapping (curve_fit.cpp): n polynomial coefficients, highest power of t
     // first, of the curve through p(1 ms) = 0.1 bar whose residuals are orthogonal to t^1 to
@@ -196,4 +198,35 @@ class measure_table_t {
     long double seen_time_min_ = 26;
     long double seen_time_max_ = 0;
     std::vector<measure_t> gathered_;
+    std::uint64_t revision_ = 0;
+};
+
+// The squares of a table's kept means on a plot: each mean a square of half size s around its
+// point (x = time, y = pressure), filled with the canvas's brush colour. A full table keeps some
+// 240,000 means on a few thousand pixels, so each distinct square is drawn once, and the squares
+// are worked out again only when the table, the plot's scale or the size changed since the last
+// draw.
+class sample_marks_t {
+  public:
+    // `area` is the size of the canvas's device; squares wholly outside it are left out.
+    void draw(TCanvas& canvas, int s, const measure_table_t& table, const plot2d_t& plot,
+              QSize area);
+    // The squares of the last draw.
+    const std::vector<QRect>& squares() const { return squares_; }
+
+  private:
+    struct key_t {
+        const measure_table_t* table = nullptr;
+        std::uint64_t revision = 0;
+        int s = 0;
+        QSize area;
+        long double x_scale = 0, x_offset = 0, y_scale = 0, y_offset = 0;
+        bool operator==(const key_t&) const = default;
+    };
+    void rebuild(const key_t& key, const measure_table_t& table, const plot2d_t& plot);
+
+    key_t key_;
+    bool valid_ = false;
+    std::vector<QRect> squares_;
+    std::vector<std::uint64_t> seen_;  // one bit per pixel of the area
 };

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include "controller_sim/controller_sim.h"
+#include "diagnostics/obd_channel.h"
+#include "diagnostics/obd_pid_table.h"
 #include "link/controller_link.h"
 #include "link/expected_requests.h"
 #include "link/image_transfer.h"
@@ -24,17 +26,15 @@
 #include "shell/startup.h"
 #include "shell_panels/panels_fixture.h"
 #include "support/layout_faults.h"
+#include "support/sim_obd.h"
 #include "support/sim_port.h"
+#include "support/sim_requests.h"
 #include "support/when_shown.h"
 
 namespace {
 
 using expected::operator+;
 using expected::requests_t;
-
-std::string text(const requests_t& r) {
-    return requests_text(r);
-}
 
 // Entries e (1-based) written as they are stored now.
 requests_t entries(std::initializer_list<int> es) {
@@ -73,7 +73,7 @@ TEST_F(SimulatedMap2D, EnterOnASelectionWritesTheTypedValueIntoItsEntries) {
     QChar enter(13);
     tab().StringGridMap2DKeyPress(enter);
     EXPECT_EQ(enter, QChar());
-    EXPECT_EQ(text(sent()), text(entries({4, 5, 6})));
+    EXPECT_EQ(requests_text(sent()), requests_text(entries({4, 5, 6})));
     for (int e = 1; e <= 12; ++e) EXPECT_EQ(map2d_value(e), e >= 4 && e <= 6 ? 7 : 0) << e;
     EXPECT_EQ(tab().StringGridMap2D->Cells(4, 0), "+7");
     EXPECT_EQ(tab().StringGridMap2D->Cells(0, 0), "+0");
@@ -89,7 +89,7 @@ TEST_F(SimulatedMap2D, PercentButtonsClampAtTheLimitsAndSendOnlyWhatChanged) {
     EXPECT_EQ(map2d_value(1), top);
     EXPECT_EQ(map2d_value(2), top);
     EXPECT_EQ(map2d_value(3), 15);
-    EXPECT_EQ(text(sent()), text(entries({2, 3})));
+    EXPECT_EQ(requests_text(sent()), requests_text(entries({2, 3})));
 
     select(11, 11);
     tab().ButtonSub1Map2D->click();
@@ -104,7 +104,7 @@ TEST_F(SimulatedMap2D, SmoothingWritesTheTruncatedMeansOfTheChangedEntries) {
     tab().ButtonMap2DSmooth->click();
     const int want[12] = {0, 0, 0, 1, 1, 3, 1, 1, 0, 0, 0, 0};
     for (int e = 1; e <= 12; ++e) EXPECT_EQ(map2d_value(e), want[e - 1]) << e;
-    EXPECT_EQ(text(sent()), text(entries({4, 5, 6, 7, 8})));
+    EXPECT_EQ(requests_text(sent()), requests_text(entries({4, 5, 6, 7, 8})));
 }
 
 TEST_F(SimulatedMap2D, ChoosingTheHandMapFromTheSingleValueOffersToCarryIt) {
@@ -263,9 +263,11 @@ TEST_F(MappingDrive, ARunOnPetrolThenGasProposesRicherEntriesAndEnterWritesThem)
 
     // The page during the run as an installer sees it, at both ends of the window sizes.
     for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
-        // The page alone: showing the window would run its start-up on the connection.
+        // Laid out without showing the window, which would run its start-up on the connection.
+        form->ShowTab(QStringLiteral("TabMap2D"));
+        form->ClientArea->resize(size);
+        form->FormResize();
         QWidget* page = tab().Page();
-        page->resize(size.width() - 260, size.height() - 80);
         EXPECT_FALSE(page->grab().toImage().isNull());
         test_support::report_layout_faults(test_support::window_layout_faults(
             page, QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
@@ -294,13 +296,129 @@ TEST_F(MappingDrive, ARunOnPetrolThenGasProposesRicherEntriesAndEnterWritesThem)
     requests_t writes;
     for (const auto& q : sent())
         if (q[0] == '!' || q[0] == '4' || q[0] == '7') writes.push_back(q);
-    EXPECT_EQ(text(writes), text(want));
+    EXPECT_EQ(requests_text(writes), requests_text(want));
     expect_sim_holds_image();
     // The gas measurements went with the entered proposal; the petrol ones stay.
     EXPECT_FALSE(tab().Mapping().gas_valid);
     EXPECT_FALSE(tab().Mapping().proposal_ready);
     EXPECT_TRUE(tab().Mapping().petrol_valid);
     EXPECT_FALSE(tab().ButtonMap2DEnterCorrection->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// The correction from the car's fuel trims: the simulated car reports both trims over OBD while
+// the controller runs on gas, and the program's main loop polls them.
+class ObdTrimDrive : public SimulatedMap2D {
+  protected:
+    static std::uint8_t trim_byte(double percent) { return std::uint8_t(128 + percent * 1.28); }
+
+    void connect_with_car(double short_trim, double long_trim) {
+        sim.set_obd_interface(true);
+        sim.set_obd_car_protocol(1, 1);
+        set_trims(short_trim, long_trim);
+        ASSERT_NO_FATAL_FAILURE(connect_window());
+        ASSERT_NO_FATAL_FAILURE(test_support::find_simulated_car());
+        form->RaiseChanges(ChangeObdConnected);
+        form->RefreshPanels();
+        sim.set_live_word(live_word::on_gas, 1);
+        tick();  // a live record: the current column and the fuel
+        sent();
+    }
+    void set_trims(double short_trim, double long_trim) {
+        sim.set_obd_pid(0x06, {trim_byte(short_trim)});
+        sim.set_obd_pid(0x07, {trim_byte(long_trim)});
+    }
+    void choose_trim_kind() {
+        QComboBox* box = tab().ComboBoxMap2DMixtEnrichmentCorrKind;
+        box->setCurrentIndex(corr_obd_trims);
+        emit box->activated(corr_obd_trims);
+        ASSERT_EQ(tab().Kind(), corr_obd_trims);
+        sent();
+    }
+    void tick() { form->TimerVisualizationTimer(); }
+    // Ticks until the correction has taken n more trim samples (with a watchdog).
+    void take_samples(unsigned n) {
+        const unsigned before = tab().ObdCorrection().tick;
+        for (int k = 0; k < 400 && tab().ObdCorrection().tick - before < n; ++k) tick();
+        ASSERT_EQ(tab().ObdCorrection().tick - before, n);
+    }
+    // Entry e written with the correction v (the controller keeps percent + 100).
+    static requests_t written(int e, int v) { return expected::map2d(e - 1, v + 100); }
+    // The writes of map entries among what reached the simulator.
+    requests_t map_writes() {
+        requests_t out;
+        for (const auto& q : sent())
+            if (q[0] == '!' || q[0] == '4' || q[0] == '7') out.push_back(q);
+        return out;
+    }
+    const obd_single_data_t& point() const {
+        return const_cast<ObdTrimDrive*>(this)->tab().ObdCorrection().point(column());
+    }
+    int column() const { return const_cast<ObdTrimDrive*>(this)->tab().CurrentColumn(); }
+};
+
+TEST_F(ObdTrimDrive, TrimsOnGasMoveTheCurrentEntryAndOnlyItAndSettle) {
+    ASSERT_NO_FATAL_FAILURE(connect_with_car(12.5, -6.25));
+    set_entries({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_NO_FATAL_FAILURE(choose_trim_kind());
+    const int c = column();
+
+    // Seeded from the map, each pair moves the estimate by (12.5 - 6.25) / 5.
+    ASSERT_NO_FATAL_FAILURE(take_samples(4));
+    EXPECT_DOUBLE_EQ(double(point().history().back()), 4 * 1.25);
+    EXPECT_EQ(map2d_value(c), 5);
+    // Every change of the truncated estimate was written, to this entry alone.
+    EXPECT_EQ(requests_text(map_writes()),
+              requests_text(written(c, 1) + written(c, 2) + written(c, 3) + written(c, 5)));
+    expect_sim_holds_image();
+    for (int e = 1; e <= 12; ++e)
+        if (e != c) {
+            EXPECT_EQ(map2d_value(e), 0) << e;
+        }
+
+    // Small trims of the same sign keep the estimate within 2 %: the point settles once its
+    // history is full, and the plot marks it.
+    set_trims(0.8, 0.8);
+    EXPECT_FALSE(tab().PlotInput().settled[std::size_t(c - 1)]);
+    for (int k = 0; k < 100 && !point().is_settled(); ++k) ASSERT_NO_FATAL_FAILURE(take_samples(1));
+    EXPECT_TRUE(point().is_settled());
+    EXPECT_EQ(point().history().size(), obd_single_data_t::history_length);
+    EXPECT_TRUE(tab().PlotInput().settled[std::size_t(c - 1)]);
+    EXPECT_EQ(map2d_value(c), *point().value());
+    expect_sim_holds_image();
+
+    // Back on petrol the trims are the petrol mixture's: nothing is taken.
+    sim.set_live_word(live_word::on_gas, 0);
+    const unsigned taken = tab().ObdCorrection().tick;
+    for (int k = 0; k < 40; ++k) tick();
+    EXPECT_EQ(tab().ObdCorrection().tick, taken);
+}
+
+TEST_F(ObdTrimDrive, AtTheLimitTheEstimateStaysWithTheClampedEntry) {
+    ASSERT_NO_FATAL_FAILURE(connect_with_car(25, 25));
+    const int top = map_correction_max();
+    set_entries({top - 1, top - 1, top - 1, top - 1, top - 1, top - 1, top - 1, top - 1, top - 1,
+                 top - 1, top - 1, top - 1});
+    ASSERT_NO_FATAL_FAILURE(choose_trim_kind());
+    const int c = column();
+
+    // Each pair asks for 10 % more; the entry stops at the limit and so does the estimate.
+    ASSERT_NO_FATAL_FAILURE(take_samples(6));
+    EXPECT_EQ(map2d_value(c), top);
+    EXPECT_DOUBLE_EQ(double(point().history().back()), top);
+    EXPECT_EQ(requests_text(map_writes()), requests_text(written(c, top)));
+    expect_sim_holds_image();
+
+    // The first lean reading brings the entry down at once, not after the estimate has worked
+    // its way back from far beyond the limit.
+    set_trims(-25, -25);
+    ASSERT_NO_FATAL_FAILURE(take_samples(1));
+    EXPECT_EQ(map2d_value(c), top - 10);
+    EXPECT_EQ(requests_text(map_writes()), requests_text(written(c, top - 10)));
+    expect_sim_holds_image();
 }
 
 }  // namespace

@@ -16,17 +16,9 @@
 #include "shell/startup.h"
 #include "shell_panels/panels_fixture.h"
 #include "support/sim_port.h"
+#include "support/sim_requests.h"
 
-// The requests as text, so a failure shows both sequences readably.
-inline std::string requests_text(const expected::requests_t& r) {
-    std::string s;
-    for (const auto& q : r) {
-        s += char(q[0]);
-        for (std::size_t i = 1; i < q.size(); ++i) s += " " + std::to_string(q[i]);
-        s += "; ";
-    }
-    return s;
-}
+using test_support::requests_text;
 
 class SimulatedMapWindow : public PanelsTest {
   protected:

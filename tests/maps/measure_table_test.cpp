@@ -176,7 +176,8 @@ TEST_F(MeasureTable, DrawsEveryKeptMeanAsASquareAroundItsPoint) {
     bitmap.SetSize(200, 100);
     bitmap.Canvas.Pen.Color = clMaroon;
     bitmap.Canvas.Brush.Color = clMaroon;
-    table.draw_samples(bitmap.Canvas, 2, plot);
+    sample_marks_t marks;
+    marks.draw(bitmap.Canvas, 2, table, plot, {200, 100});
     const QImage& image = bitmap.image();
     const QRgb maroon = image.pixel(100, 50);
     EXPECT_EQ(qRed(maroon), 128);
@@ -185,6 +186,35 @@ TEST_F(MeasureTable, DrawsEveryKeptMeanAsASquareAroundItsPoint) {
     EXPECT_EQ(image.pixel(101, 51), maroon);
     EXPECT_EQ(image.pixel(103, 50), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(100, 46), qRgb(255, 255, 255));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MeasureTable, SquaresAreDrawnOnceEachAndFollowTheTableAndTheScale) {
+    TBitmap bitmap;
+    bitmap.SetSize(200, 100);
+    sample_marks_t marks;
+    const plot2d_t plot = plot_over({0, 0}, {200, 100}, {0, 0}, {20, 2});
+    auto draw = [&](const plot2d_t& p) {
+        marks.draw(bitmap.Canvas, 2, table, p, {200, 100});
+        return marks.squares();
+    };
+    file_mean(1.0L, 10);
+    file_mean(1.0L, 10);
+    ASSERT_EQ(kept_means(), 2u);
+    ASSERT_EQ(draw(plot).size(), 1u);  // two means on one pixel
+    file_mean(0.5L, 5);
+    const std::vector<QRect> two = draw(plot);
+    ASSERT_EQ(two.size(), 2u);
+    // A new scale moves the squares although the table stayed as it was.
+    const plot2d_t wider = plot_over({0, 0}, {200, 100}, {0, 0}, {40, 2});
+    const std::vector<QRect> moved = draw(wider);
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_NE(moved[0].center(), two[0].center());
+    table.clear();
+    EXPECT_TRUE(draw(wider).empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace {
 
 using expected::operator+;
 using expected::requests_t;
+using test_support::requests_text;
 namespace pw = param_word;
 using image_t = ParameterImage;
 using pt = parameters_tab_t;
@@ -226,7 +227,7 @@ class SimulatedParameters : public SimulatedTabs {
         const image_t after = parameter_image();
         const requests_t expected = c.writes(before, after);
         const requests_t got = sent();
-        EXPECT_EQ(text(got), text(expected)) << c.what;
+        EXPECT_EQ(requests_text(got), requests_text(expected)) << c.what;
         for (int i = 0; i < ParameterImage::param_word_count; ++i)
             EXPECT_EQ(sim.param(i), w(after, i)) << c.what << " word " << i;
     }
@@ -274,8 +275,8 @@ TEST_F(SimulatedParameters, TheRefreshWritesClampedValuesBackAndNothingForUnknow
     requests_t writes;
     for (const auto& q : got)
         if (q[0] == 'K' || q[0] == 'E' || q[0] == 'D') writes.push_back(q);
-    EXPECT_EQ(text(writes),
-              text(expected::param(param_word::switch_to_gas_rpm, rpm_to_ticks(300) & 0xFFFF)));
+    EXPECT_EQ(requests_text(writes), requests_text(expected::param(param_word::switch_to_gas_rpm,
+                                                                   rpm_to_ticks(300) & 0xFFFF)));
     EXPECT_EQ(tab().ComboBoxLambdaProbe1->currentIndex(), -1);
     EXPECT_EQ(tab().ComboBoxInjectorTypeDuro->currentIndex(), -1);
     EXPECT_EQ(sim.param(param_word::lambda_probe1_type), 9);
@@ -293,7 +294,7 @@ TEST_F(SimulatedParameters, TheHeatingDialogWritesOnlyWhatWasEditedOnEnter) {
         d.ButtonEnter->click();
     });
     tab().ButtonInjectorsHeating->click();
-    EXPECT_EQ(text(sent()), text(expected::param(param_word::heating_time, 300)));
+    EXPECT_EQ(requests_text(sent()), requests_text(expected::param(param_word::heating_time, 300)));
 
     // Enter without an edit writes nothing; Cancel never writes.
     when_shown(&d, [&] { d.ButtonEnter->click(); });
@@ -321,7 +322,8 @@ TEST_F(SimulatedParameters, TheInjectorAndGlassDialogsWriteTheirEditsOnEnter) {
         inj.ButtonEnter->click();
     });
     tab().ButtonInjectorTypeConfig->click();
-    EXPECT_EQ(text(sent()), text(expected::param(param_word::percentage_sustain, 45 * 15)));
+    EXPECT_EQ(requests_text(sent()),
+              requests_text(expected::param(param_word::percentage_sustain, 45 * 15)));
 
     TReserveGlassSettingsForm& glass = glass_dialog();
     when_shown(&glass, [&] {
@@ -331,9 +333,9 @@ TEST_F(SimulatedParameters, TheInjectorAndGlassDialogsWriteTheirEditsOnEnter) {
     });
     const int flags22 = w(parameter_image(), param_word::flags22);
     tab().ButtonReserveGlassSettings->click();
-    EXPECT_EQ(text(sent()),
-              text(expected::param(param_word::flags22, flags22 ^ word22::reserve_rising) +
-                   expected::param(param_word::reserve_threshold1, 416)));
+    EXPECT_EQ(requests_text(sent()),
+              requests_text(expected::param(param_word::flags22, flags22 ^ word22::reserve_rising) +
+                            expected::param(param_word::reserve_threshold1, 416)));
 }
 
 }  // namespace

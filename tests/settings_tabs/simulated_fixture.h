@@ -10,16 +10,12 @@
 #include "link/image_transfer.h"
 #include "parameters_fixture.h"
 #include "support/sim_port.h"
+#include "support/sim_requests.h"
 
 // The requests as one line of text, for readable comparisons.
+using test_support::requests_text;
 inline std::string text(const expected::requests_t& r) {
-    std::string s;
-    for (const auto& q : r) {
-        s += char(q[0]);
-        for (std::size_t i = 1; i < q.size(); ++i) s += " " + std::to_string(q[i]);
-        s += "; ";
-    }
-    return s;
+    return requests_text(r);
 }
 
 class SimulatedTabs : public ParametersTest {
@@ -59,18 +55,8 @@ class SimulatedTabs : public ParametersTest {
         sent();
     }
 
-    // The requests that reached the simulator since the last look, as [code, p1, p2, p3]. Writes
-    // are not answered, so an identification first makes sure the simulator has taken every
-    // request sent before it (that identification is left out).
-    expected::requests_t sent() {
-        EXPECT_EQ(identify_controller(), identify_known_family);
-        expected::requests_t out;
-        for (const sim::frame_record_t& f : sim.frames())
-            out.push_back(test_support::bytes_t(f.bytes.begin(), f.bytes.begin() + 4));
-        sim.clear_frames();
-        if (!out.empty() && out.back()[0] == 'I') out.pop_back();
-        return out;
-    }
+    // The requests that reached the simulator since the last look.
+    expected::requests_t sent() { return test_support::take_sent(sim); }
 
     sim::controller_sim_t sim;
 };

@@ -27,6 +27,17 @@ class PanelsTest : public ShellTest {
         form->TimerVisualization->stop();
     }
 
+    // The panels' window on the scripted line with one more module of the program, in English.
+    void make_form_with(module_id id, module_factory_t make) {
+        main_form_options_t options;
+        options.arguments = {"lantera", "duro"};
+        options.io = [this] { return line.io(); };
+        options.modules[static_cast<int>(id)] = std::move(make);
+        form = std::make_unique<TMainForm>(std::move(options));
+        form->TimerVisualization->stop();
+        language(form->MenuEnglish);
+    }
+
     left_panel_module_t& left() {
         return dynamic_cast<left_panel_module_t&>(form->Module(module_id::LeftPanel));
     }

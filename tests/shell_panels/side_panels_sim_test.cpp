@@ -11,6 +11,7 @@
 #include "platform/ab_col_bit_btn.h"
 #include "platform/ab_meter.h"
 #include "platform/message_box.h"
+#include "support/sim_obd.h"
 #include "support/sim_port.h"
 
 namespace {
@@ -124,13 +125,7 @@ TEST_F(SimulatedPanels, LeftPanelShowsTheCarsTrimsAndOxygenSensors) {
     sim.set_obd_pid(0x07, {0x78});        // long-term trim -6.25 %
     sim.set_obd_pid(0x14, {0x5A, 0x80});  // bank 1 sensor 1: 0.45 V
     connect_window(sim::type_pikar, "pikar");
-    obd_reset();
-    ASSERT_TRUE(obd_connect(true));
-    set_obd_active(false);
-    set_obd_active(true);
-    set_obd_protocol(obd_can_500_11);
-    for (int turn = 0; turn < 20 && obd_state() != ObdState::found; ++turn) obd_poll();
-    ASSERT_EQ(obd_state(), ObdState::found);
+    ASSERT_NO_FATAL_FAILURE(test_support::find_simulated_car());
     form->RaiseChanges(ChangeObdConnected);
     form->RefreshPanels();
     EXPECT_FALSE(left().GroupBoxLeftPanelOBD->isHidden());
