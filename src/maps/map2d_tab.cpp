@@ -211,6 +211,11 @@ void map2d_tab_t::FitToLayout() {
         StringGridMap2D->setDefaultColWidth(layout_trunc(e->streams->horizontal().value(3)));
         StringGridMap2D->setDefaultRowHeight(layout_trunc(e->streams->vertical().value(3)));
     }
+    // The grid's row reaches a pixel past its panel; its cells end inside, so the grid ends
+    // at the panel's edge.
+    if (QWidget* panel = StringGridMap2D->parentWidget();
+        StringGridMap2D->x() + StringGridMap2D->width() > panel->width())
+        StringGridMap2D->resize(panel->width() - StringGridMap2D->x(), StringGridMap2D->height());
     if (layout_.panels_load == nullptr || layout_.labels_load == nullptr) return;
 
     // Each frame spans three columns, starting a pixel left of its first one.

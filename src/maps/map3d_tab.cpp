@@ -146,9 +146,14 @@ void map3d_tab_t::BuildControls() {
     ButtonMap3DAdd5 = named_button(PanelMap3DRealMap, "ButtonMap3DAdd5", "+5%");
     ButtonCharPointEdit =
         named_button(PanelMap3DRealMap, "ButtonCharPointEdit", "Edytuj punkty charakterystyki");
-    for (QPushButton* b : {ButtonMap3DSmooth, ButtonMap3DSub5, ButtonMap3DSub1, ButtonMap3DAdd1,
-                           ButtonMap3DAdd5, ButtonCharPointEdit})
-        line2->addWidget(b);
+    // The short buttons give way to the axis-editor button, whose caption is long in some
+    // languages.
+    for (QPushButton* b :
+         {ButtonMap3DSmooth, ButtonMap3DSub5, ButtonMap3DSub1, ButtonMap3DAdd1, ButtonMap3DAdd5}) {
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        line2->addWidget(b, 1);
+    }
+    line2->addWidget(ButtonCharPointEdit, 3);
     panel->addLayout(line2);
     outer->addWidget(PanelMap3DRealMap, 1);
 

@@ -12,6 +12,7 @@
 #include "layout/window_layout.h"
 #include "obd_windows/obd_value_panel.h"
 #include "platform/colour.h"
+#include "platform/font_height.h"
 #include "shell/change_flags.h"
 #include "shell/main_form.h"
 
@@ -109,6 +110,25 @@ void obd_readings_tab_t::Init() {
     RegisterTexts();
     layout_table_t rows = Form().PanelsState.Layout.table(&Form());
     layout_obd_readings_tab(rows);
+    Form().PanelsState.Layout.ResizeSteps.push_back([this] { FitCaptions(); });
+}
+
+void obd_readings_tab_t::FitCaptions() {
+    hierarhic_control_resizer_t& engine = Form().PanelsState.Layout.Resizer;
+    const QList<QCheckBox*> boxes = Page()->findChildren<QCheckBox*>();
+    for (const caption_t& c : captions) {
+        QLabel* label = Page()->findChild<QLabel*>(QString::fromLatin1(c.name));
+        if (label == nullptr || c.title) continue;
+        // The caption ends where the box it names begins.
+        int room = label->contentsRect().width() - 2;
+        for (const QCheckBox* box : boxes)
+            if (box->geometry().intersects(label->geometry()) && box->x() > label->x())
+                room = std::min(room, box->x() - label->x() - 2);
+        const simple_assoc_t* e = engine.entry(label);
+        const int cell = e != nullptr ? layout_trunc(e->streams->horizontal().value(2)) : 0;
+        const QFont base = cell > 0 ? font_with_cell_height(label->font(), cell) : label->font();
+        label->setFont(shrink_font_to_width(base, label->text(), room));
+    }
 }
 
 void obd_readings_tab_t::BuildControls() {

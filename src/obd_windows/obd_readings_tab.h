@@ -44,6 +44,8 @@ class obd_readings_tab_t : public view_module_t {
     void BuildControls();
     void RegisterTexts();
     void SelectBackgroundPids();
+    // Resize step: a caption longer than its room in this language is drawn smaller.
+    void FitCaptions();
 };
 
 // Registers the page's rows (TabOBDReadings, keyed by the 540 x 520 tab area).

@@ -63,7 +63,8 @@ TEST_F(Map2DLayout, PlacesThePageAndItsDerivedSizesAtTheDesignSize) {
     EXPECT_EQ(at("GroupBoxMap2DIdleInjTimeCorr"), QRect(264, 4, 273, 81));
     EXPECT_EQ(at("PanelMap2DRealMap"), QRect(0, 88, 540, 432));
     EXPECT_EQ(at("PaintBoxPlot2D"), QRect(0, 0, 540, 305));
-    EXPECT_EQ(at("StringGridMap2D"), QRect(1, 0, 540, 33));
+    // The row reaches a pixel past the panel; the grid ends at the panel's edge.
+    EXPECT_EQ(at("StringGridMap2D"), QRect(1, 0, 539, 33));
     EXPECT_EQ(t.StringGridMap2D->DefaultColWidth(), 41);
     EXPECT_EQ(t.StringGridMap2D->DefaultRowHeight(), 30);
     EXPECT_EQ(t.AbHSliderMap2DIdleInjTimeCorr->ScaleFontHeight(), 12);

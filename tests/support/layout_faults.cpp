@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 #include "platform/ab_col_bit_btn.h"
 #include "platform/ab_led.h"
@@ -69,7 +70,25 @@ overlap_t designed_overlap(const layout_item_t& lower, const layout_item_t& uppe
         return item.name.startsWith("LabelTabOscilloscopesLegend") ||
                (item.name.startsWith("PaintBoxTabOscilloscopes") && item.name.endsWith("Legend"));
     };
-    return legend(lower) && legend(upper) ? overlap_t::allowed : overlap_t::fault;
+    if (legend(lower) && legend(upper)) return overlap_t::allowed;
+    // A caption's label may run under the box it names, laid at its end: the text must end
+    // before the box.
+    if (qobject_cast<QLabel*>(lower.widget) && qobject_cast<QCheckBox*>(upper.widget) &&
+        upper.rect.x() > lower.rect.x())
+        return overlap_t::covers_text_end;
+    // A check box without a caption shows only its box, at its left: a control may lie over the
+    // rest.
+    if (auto* box = qobject_cast<QCheckBox*>(lower.widget); box && lower.text.isEmpty()) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, box);
+        if (upper.rect.x() >= lower.rect.x() + indicator) return overlap_t::allowed;
+    }
+    // A bare frame or shape is drawn under the controls it surrounds or underlines.
+    const bool decoration = lower.name.startsWith("Shape") ||
+                            (lower.widget && lower.text.isEmpty() &&
+                             std::string_view(lower.widget->metaObject()->className()) == "QFrame");
+    return decoration ? overlap_t::allowed : overlap_t::fault;
 }
 
 std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
