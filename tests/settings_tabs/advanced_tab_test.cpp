@@ -370,8 +370,15 @@ TEST_F(AdvancedTab, PictureOfAllFourSectionsOpenAndScrolled) {
                                        std::pair{"end", bar->maximum()}}) {
         bar->setValue(value);
         QCoreApplication::processEvents();
-        test_support::report_layout_faults(
-            test_support::window_layout_faults(form->TabAdvanced, where));
+        // An open section's title bar lies over the top edge of its group.
+        test_support::report_layout_faults(test_support::window_layout_faults(
+            form->TabAdvanced, where,
+            [](const test_support::layout_item_t& lower, const test_support::layout_item_t& upper) {
+                if (lower.name.startsWith("GroupBoxAdvanced") &&
+                    upper.name == "Panel" + lower.name.mid(8) + "Title")
+                    return test_support::overlap_t::allowed;
+                return test_support::designed_overlap(lower, upper);
+            }));
     }
     for (const auto& s : t.Sections) EXPECT_TRUE(s.body->isVisibleTo(t.Page()));
 }
