@@ -12,6 +12,7 @@
 #include <QStyleOptionButton>
 #include <QTextDocument>
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "platform/ab_col_bit_btn.h"
@@ -86,10 +87,11 @@ overlap_t designed_overlap(const layout_item_t& lower, const layout_item_t& uppe
     }
     // A bare frame or shape is drawn under the controls it surrounds or underlines.
     const QWidget* w = lower.widget;
-    const bool decoration =
-        lower.name.startsWith("Shape") ||
-        (w && lower.text.isEmpty() && w->inherits("QFrame") && !w->inherits("QLabel") &&
-         !w->inherits("QAbstractScrollArea") && w->findChildren<QWidget*>().isEmpty());
+    const bool decoration = lower.name.startsWith("Shape") ||
+                            (w && lower.text.isEmpty() && w->findChildren<QWidget*>().isEmpty() &&
+                             (std::strcmp(w->metaObject()->className(), "QWidget") == 0 ||
+                              (w->inherits("QFrame") && !w->inherits("QLabel") &&
+                               !w->inherits("QAbstractScrollArea"))));
     return decoration ? overlap_t::allowed : overlap_t::fault;
 }
 
