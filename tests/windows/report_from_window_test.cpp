@@ -2,11 +2,14 @@
 // caption and value found on the screens, printed to PDF as an installer would keep it.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "link/controller_link.h"
 #include "printout/report_printer.h"
 #include "shell/program_folder.h"
 #include "shell/report_gather.h"
@@ -53,6 +56,39 @@ TEST_P(ReportFromWindow, EveryLineFoundOnTheScreensAndPrinted) {
     const QString keep = qEnvironmentVariable("LANTERA_REPORT_PICTURE");
     if (!keep.isEmpty())
         QProcess::execute("pdftoppm", {"-png", "-r", "60", pdf, keep + "-" + GetParam()});
+}
+
+// The File menu's print item: nothing while disconnected, and without a default printer a
+// message instead of the print dialog.
+TEST(ReportPrintMenu, NoDefaultPrinterIsSaidAndDisconnectedDoesNothing) {
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a printer";
+    program_folder_t scratch;
+    window_tour_t tour;
+    tour.program_folder = LANTERA_DATA_DIR;
+    tour.families = {"duro"};
+    tour.languages = {"MenuEnglish"};
+    tour.main_sizes = {{1024, 768}};
+    bool clicked = false;
+    QStringList boxes;
+    tour_windows(
+        tour,
+        [&](const window_stop_t& stop) {
+            if (clicked || !stop.window.startsWith("MainForm")) return;
+            clicked = true;
+            auto* print = stop.widget->findChild<QAction*>(QStringLiteral("MenuPrint"));
+            ASSERT_NE(print, nullptr);
+            EXPECT_TRUE(print->isEnabled());
+            controller_link().connected = false;
+            print->trigger();
+            controller_link().connected = true;
+            print->trigger();
+        },
+        &boxes);
+    EXPECT_TRUE(clicked);
+    // One box: the disconnected click showed none.
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.filter(QStringLiteral("No default printer is set up.")).size(), 1)
+        << boxes.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ReportFromWindow, ::testing::Values("duro", "pikar"));
