@@ -88,7 +88,7 @@ constexpr menu_entry_t main_menu[] = {
     item(&M::MenuFile, &M::MenuSaveParameters, "MenuSaveParameters", "Zapisz parametry...",
          10002_tid, run(&M::MenuSaveParametersClick), "Ctrl+S"),
     item(&M::MenuFile, &M::MenuPrint, "MenuPrint", "Drukuj...", 19206_tid, run(&M::MenuPrintClick),
-         "Ctrl+Alt+P", pending),
+         "Ctrl+Alt+P"),
     separator(&M::MenuFile),
     item(&M::MenuFile, &M::MenuExit, "MenuExit", "Zakończ", 20000_tid, run(&M::MenuExitClick),
          "Ctrl+Q"),

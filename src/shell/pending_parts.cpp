@@ -1,5 +1,5 @@
 // What stands in for the work of later parts of the program (full screen with its caption bar,
-// the colour themes and printing). Each function here is replaced
+// and the colour themes). Each function here is replaced
 // by the part that owns it; until then the window works without it. Menu items whose command is
 // only a stand-in are marked pending in the menu table: shown greyed, so that choosing them
 // cannot look like work done; the part that brings the work drops the mark.
@@ -21,10 +21,6 @@ tab_button_colours_t current_tab_button_colours() {
     const int theme = TrashForm ? std::clamp(TrashForm->GetThemes().current, 0, 2) : 2;
     return themes[theme];
 }
-
-// ---- file and command menus ----
-
-void TMainForm::MenuPrintClick() {}
 
 // ---- full screen ----
 
