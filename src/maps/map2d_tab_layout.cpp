@@ -44,13 +44,7 @@ map2d_layout_t layout_map2d_tab(layout_table_t& t) {
         .h(225, {17, 200, 20})
         .v(62, {26, 27, 20});
 
-    t.parent("GroupBoxMap2DIdleInjTimeCorr");
-    t.row("AbHSliderMap2DIdleInjTimeCorr").h(idle_width, {8, 257, 0}).v(idle_height, {18, 56, 0});
-    out.slider_font = t.named("AbHSliderMap2DIdleInjTimeCorrFont", 1, true)
-                          .h(idle_width, {50})
-                          .v(idle_height, {12})
-                          .set_min(0)
-                          .streams();
+    out.slider_font = layout_idle_slider(t, "Map2D");
 
     t.parent("PanelMap2DRealMap");
     t.row("PaintBoxPlot2D").h(page_width, {0, page_width, 13}).v(map_height, {0, plot_height, 13});

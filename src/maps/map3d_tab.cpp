@@ -45,7 +45,8 @@ void map3d_tab_t::Init() {
     window_layout_t& layout = Form().PanelsState.Layout;
     layout_table_t rows = layout.table(&Form());
     layout_ = layout_map3d_tab(rows);
-    layout.ResizeSteps.push_back([this] { FitToLayout(); });
+    layout.ResizeSteps.push_back(
+        [this] { FitSliderAndGrid(layout_.slider_font, StringGridMap3D); });
     drag_ = false;
     StringGridMap3D->setCells(0, 0, QStringLiteral("0"));
 }
@@ -143,18 +144,7 @@ void map3d_tab_t::BuildControls() {
 }
 
 int map3d_tab_t::GridValue(unsigned i) const {
-    const simple_assoc_t* e = Form().PanelsState.Layout.Resizer.entry(StringGridMap3D);
-    return e != nullptr ? layout_trunc(e->streams->horizontal().value(i)) : 0;
-}
-
-void map3d_tab_t::FitToLayout() {
-    if (layout_.slider_font)
-        AbHSliderMap3DIdleInjTimeCorr->setScaleFontHeight(
-            layout_trunc(layout_.slider_font->vertical().value(0)));
-    if (const simple_assoc_t* e = Form().PanelsState.Layout.Resizer.entry(StringGridMap3D)) {
-        StringGridMap3D->setDefaultColWidth(layout_trunc(e->streams->horizontal().value(3)));
-        StringGridMap3D->setDefaultRowHeight(layout_trunc(e->streams->vertical().value(3)));
-    }
+    return GridRowValue(StringGridMap3D, i);
 }
 
 void map3d_tab_t::RegisterTexts() {

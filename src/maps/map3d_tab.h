@@ -86,8 +86,6 @@ class map3d_tab_t : public map_tab_t {
     void DrawCell(int col, int row, const QRect& rect, unsigned state);
     void PercentButton(int delta);
     void LayOutForKind();
-    // The sizes the resize pass sets beyond the rows: the slider's scale and the grid's cells.
-    void FitToLayout();
     // A value of the grid's row (the horizontal one holds the smaller of both where flagged).
     int GridValue(unsigned i) const;
     // The 3D view reloads the map whenever the grid was rewritten.

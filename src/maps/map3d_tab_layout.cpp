@@ -40,13 +40,7 @@ map3d_layout_t layout_map3d_tab(layout_table_t& t) {
         .h(page_width, {40, single_width, 14})
         .v(page_height, {244, single_height, 14});
 
-    t.parent("GroupBoxMap3DIdleInjTimeCorr");
-    t.row("AbHSliderMap3DIdleInjTimeCorr").h(idle_width, {8, 257, 0}).v(idle_height, {18, 56, 0});
-    out.slider_font = t.named("AbHSliderMap3DIdleInjTimeCorrFont", 1, true)
-                          .h(idle_width, {50})
-                          .v(idle_height, {12})
-                          .set_min(0)
-                          .streams();
+    out.slider_font = layout_idle_slider(t, "Map3D");
 
     t.parent("GroupBoxMapSingleEnrichment");
     t.row("NumEditMapSingleEnrichment")
