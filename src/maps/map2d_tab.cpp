@@ -199,18 +199,11 @@ void map2d_tab_t::RegisterTexts() {
 // ---- the resize pass ----
 
 int map2d_tab_t::GridValue(unsigned i) const {
-    const simple_assoc_t* e = Form().PanelsState.Layout.Resizer.entry(StringGridMap2D);
-    return e != nullptr ? layout_trunc(e->streams->horizontal().value(i)) : 0;
+    return GridRowValue(StringGridMap2D, i);
 }
 
 void map2d_tab_t::FitToLayout() {
-    if (layout_.slider_font)
-        AbHSliderMap2DIdleInjTimeCorr->setScaleFontHeight(
-            layout_trunc(layout_.slider_font->vertical().value(0)));
-    if (const simple_assoc_t* e = Form().PanelsState.Layout.Resizer.entry(StringGridMap2D)) {
-        StringGridMap2D->setDefaultColWidth(layout_trunc(e->streams->horizontal().value(3)));
-        StringGridMap2D->setDefaultRowHeight(layout_trunc(e->streams->vertical().value(3)));
-    }
+    FitSliderAndGrid(layout_.slider_font, StringGridMap2D);
     // The grid's row reaches a pixel past its panel; its cells end inside, so the grid ends
     // at the panel's edge.
     if (QWidget* panel = StringGridMap2D->parentWidget();
