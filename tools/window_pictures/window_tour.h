@@ -22,7 +22,7 @@ struct window_stop_t {
 struct window_tour_t {
     // Where localization/ and the factory templates lie.
     QString program_folder;
-    std::vector<QSize> main_sizes = {{800, 600}, {1024, 768}};
+    std::vector<QSize> main_sizes = {{800, 600}, {1024, 768}, {1920, 1080}};
     QStringList families = {"duro", "pikar"};
     // The languages' item names; empty: every language the folder offers.
     QStringList languages;
