@@ -65,6 +65,7 @@ TEST_F(AutoadaptationOnSimulator, AFullRunWritesTheShiftIntoTheControllersCorrec
     car.gas_pressure_bar = 1.4;
     sim.set_calibration_car(car);
     const std::vector<int> before = correction();
+    const int switch_time_before = cylinder_switch_time();
     form->ShowTab(QStringLiteral("TabAutoadaptation"));
 
     tab().ButtonAutoadaptationStartClick();
@@ -87,6 +88,8 @@ TEST_F(AutoadaptationOnSimulator, AFullRunWritesTheShiftIntoTheControllersCorrec
     EXPECT_NEAR(autoadapt_pressure(), 1.4, 0.05);
     EXPECT_EQ(sim.car_word(autoadapt_pressure_car_word),
               car_data().word(autoadapt_pressure_car_word));
+    // The switch time the run moved for its cylinder steps is put back, on a Duro too.
+    EXPECT_EQ(cylinder_switch_time(), switch_time_before);
     // Back on petrol, as the run's end leaves the car.
     tick();
     EXPECT_TRUE(on_petrol());
