@@ -13,6 +13,7 @@
 #include "link/controller_link.h"
 #include "link/live_data.h"
 #include "link/parameter_accessors.h"
+#include "maps/autoadaptation_tab.h"
 #include "maps/char_point_edit_form.h"
 #include "maps/map2d_edit.h"
 #include "maps/map_colours.h"
@@ -173,6 +174,8 @@ void map2d_tab_t::BuildControls() {
                      [this] { ButtonMap2DDelGasClick(); });
     QObject::connect(ButtonMap2DEnterCorrection, &QPushButton::clicked, page,
                      [this] { ButtonMap2DEnterCorrectionClick(); });
+    QObject::connect(ButtonMap2DCorrectIdle, &QPushButton::clicked, page,
+                     [this] { ButtonMap2DCorrectIdleClick(); });
     QObject::connect(ButtonMap2DMappingStart, &QPushButton::clicked, page,
                      [this] { ButtonMap2DMappingStartClick(); });
     QObject::connect(ButtonCharPointEdit2D, &QPushButton::clicked, page,
@@ -503,14 +506,47 @@ void map2d_tab_t::ButtonMap2DMappingStartClick() {
             mapping_ = mapping_state::running;
             break;
         case mapping_state::idle: {
-            const caption_text_t& q = Form().LocalizedTexts.MappingStartQuestion;
-            if (message_box(q.Text, q.Caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            autoadaptation_tab_t* autoadapt = Autoadaptation();
+            // The prelude clicks this button at its end: the mapping starts without asking.
+            if (autoadapt && autoadapt->Run().mode() == autoadapt_mode::prelude) {
                 mapping_ = mapping_state::running;
-            break;
+                break;
+            }
+            const caption_text_t& q = Form().LocalizedTexts.MappingStartQuestion;
+            if (message_box(q.Text, q.Caption, MB_YESNO | MB_ICONQUESTION) != IDYES ||
+                autoadapt == nullptr) {
+                mapping_ = mapping_state::running;
+                break;
+            }
+            // The prelude first; the mapping stays idle until it ends.
+            StartAutoadaptation(autoadapt_mode::prelude);
+            return;
         }
     }
     Requests |= Map2DRequestMappingState;
     Refresh();
+}
+
+void map2d_tab_t::ButtonMap2DCorrectIdleClick() {
+    StartAutoadaptation(autoadapt_mode::idle);
+}
+
+void map2d_tab_t::StopMapping() {
+    mapping_ = mapping_state::stopped;
+    Requests |= Map2DRequestMappingState;
+    Refresh();
+}
+
+autoadaptation_tab_t* map2d_tab_t::Autoadaptation() {
+    return dynamic_cast<autoadaptation_tab_t*>(&Form().Module(module_id::Autoadaptation));
+}
+
+void map2d_tab_t::StartAutoadaptation(autoadapt_mode mode) {
+    autoadaptation_tab_t* autoadapt = Autoadaptation();
+    if (autoadapt == nullptr || autoadapt->Run().running()) return;
+    autoadapt->Run().set_mode(mode);
+    Form().ShowTab(QStringLiteral("TabAutoadaptation"));
+    autoadapt->ButtonAutoadaptationStartClick();
 }
 
 void map2d_tab_t::ButtonMap2DMappingSettingsClick() {

@@ -9,6 +9,7 @@
 #include "link/expected_requests.h"
 #include "link/image_transfer.h"
 #include "link/pause.h"
+#include "maps/autoadaptation_tab.h"
 #include "maps/char_point_edit_form.h"
 #include "maps/map2d_tab.h"
 #include "maps/map3d_tab.h"
@@ -46,6 +47,7 @@ class SimulatedMapWindow : public PanelsTest {
         main_form_options_t options;
         options.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
         options.modules[static_cast<int>(module_id::Map3D)] = make_map3d_tab;
+        options.modules[static_cast<int>(module_id::Autoadaptation)] = make_autoadaptation_tab;
         options.arguments = {"lantera", "duro"};
         // The real line: the main loop reads the simulator.
         options.io = [] { return main_loop_io_t::real(); };
