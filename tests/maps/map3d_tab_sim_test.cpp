@@ -258,16 +258,7 @@ TEST_F(SimulatedMap3D, HeadersFollowTheAxesAndTheLiveCellIsFramed) {
 
     // The page with a live cell and a selection.
     select(2, 3, 4, 5);
-    for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
-        // Laid out without showing the window, which would run its start-up on the connection.
-        form->ShowTab(QStringLiteral("TabMap3D"));
-        form->ClientArea->resize(size);
-        form->FormResize();
-        QWidget* page = tab().Page();
-        EXPECT_FALSE(page->grab().toImage().isNull());
-        test_support::report_layout_faults(test_support::window_layout_faults(
-            page, QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
-    }
+    expect_page_fits(tab().Page());
 }
 
 TEST_F(SimulatedMap3D, BothKindListsShareOneHandlerAndTheSimpleKindShowsTheSingleValue) {

@@ -16,6 +16,7 @@
 #include "maps/mapping_settings_form.h"
 #include "shell/startup.h"
 #include "shell_panels/panels_fixture.h"
+#include "support/layout_faults.h"
 #include "support/sim_port.h"
 #include "support/sim_requests.h"
 
@@ -86,4 +87,17 @@ class SimulatedMapWindow : public PanelsTest {
     }
 
     sim::controller_sim_t sim;
+
+    // The tab's page at the window's client sizes of both ends, laid out without showing the
+    // window (which would run its start-up on the connection), has no layout fault.
+    void expect_page_fits(QWidget* page) {
+        for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
+            form->ShowTab(page->objectName());
+            form->ClientArea->resize(size);
+            form->FormResize();
+            EXPECT_FALSE(page->grab().toImage().isNull());
+            test_support::report_layout_faults(test_support::window_layout_faults(
+                page, QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+        }
+    }
 };
