@@ -59,14 +59,18 @@ hz = float(hz)
 cpu_p = (int(p1) - int(p0)) / hz / wall * 100
 cpu_q = (int(q1) - int(q0)) / hz / wall * 100
 
-# A tick sends one request: the live record's, or on every third tick of an OBD session the OBD
-# interface's poll; either marks the tick.
+# A tick sends the live record's request, or on every third tick of an OBD session the OBD
+# interface's poll followed by its PID reads a few milliseconds later. The first request of a
+# burst marks the tick; the rest of the burst belongs to it.
 def intervals(path, since_ms):
     times = []
     for line in open(path):
         parts = line.split(' ', 1)
         if len(parts) == 2 and not parts[0].startswith('#'):
-            times.append(float(parts[0]))
+            t = float(parts[0])
+            if not times or t - last >= 50.0:
+                times.append(t)
+            last = t
     times = [t for t in times if t >= since_ms][: int(wall * 10) + 1]
     return [abs((y - x) - 100.0) for x, y in zip(times, times[1:])]
 
