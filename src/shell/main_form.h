@@ -211,8 +211,6 @@ class TMainForm : public QMainWindow {
     void EvaluateLayout();
     // Passes the caption to the full-screen caption bar.
     void SetCaptionBarTitle(const QString& caption);
-    // Colours the tab buttons with the current theme.
-    void ApplyThemeColours();
 
     // Places the window by its outer edges (the frame the system adds included), no larger
     // than the work area.
