@@ -3,7 +3,6 @@
 // picture (what one gathered mouse move costs). Goal 4 ms, a quarter of a 60 Hz frame.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <numbers>
 
@@ -77,12 +76,3 @@ BENCHMARK(TurnAndPaintDefaultZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(TurnAndPaintNearestZoom)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

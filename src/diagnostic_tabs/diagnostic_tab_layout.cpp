@@ -10,7 +10,8 @@
 namespace {
 
 constexpr int part_width = 525;
-constexpr int driver_height = 269;
+// The error group ends where the OBD group begins.
+constexpr int driver_height = 268;
 constexpr int obd_height = 169;
 constexpr int injectors_height = 61;
 constexpr int current_width = 369;

@@ -46,7 +46,10 @@ void autoadaptation_run_t::end(unsigned state) {
     gas_.clear();
     samples_.clear();
     means_.clear();
-    if (io_->is_pikar()) io_->set_cylinder_switch_time(saved_switch_time_);
+    // A Duro controller's switch time is not the installer's to remember, but a run that moved
+    // it still puts back what it found.
+    if (io_->is_pikar() || switch_time_moved_) io_->set_cylinder_switch_time(saved_switch_time_);
+    switch_time_moved_ = false;
     io_->switch_to_petrol();
     set_hint(state == autoadapt_done ? hint_done : hint_aborted);
     progress_ = state == autoadapt_done ? progress_max() : 0;
@@ -185,6 +188,10 @@ void autoadaptation_run_t::full_phases() {
             } else {
                 state_ = 7;
                 // The controller moves one cylinder after another to gas, 5 s apart.
+                if (!io_->is_pikar()) {
+                    saved_switch_time_ = io_->cylinder_switch_time();
+                    switch_time_moved_ = true;
+                }
                 io_->set_cylinder_switch_time(cylinder_switch_five_seconds);
                 const std::uint64_t t = io_->now();
                 for (int a = 0; a < 3; ++a)

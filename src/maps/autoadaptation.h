@@ -143,5 +143,6 @@ class autoadaptation_run_t {
     std::vector<long double> petrol_, gas_, samples_, means_;
     std::uint64_t deadlines_[3] = {};
     int saved_switch_time_ = 0;
+    bool switch_time_moved_ = false;  // by this run, on a Duro controller
     events_t events_;
 };

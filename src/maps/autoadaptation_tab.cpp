@@ -33,7 +33,8 @@ constexpr int own_injector_type = 1;
 // active correction kind's setters.
 class controller_io_t : public autoadapt_io_t {
   public:
-    explicit controller_io_t(TMainForm& form) : form_(&form) {}
+    controller_io_t(TMainForm& form, std::function<std::uint64_t()> clock)
+        : form_(&form), clock_(std::move(clock)) {}
 
     int rpm() const override { return ::rpm(); }
     double petrol_time(int c) const override { return injection_time(c, true); }
@@ -72,6 +73,7 @@ class controller_io_t : public autoadapt_io_t {
         ::set_switch_to_petrol_pressure(bar);
     }
     std::uint64_t now() const override {
+        if (clock_) return clock_();
         using ticks = std::chrono::duration<std::uint64_t, std::ratio<1, 10'000'000>>;
         return std::chrono::duration_cast<ticks>(
                    std::chrono::steady_clock::now().time_since_epoch())
@@ -85,6 +87,7 @@ class controller_io_t : public autoadapt_io_t {
         m.Refresh();
     }
     TMainForm* form_;
+    std::function<std::uint64_t()> clock_;
 };
 
 }  // namespace
@@ -97,10 +100,14 @@ std::unique_ptr<view_module_t> make_autoadaptation_tab(TMainForm& form, module_i
 
 autoadaptation_tab_t::autoadaptation_tab_t(TMainForm& form, QWidget* page)
     : view_module_t(form, module_id::Autoadaptation, page),
-      io_(std::make_unique<controller_io_t>(form)),
+      io_(std::make_unique<controller_io_t>(form, nullptr)),
       run_(std::make_unique<autoadaptation_run_t>(*io_)) {}
 
 autoadaptation_tab_t::~autoadaptation_tab_t() = default;
+
+void autoadaptation_tab_t::set_clock(std::function<std::uint64_t()> clock) {
+    set_io(std::make_unique<controller_io_t>(Form(), std::move(clock)));
+}
 
 void autoadaptation_tab_t::set_io(std::unique_ptr<autoadapt_io_t> io) {
     io_ = std::move(io);
@@ -279,6 +286,7 @@ void autoadaptation_tab_t::ButtonAutoadaptationStartClick() {
             return;
         run_->abort();
         TakeRunEvents();
+        if (ForMapping()) Form().ShowTab(QStringLiteral("TabMap2D"));
         return;
     }
     run_->start();
@@ -327,8 +335,17 @@ void autoadaptation_tab_t::UpdateNozzle() {
     }
 }
 
+bool autoadaptation_tab_t::ForMapping() const {
+    return run_->mode() == autoadapt_mode::prelude || run_->mode() == autoadapt_mode::idle;
+}
+
 void autoadaptation_tab_t::TakeRunEvents() {
     const autoadaptation_run_t::events_t e = run_->take_events();
+    auto* map2d = dynamic_cast<map2d_tab_t*>(&Form().Module(module_id::Map2D));
+    // However a run for the mapping ends without its correction (stop, error, leaving the tab,
+    // a lost link), the mapping is left stopped rather than half started.
+    if (e.ended && run_->state() == autoadapt_aborted && ForMapping() && map2d)
+        map2d->StopMapping();
     if (e.hint) Requests |= AutoadaptRequestHint;
     if (e.ended) Requests |= AutoadaptRequestStateActions;
     if (e.hint || e.ended) Refresh();
@@ -340,8 +357,9 @@ void autoadaptation_tab_t::TakeRunEvents() {
         Form().TimerVisualization->start();
     }
     if (e.idle_corrected) {
-        view_module_t& map2d = Form().Module(module_id::Map2D);
-        map2d.Refresh();
+        // The prelude's end starts the mapping, before leaving the tab forgets the mode.
+        if (map2d && run_->mode() == autoadapt_mode::prelude) map2d->ButtonMap2DMappingStartClick();
+        Form().Module(module_id::Map2D).Refresh();
         Form().Module(module_id::Map3D).Refresh();
         Form().ShowTab(QStringLiteral("TabMap2D"));
         return;

@@ -57,6 +57,8 @@ class autoadaptation_tab_t : public view_module_t {
     int NozzleStatus() const { return nozzle_status_; }
     // The run reads the controller through this; tests put a scripted car in its place.
     void set_io(std::unique_ptr<autoadapt_io_t> io);
+    // The controller again, with this clock in place of the system's (100 ns units).
+    void set_clock(std::function<std::uint64_t()> clock);
 
   protected:
     void RefreshPass() override;
@@ -65,6 +67,8 @@ class autoadaptation_tab_t : public view_module_t {
     void BuildControls();
     void FitToLayout();
     void TakeRunEvents();
+    // The run is a prelude or an idle correction started from the Map 2D tab.
+    bool ForMapping() const;
     void UpdateNozzle();
 
     std::unique_ptr<autoadapt_io_t> io_;

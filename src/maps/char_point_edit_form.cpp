@@ -78,12 +78,12 @@ TCharPointEditForm::TCharPointEditForm(QWidget* parent) : TModalForm(parent) {
     GroupBoxPredefinedSettings->setObjectName("GroupBoxPredefinedSettings");
     auto* presets = new QGridLayout(GroupBoxPredefinedSettings);
     ButtonStd = named_button(GroupBoxPredefinedSettings, "ButtonStd", "Standard (18 ms, 6000 RPM)");
-    ButtonLongInj =
-        named_button(GroupBoxPredefinedSettings, "ButtonLongInj", "Długie wtryski (30 ms, 6000 RPM)");
-    ButtonLowRPM =
-        named_button(GroupBoxPredefinedSettings, "ButtonLowRPM", "Silnik niskoobrotowy (25ms, 5000 RPM)");
+    ButtonLongInj = named_button(GroupBoxPredefinedSettings, "ButtonLongInj",
+                                 "Długie wtryski (30 ms, 6000 RPM)");
+    ButtonLowRPM = named_button(GroupBoxPredefinedSettings, "ButtonLowRPM",
+                                "Silnik niskoobrotowy (25ms, 5000 RPM)");
     ButtonHiRPM = named_button(GroupBoxPredefinedSettings, "ButtonHiRPM",
-                         "Silnik wysokoobrotowy (20 ms, 9000 RPM)");
+                               "Silnik wysokoobrotowy (20 ms, 9000 RPM)");
     presets->addWidget(ButtonStd, 0, 0);
     presets->addWidget(ButtonLongInj, 0, 1);
     presets->addWidget(ButtonLowRPM, 1, 0);

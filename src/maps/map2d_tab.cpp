@@ -13,6 +13,7 @@
 #include "link/controller_link.h"
 #include "link/live_data.h"
 #include "link/parameter_accessors.h"
+#include "maps/autoadaptation_tab.h"
 #include "maps/char_point_edit_form.h"
 #include "maps/map2d_edit.h"
 #include "maps/map_colours.h"
@@ -25,6 +26,7 @@
 #include "shell/change_flags.h"
 #include "shell/main_form.h"
 #include "shell/text_bindings.h"
+#include "shell/trash_form.h"
 
 namespace {
 
@@ -173,6 +175,8 @@ void map2d_tab_t::BuildControls() {
                      [this] { ButtonMap2DDelGasClick(); });
     QObject::connect(ButtonMap2DEnterCorrection, &QPushButton::clicked, page,
                      [this] { ButtonMap2DEnterCorrectionClick(); });
+    QObject::connect(ButtonMap2DCorrectIdle, &QPushButton::clicked, page,
+                     [this] { ButtonMap2DCorrectIdleClick(); });
     QObject::connect(ButtonMap2DMappingStart, &QPushButton::clicked, page,
                      [this] { ButtonMap2DMappingStartClick(); });
     QObject::connect(ButtonCharPointEdit2D, &QPushButton::clicked, page,
@@ -199,18 +203,11 @@ void map2d_tab_t::RegisterTexts() {
 // ---- the resize pass ----
 
 int map2d_tab_t::GridValue(unsigned i) const {
-    const simple_assoc_t* e = Form().PanelsState.Layout.Resizer.entry(StringGridMap2D);
-    return e != nullptr ? layout_trunc(e->streams->horizontal().value(i)) : 0;
+    return GridRowValue(StringGridMap2D, i);
 }
 
 void map2d_tab_t::FitToLayout() {
-    if (layout_.slider_font)
-        AbHSliderMap2DIdleInjTimeCorr->setScaleFontHeight(
-            layout_trunc(layout_.slider_font->vertical().value(0)));
-    if (const simple_assoc_t* e = Form().PanelsState.Layout.Resizer.entry(StringGridMap2D)) {
-        StringGridMap2D->setDefaultColWidth(layout_trunc(e->streams->horizontal().value(3)));
-        StringGridMap2D->setDefaultRowHeight(layout_trunc(e->streams->vertical().value(3)));
-    }
+    FitSliderAndGrid(layout_.slider_font, StringGridMap2D);
     // The grid's row reaches a pixel past its panel; its cells end inside, so the grid ends
     // at the panel's edge.
     if (QWidget* panel = StringGridMap2D->parentWidget();
@@ -510,14 +507,47 @@ void map2d_tab_t::ButtonMap2DMappingStartClick() {
             mapping_ = mapping_state::running;
             break;
         case mapping_state::idle: {
-            const caption_text_t& q = Form().LocalizedTexts.MappingStartQuestion;
-            if (message_box(q.Text, q.Caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            autoadaptation_tab_t* autoadapt = Autoadaptation();
+            // The prelude clicks this button at its end: the mapping starts without asking.
+            if (autoadapt && autoadapt->Run().mode() == autoadapt_mode::prelude) {
                 mapping_ = mapping_state::running;
-            break;
+                break;
+            }
+            const caption_text_t& q = Form().LocalizedTexts.MappingStartQuestion;
+            if (message_box(q.Text, q.Caption, MB_YESNO | MB_ICONQUESTION) != IDYES ||
+                autoadapt == nullptr) {
+                mapping_ = mapping_state::running;
+                break;
+            }
+            // The prelude first; the mapping stays idle until it ends.
+            StartAutoadaptation(autoadapt_mode::prelude);
+            return;
         }
     }
     Requests |= Map2DRequestMappingState;
     Refresh();
+}
+
+void map2d_tab_t::ButtonMap2DCorrectIdleClick() {
+    StartAutoadaptation(autoadapt_mode::idle);
+}
+
+void map2d_tab_t::StopMapping() {
+    mapping_ = mapping_state::stopped;
+    Requests |= Map2DRequestMappingState;
+    Refresh();
+}
+
+autoadaptation_tab_t* map2d_tab_t::Autoadaptation() {
+    return dynamic_cast<autoadaptation_tab_t*>(&Form().Module(module_id::Autoadaptation));
+}
+
+void map2d_tab_t::StartAutoadaptation(autoadapt_mode mode) {
+    autoadaptation_tab_t* autoadapt = Autoadaptation();
+    if (autoadapt == nullptr || autoadapt->Run().running()) return;
+    autoadapt->Run().set_mode(mode);
+    Form().ShowTab(QStringLiteral("TabAutoadaptation"));
+    autoadapt->ButtonAutoadaptationStartClick();
 }
 
 void map2d_tab_t::ButtonMap2DMappingSettingsClick() {
@@ -541,6 +571,8 @@ map2d_plot_input_t map2d_tab_t::PlotInput() const {
     if (in.obd_marks)
         for (int i = 1; i <= map2d_entries; ++i)
             in.settled[std::size_t(i - 1)] = obd_calc_.point(i).is_settled();
+    // The frame takes the theme's window colour, so the plot sits in the window's own colour.
+    if (TrashForm) in.frame_colour = TrashForm->GetThemes().current().WindowColour;
     in.live_time = injection_time(1, true);
     in.live_pressure = mapping_pressure(1);
     if (const size_stream_pair_t* g = layout_.plot_settings;

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "maps/autoadaptation.h"
 #include "maps/map2d_plot.h"
 #include "maps/map_tab.h"
 #include "maps/obd_correction.h"
 
 class QComboBox;
+class autoadaptation_tab_t;
 class QFrame;
 class QLabel;
 class QRect;
@@ -89,6 +91,10 @@ class map2d_tab_t : public map_tab_t {
     void ButtonMap2DDelPetrClick();
     void ButtonMap2DDelGasClick();
     void ButtonMap2DEnterCorrectionClick();
+    void ButtonMap2DCorrectIdleClick();
+    // A prelude or idle correction the autoadaptation ran for the mapping was stopped or
+    // aborted: the mapping waits, stopped.
+    void StopMapping();
     void ButtonCharPointEdit2DClick();
     void ButtonMap2DMappingSettingsClick();
     void PaintBoxPlot2DPaint();
@@ -114,6 +120,8 @@ class map2d_tab_t : public map_tab_t {
     void DrawCell(int col, int row, const QRect& rect, unsigned state);
     void PercentButton(int delta);
     void SetMapping(mapping_state s);
+    autoadaptation_tab_t* Autoadaptation();
+    void StartAutoadaptation(autoadapt_mode mode);
     void ClearMeasurements(measure_table_t& table, bool& fit_valid);
 
     int current_column_ = 1;

@@ -1,7 +1,7 @@
-// The Map 2D page's rows. The kind group and the map panel are shared with the Map 3D page,
-// whose twins may already be attached to them: the rows are asked for by name, so a row that
-// exists gets its breakpoints here. The plot, the grid's load frames and labels and the idle
-// slider's scale take further sizes from switched-on named geometries that the tab reads.
+// The Map 2D page's rows. The kind group with its list and the map panel are shared with the
+// Map 3D page, built before this one: its twins, when the window has them, are attached to these
+// rows, so both pages show them at the same place. The plot, the grid's load frames and labels and
+// the idle slider's scale take further sizes from switched-on named geometries that the tab reads.
 #include "layout/layout_table.h"
 #include "maps/map2d_tab.h"
 
@@ -27,25 +27,24 @@ map2d_layout_t layout_map2d_tab(layout_table_t& t) {
 
     t.parent("TabMap2D");
     t.row("GroupBoxMap2DMixtEnrichmentCorrKind")
+        .attach(t.find("GroupBoxMap3DMixtEnrichmentCorrKind"))
         .h(page_width, {16, 225, 16})
         .v(page_height, {8, 62, 16});
     t.row("GroupBoxMap2DIdleInjTimeCorr")
         .h(page_width, {264, idle_width, 14})
         .v(page_height, {4, idle_height, 14});
     t.row("PanelMap2DRealMap")
+        .attach(t.find("PanelMap3DRealMap"))
         .h(page_width, {0, page_width, 0})
         .v(page_height, {88, map_height, 0});
 
     t.parent("GroupBoxMap2DMixtEnrichmentCorrKind");
-    t.row("ComboBoxMap2DMixtEnrichmentCorrKind").h(225, {17, 200, 20}).v(62, {26, 27, 20});
+    t.row("ComboBoxMap2DMixtEnrichmentCorrKind")
+        .attach(t.find("ComboBoxMap3DMixtEnrichmentCorrKind"))
+        .h(225, {17, 200, 20})
+        .v(62, {26, 27, 20});
 
-    t.parent("GroupBoxMap2DIdleInjTimeCorr");
-    t.row("AbHSliderMap2DIdleInjTimeCorr").h(idle_width, {8, 257, 0}).v(idle_height, {18, 56, 0});
-    out.slider_font = t.named("AbHSliderMap2DIdleInjTimeCorrFont", 1, true)
-                          .h(idle_width, {50})
-                          .v(idle_height, {12})
-                          .set_min(0)
-                          .streams();
+    out.slider_font = layout_idle_slider(t, "Map2D");
 
     t.parent("PanelMap2DRealMap");
     t.row("PaintBoxPlot2D").h(page_width, {0, page_width, 13}).v(map_height, {0, plot_height, 13});

@@ -3,12 +3,10 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <cmath>
-#include <functional>
 
+#include "layout/window_layout.h"
 #include "link/live_data.h"
 #include "link/parameter_accessors.h"
 #include "maps/char_point_edit_form.h"
@@ -25,34 +23,12 @@
 namespace {
 
 constexpr TColor fixed_cell_colour{13485502};
-// The frame around the live cell; the selection's frame is two pixels thinner.
-constexpr int cell_frame_width = 5;
 // The 3D view's request to reload the map.
 constexpr std::uint32_t plot3d_request_load = 0x01;
 
 int odd_width(int w) {
     return w % 2 == 0 ? w + 1 : w;
 }
-
-// Runs a function whenever the watched widget changes size.
-class grid_resize_watch_t : public QObject {
-  public:
-    grid_resize_watch_t(QWidget* watched, std::function<void()> on_resize)
-        : QObject(watched), on_resize_(std::move(on_resize)) {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Resize) on_resize_();
-        return false;
-    }
-
-  private:
-    std::function<void()> on_resize_;
-};
-
-// The design proportions: 64 x 26 cells with a 19-pixel font and a 5-pixel frame.
-constexpr int design_row_height = 26;
-constexpr int design_font_height = 19;
 
 }  // namespace
 
@@ -66,34 +42,30 @@ std::unique_ptr<view_module_t> make_map3d_tab(TMainForm& form, module_id id, QWi
 void map3d_tab_t::Init() {
     BuildControls();
     RegisterTexts();
+    window_layout_t& layout = Form().PanelsState.Layout;
+    layout_table_t rows = layout.table(&Form());
+    layout_ = layout_map3d_tab(rows);
+    layout.ResizeSteps.push_back(
+        [this] { FitSliderAndGrid(layout_.slider_font, StringGridMap3D); });
     drag_ = false;
     StringGridMap3D->setCells(0, 0, QStringLiteral("0"));
 }
 
 void map3d_tab_t::BuildControls() {
+    // Every control is placed by the page's rows (map3d_tab_layout.cpp) and the resize pass.
     QWidget* page = Page();
-    auto* outer = new QVBoxLayout(page);
 
-    top_row_ = new QHBoxLayout;
-    BuildKindAndIdle(QStringLiteral("Map3D"), Form().Texts().area(text_area::Map3D));
+    BuildKindAndIdle(QStringLiteral("Map3D"), Form().Texts().area(text_area::Map3D),
+                     /*placed_by_rows=*/true);
     GroupBoxMap3DMixtEnrichmentCorrKind = kind_group_;
     ComboBoxMap3DMixtEnrichmentCorrKind = kind_combo_;
     GroupBoxMap3DIdleInjTimeCorr = idle_group_;
     AbHSliderMap3DIdleInjTimeCorr = idle_slider_;
     AbHSliderMap3DIdleInjTimeCorr->setScaleFormat(QStringLiteral("0.0"));
-    GroupBoxMap3DIdleInjTimeCorr->setMinimumWidth(273);
-    top_row_->addWidget(GroupBoxMap3DMixtEnrichmentCorrKind);
-    top_row_->addStretch(1);
-    top_row_->addWidget(GroupBoxMap3DIdleInjTimeCorr);
-    outer->addLayout(top_row_);
 
     // The simple kind: the single value beside the idle group in the middle of the page.
-    single_row_ = new QHBoxLayout;
-    single_row_->addStretch(1);
     GroupBoxMapSingleEnrichment = new QGroupBox(QStringLiteral("Korekta wzbogacenia [%]"), page);
     GroupBoxMapSingleEnrichment->setObjectName("GroupBoxMapSingleEnrichment");
-    GroupBoxMapSingleEnrichment->setMinimumWidth(177);
-    auto* single_layout = new QVBoxLayout(GroupBoxMapSingleEnrichment);
     NumEditMapSingleEnrichment = new TNumEdit(GroupBoxMapSingleEnrichment);
     NumEditMapSingleEnrichment->setObjectName("NumEditMapSingleEnrichment");
     NumEditMapSingleEnrichment->setAllowSign(true);
@@ -101,16 +73,10 @@ void map3d_tab_t::BuildControls() {
     NumEditMapSingleEnrichment->setValueFormat(QStringLiteral("#0"));
     NumEditMapSingleEnrichment->setLimitMin(true);
     NumEditMapSingleEnrichment->setLimitMax(true);
-    single_layout->addWidget(NumEditMapSingleEnrichment);
-    single_row_->addWidget(GroupBoxMapSingleEnrichment);
-    single_row_->addStretch(1);
-    outer->addLayout(single_row_);
     GroupBoxMapSingleEnrichment->hide();
 
     PanelMap3DRealMap = new QWidget(page);
     PanelMap3DRealMap->setObjectName("PanelMap3DRealMap");
-    auto* panel = new QVBoxLayout(PanelMap3DRealMap);
-    panel->setContentsMargins(0, 0, 0, 0);
     StringGridMap3D = new TStringGrid(PanelMap3DRealMap);
     StringGridMap3D->setObjectName("StringGridMap3D");
     StringGridMap3D->setColCount(map3d_columns_count + 1);
@@ -127,18 +93,9 @@ void map3d_tab_t::BuildControls() {
     QFont grid_font(QStringLiteral("Arial"));
     grid_font.setBold(true);
     StringGridMap3D->setFont(grid_font);
-    StringGridMap3D->setMinimumSize((map3d_columns_count + 1) * 40, (map3d_rows_count + 1) * 18);
-    panel->addWidget(StringGridMap3D, 1);
-    // The cells grow with the page, their font and frames in proportion.
-    new grid_resize_watch_t(StringGridMap3D, [this] { FitGrid(); });
 
-    auto* line1 = new QHBoxLayout;
     ButtonGradient = named_button(PanelMap3DRealMap, "ButtonGradient", "Gradient");
     Button3DPlot = named_button(PanelMap3DRealMap, "Button3DPlot", "Wykres 3D");
-    line1->addWidget(ButtonGradient);
-    line1->addWidget(Button3DPlot);
-    panel->addLayout(line1);
-    auto* line2 = new QHBoxLayout;
     ButtonMap3DSmooth = named_button(PanelMap3DRealMap, "ButtonMap3DSmooth", "Wygładź");
     ButtonMap3DSub5 = named_button(PanelMap3DRealMap, "ButtonMap3DSub5", "-5%");
     ButtonMap3DSub1 = named_button(PanelMap3DRealMap, "ButtonMap3DSub1", "-1%");
@@ -146,16 +103,6 @@ void map3d_tab_t::BuildControls() {
     ButtonMap3DAdd5 = named_button(PanelMap3DRealMap, "ButtonMap3DAdd5", "+5%");
     ButtonCharPointEdit =
         named_button(PanelMap3DRealMap, "ButtonCharPointEdit", "Edytuj punkty charakterystyki");
-    // The short buttons give way to the axis-editor button, whose caption is long in some
-    // languages.
-    for (QPushButton* b :
-         {ButtonMap3DSmooth, ButtonMap3DSub5, ButtonMap3DSub1, ButtonMap3DAdd1, ButtonMap3DAdd5}) {
-        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        line2->addWidget(b, 1);
-    }
-    line2->addWidget(ButtonCharPointEdit, 3);
-    panel->addLayout(line2);
-    outer->addWidget(PanelMap3DRealMap, 1);
 
     QObject::connect(NumEditMapSingleEnrichment, &TNumEdit::OnValueChange, page,
                      [this](TNumEdit*) { NumEditSingleEnrichmentValueChange(); });
@@ -196,16 +143,8 @@ void map3d_tab_t::BuildControls() {
                      [this] { ButtonCharPointEditClick(); });
 }
 
-void map3d_tab_t::FitGrid() {
-    const QSize area = StringGridMap3D->viewport()->size();
-    const int line = StringGridMap3D->GridLineWidth();
-    const int width = area.width() / (map3d_columns_count + 1) - line;
-    const int height = area.height() / (map3d_rows_count + 1) - line;
-    StringGridMap3D->setDefaultColWidth(std::max(width, 1));
-    StringGridMap3D->setDefaultRowHeight(std::max(height, 1));
-    font_height_ = std::max(8, height * design_font_height / design_row_height);
-    frame_width_ =
-        std::max(3, (height * cell_frame_width + design_row_height / 2) / design_row_height);
+int map3d_tab_t::GridValue(unsigned i) const {
+    return GridRowValue(StringGridMap3D, i);
 }
 
 void map3d_tab_t::RegisterTexts() {
@@ -229,13 +168,13 @@ void map3d_tab_t::LayOutForKind() {
     const bool single = kind_ == corr_single;
     PanelMap3DRealMap->setVisible(!single);
     GroupBoxMapSingleEnrichment->setVisible(single);
-    // The idle group sits at the top right above the map, or beside the single value.
-    top_row_->removeWidget(GroupBoxMap3DIdleInjTimeCorr);
-    single_row_->removeWidget(GroupBoxMap3DIdleInjTimeCorr);
-    if (single)
-        single_row_->insertWidget(2, GroupBoxMap3DIdleInjTimeCorr);
-    else
-        top_row_->addWidget(GroupBoxMap3DIdleInjTimeCorr);
+    // The idle group sits at the top right above the map, or beside the single value: its row
+    // takes both streams of the place, already evaluated for the present size.
+    const size_stream_pair_t* place = single ? layout_.idle_single : layout_.idle_map;
+    if (layout_.idle != nullptr && place != nullptr) {
+        layout_.idle->horizontal() = place->horizontal();
+        layout_.idle->vertical() = place->vertical();
+    }
 }
 
 void map3d_tab_t::RefreshPass() {
@@ -312,7 +251,7 @@ void map3d_tab_t::DrawCell(int col, int row, const QRect& rect, unsigned state) 
     TCanvas& canvas = StringGridMap3D->Canvas();
     canvas.Font.Name = QStringLiteral("Arial");
     canvas.Font.Bold = true;
-    canvas.Font.Height = font_height_;
+    if (const int h = GridValue(2); h > 0) canvas.Font.Height = h;
     const QString text = StringGridMap3D->Cells(col, row);
     const int x = (rect.left() + rect.right() + 1 - canvas.TextWidth(text)) / 2;
     const int y = (rect.top() + rect.bottom() + 1 - canvas.TextHeight(text)) / 2;
@@ -335,7 +274,7 @@ void map3d_tab_t::DrawCell(int col, int row, const QRect& rect, unsigned state) 
     const int right = rect.right() + 1;
     const int bottom = rect.bottom() + 1;
     if (current) {
-        const int w = frame_width_;
+        const int w = std::max(GridValue(4), 3);
         canvas.Pen.Color = clLime;
         canvas.Pen.Width = odd_width(w);
         canvas.Brush.Style = bsClear;
@@ -346,7 +285,7 @@ void map3d_tab_t::DrawCell(int col, int row, const QRect& rect, unsigned state) 
         const TGridRect sel = StringGridMap3D->Selection();
         const QRect first = StringGridMap3D->CellRect(sel.Left, sel.Top);
         const QRect last = StringGridMap3D->CellRect(sel.Right, sel.Bottom);
-        const int w = frame_width_ - 2;
+        const int w = std::max(GridValue(4) - 2, 1);
         canvas.Pen.Color = clActiveCaption;
         canvas.Pen.Width = odd_width(w);
         canvas.Brush.Style = bsClear;

@@ -12,10 +12,10 @@
 
 class QComboBox;
 class QGroupBox;
-class QHBoxLayout;
+class layout_table_t;
+class size_stream_pair_t;
 class QPushButton;
 class QRect;
-class QVBoxLayout;
 class QWidget;
 class TAbHSlider;
 class TNumEdit;
@@ -28,6 +28,16 @@ enum : std::uint32_t {
     Map3DRequestAxis = MapRequestAxis,
     Map3DRequestKindLayout = MapRequestKindLayout,
 };
+
+// The switched-on geometries of the page that the tab reads at kind changes and resize passes.
+struct map3d_layout_t {
+    size_stream_pair_t* idle = nullptr;               // the idle group's own row
+    const size_stream_pair_t* idle_map = nullptr;     // its place above the map
+    const size_stream_pair_t* idle_single = nullptr;  // its place beside the single value
+    const size_stream_pair_t* slider_font = nullptr;  // v0: the idle slider's scale font
+};
+// Registers the page's rows.
+map3d_layout_t layout_map3d_tab(layout_table_t& t);
 
 class map3d_tab_t : public map_tab_t {
   public:
@@ -76,8 +86,8 @@ class map3d_tab_t : public map_tab_t {
     void DrawCell(int col, int row, const QRect& rect, unsigned state);
     void PercentButton(int delta);
     void LayOutForKind();
-    // Cell sizes, font and frames for the grid's present size.
-    void FitGrid();
+    // A value of the grid's row (the horizontal one holds the smaller of both where flagged).
+    int GridValue(unsigned i) const;
     // The 3D view reloads the map whenever the grid was rewritten.
     void SyncPlot3D();
 
@@ -86,10 +96,7 @@ class map3d_tab_t : public map_tab_t {
     bool drag_ = false;
     int drag_column_ = 0;
     int drag_row_ = 0;
-    int font_height_ = 19;
-    int frame_width_ = 5;
-    QHBoxLayout* top_row_ = nullptr;
-    QHBoxLayout* single_row_ = nullptr;
+    map3d_layout_t layout_;
 };
 
 std::unique_ptr<view_module_t> make_map3d_tab(TMainForm& form, module_id id, QWidget* page);

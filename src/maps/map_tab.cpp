@@ -11,6 +11,7 @@
 
 #include "diagnostics/obd_channel.h"
 #include "diagnostics/obd_values.h"
+#include "layout/window_layout.h"
 #include "link/controller_link.h"
 #include "link/frames.h"
 #include "link/parameter_accessors.h"
@@ -20,6 +21,7 @@
 #include "platform/message_box.h"
 #include "platform/modify_value_form.h"
 #include "platform/num_edit.h"
+#include "platform/string_grid.h"
 #include "shell/main_form.h"
 #include "shell/text_bindings.h"
 
@@ -36,6 +38,34 @@ QPushButton* named_button(QWidget* parent, const char* name, const char* text) {
     auto* b = new QPushButton(QString::fromUtf8(text), parent);
     b->setObjectName(name);
     return b;
+}
+
+const size_stream_pair_t* layout_idle_slider(layout_table_t& t, const std::string& page) {
+    constexpr int idle_width = 273;
+    constexpr int idle_height = 81;
+    t.parent("GroupBox" + page + "IdleInjTimeCorr");
+    t.row("AbHSlider" + page + "IdleInjTimeCorr")
+        .h(idle_width, {8, 257, 0})
+        .v(idle_height, {18, 56, 0});
+    return t.named("AbHSlider" + page + "IdleInjTimeCorrFont", 1, true)
+        .h(idle_width, {50})
+        .v(idle_height, {12})
+        .set_min(0)
+        .streams();
+}
+
+int map_tab_t::GridRowValue(const TStringGrid* grid, unsigned i) const {
+    const simple_assoc_t* e = Form().PanelsState.Layout.Resizer.entry(grid);
+    return e != nullptr ? layout_trunc(e->streams->horizontal().value(i)) : 0;
+}
+
+void map_tab_t::FitSliderAndGrid(const size_stream_pair_t* slider_font, TStringGrid* grid) {
+    if (slider_font)
+        idle_slider_->setScaleFontHeight(layout_trunc(slider_font->vertical().value(0)));
+    if (const simple_assoc_t* e = Form().PanelsState.Layout.Resizer.entry(grid)) {
+        grid->setDefaultColWidth(layout_trunc(e->streams->horizontal().value(3)));
+        grid->setDefaultRowHeight(layout_trunc(e->streams->vertical().value(3)));
+    }
 }
 
 map_tab_t* map_tab_t::Twin() const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "shell/view_module.h"
 
@@ -15,10 +16,17 @@ class QPushButton;
 class QWidget;
 class QGroupBox;
 class TAbHSlider;
+class TStringGrid;
+class layout_table_t;
+class size_stream_pair_t;
 class text_bindings_t;
 
 // A push button with its object name and design text (UTF-8).
 QPushButton* named_button(QWidget* parent, const char* name, const char* text);
+
+// Registers the rows of a page's idle group ("GroupBoxMap2DIdleInjTimeCorr" for page "Map2D"):
+// its slider, and the switched-on geometry of the slider's scale font, which it returns.
+const size_stream_pair_t* layout_idle_slider(layout_table_t& t, const std::string& page);
 
 // Request bits both map tabs give the same meaning.
 enum : std::uint32_t {
@@ -52,6 +60,13 @@ class map_tab_t : public view_module_t {
     QGroupBox* idle_group_ = nullptr;
     TAbHSlider* idle_slider_ = nullptr;
     int kind_ = 0;
+
+    // A value of a grid's row, the horizontal one (which holds the smaller of both where the
+    // grid's class flags it); 0 before the first pass.
+    int GridRowValue(const TStringGrid* grid, unsigned i) const;
+    // What the resize pass sets beyond the rows: the idle slider's scale font from its geometry
+    // and the grid's column width and row height from value 3 of its row.
+    void FitSliderAndGrid(const size_stream_pair_t* slider_font, TStringGrid* grid);
 
     // The other map tab, when the window has one.
     map_tab_t* Twin() const;

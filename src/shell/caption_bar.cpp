@@ -51,6 +51,7 @@ TMiniRestoreCloseForm::TMiniRestoreCloseForm(TMainForm* owner, bool child_overla
         setWindowFlags(Qt::Widget);
     else
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_QuitOnClose, false);
     setAutoFillBackground(true);  // the menu bar's colour around the rounded left end
     resize(465, 50);
     ShapeBar = new rounded_bar_t(this);
@@ -59,6 +60,10 @@ TMiniRestoreCloseForm::TMiniRestoreCloseForm(TMainForm* owner, bool child_overla
     if (TrashForm) ImageIcon->setPixmap(TrashForm->ImageListIcons.pixmap(0));
     LabelTitle = new QLabel("Ombrex OBD", ShapeBar);
     LabelTitle->setObjectName("LabelTitle");
+    LabelTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont design("Arial");
+    design.setBold(true);
+    LabelTitle->setFont(design);
     QPalette p = LabelTitle->palette();
     p.setColor(QPalette::WindowText, Qt::white);
     LabelTitle->setPalette(p);
@@ -84,13 +89,16 @@ void TMiniRestoreCloseForm::PlaceCaptionBar(int height) {
     const int a = height < min_height ? fallback_height : height;
     const int s = a - 2;
     ImageIcon->setGeometry(6, 0, a, a);
-    QFont font("Arial");
+    // The language's face, bold, a - 8 pixels high; smaller where that face needs more line
+    // room than the bar has below the title's top.
+    QFont font = LabelTitle->font();
     font.setBold(true);
-    font.setPixelSize(std::max(1, a - 8));
+    int pixels = std::max(1, a - 8);
+    font.setPixelSize(pixels);
+    while (pixels > 1 && QFontMetrics(font).height() > a - 4) font.setPixelSize(--pixels);
     LabelTitle->setFont(font);
     const int title_left = ImageIcon->geometry().right() + 1 + 4;
-    LabelTitle->setGeometry(title_left, 4, QFontMetrics(font).horizontalAdvance(LabelTitle->text()),
-                            a - 4);
+    LabelTitle->setGeometry(title_left, 4, LabelTitle->sizeHint().width(), a - 4);
     PanelMiniMaxiClose->setGeometry(LabelTitle->geometry().right() + 1 + 4, 0, 3 * a - 2, a);
     ImageMini->setGeometry(1, 1, s, s);
     ImageRestore->setGeometry(s + 2, 1, s, s);
@@ -151,6 +159,9 @@ bool TMiniRestoreCloseForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == owner_) {
         if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
             PlaceCaptionBar(height());
+        // The bar lives and dies with the main window: a bar left on screen would keep the
+        // program from ending when the main window closes.
+        if (event->type() == QEvent::Close) hide();
         return false;
     }
     switch (event->type()) {
@@ -159,7 +170,9 @@ bool TMiniRestoreCloseForm::eventFilter(QObject* watched, QEvent* event) {
             if (watched == ImageMini) SetHover(1);
             if (watched == ImageRestore) SetHover(2);
             if (watched == ImageClose) SetHover(3);
-            break;
+            // A picture does not take the move, which would then reach the panel beneath and
+            // clear the hover look at once.
+            return watched == ImageMini || watched == ImageRestore || watched == ImageClose;
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
             if (watched == ImageMini) owner_->showMinimized();
@@ -192,6 +205,7 @@ TMiniRestoreCloseForm* caption_bar(const TMainForm& form) {
 QWidget* make_caption_bar(TMainForm& form) {
     auto* bar = new TMiniRestoreCloseForm(&form, windows_cannot_be_placed());
     form.RegisterDialog(dialog_id::MiniRestoreCloseForm, bar);
+    form.Texts().window(dialog_id::MiniRestoreCloseForm).font_only(bar->LabelTitle);
     return bar;
 }
 

@@ -179,7 +179,7 @@ class TMainForm : public QMainWindow {
     int GetLastPort() const;
     void SetLastPort(int port);
 
-    // ---- work of later parts of the program (pending_parts.cpp holds what stands in) ----
+    // ---- commands of the menus and the panels ----
     bool ConnectToPort(int port, bool show_warnings, bool* opened, bool reset_first);
     void ReadControllerParameters();
     void MenuAutodetectClick();

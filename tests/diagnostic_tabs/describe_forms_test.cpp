@@ -1,8 +1,8 @@
 // The two description windows: filled from the current language once per language, in memory,
 // and laid out at any size.
-#include <QDir>
 
 #include "diagnostic_fixture.h"
+#include "support/layout_faults.h"
 #include "support/when_shown.h"
 
 namespace {
@@ -77,20 +77,20 @@ TEST_F(DescribeForms, MemoAndButtonFollowTheWindowSize) {
     EXPECT_EQ(obd_form->minimumSize(), QSize(200, 200));
 }
 
-TEST_F(DescribeForms, SavesPicturesOfBothWindows) {
+TEST_F(DescribeForms, BothWindowsShowWithoutLayoutFaults) {
     language(form->MenuEnglish);
-    const QString dir = QDir::tempPath() + "/lantera-pictures";
-    QDir().mkpath(dir);
     for (describe_form_t* d :
          {static_cast<describe_form_t*>(obd_form), static_cast<describe_form_t*>(ecu_form)}) {
-        QImage image;
-        when_shown(d, [&image, d] {
+        bool shown = false;
+        when_shown(d, [&shown, d] {
             QCoreApplication::processEvents();
-            image = d->grab().toImage();
+            shown = true;
+            test_support::report_layout_faults(
+                test_support::window_layout_faults(d, d->objectName()));
             d->ButtonClose->click();
         });
         form->ShowModalForm(d);
-        EXPECT_TRUE(image.save(dir + "/" + d->objectName() + ".png"));
+        EXPECT_TRUE(shown) << d->objectName().toStdString();
     }
 }
 

@@ -1,7 +1,6 @@
 // The Diagnostic tab on the real serial code against the controller simulator: the controller's
 // errors and the injector test, and the car's trouble codes read, described and erased through
 // the controller's OBD interface.
-#include <QDir>
 #include <chrono>
 #include <thread>
 
@@ -11,6 +10,7 @@
 #include "diagnostics/obd_values.h"
 #include "localization/localization.h"
 #include "platform/message_box.h"
+#include "support/layout_faults.h"
 #include "support/sim_port.h"
 
 namespace {
@@ -273,12 +273,12 @@ TEST_F(SimulatedDiagnostics, SavesPicturesOfTheTabWithData) {
     tab().ButtonReadOBDErrorCodes->click();
     ASSERT_TRUE(tick_until([&] { return obd_codes_shown(3); }));
     ASSERT_TRUE(tick_until([&] { return tab().LastErrorCount == 3; }));
-    show_tab();
-    const QString dir = QDir::tempPath() + "/lantera-pictures";
-    QDir().mkpath(dir);
-    EXPECT_TRUE(paint(form.get()).save(dir + "/diagnostic-tab-800x600.png"));
-    show_tab(1024, 768);
-    EXPECT_TRUE(paint(form.get()).save(dir + "/diagnostic-tab-1024x768.png"));
+    for (QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+        show_tab(size.width(), size.height());
+        EXPECT_FALSE(paint(form.get()).isNull());
+        test_support::report_layout_faults(
+            test_support::window_layout_faults(form->TabDiagnostic, "with data"));
+    }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // error that ends the run on the Diagnostic tab.
 #include "maps/autoadaptation_tab.h"
 
-#include <QDir>
 #include <QImage>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include "platform/message_box.h"
 #include "scripted_car.h"
 #include "shell_panels/panels_fixture.h"
+#include "support/layout_faults.h"
 
 namespace {
 
@@ -58,10 +58,9 @@ TEST_F(AutoadaptationTab, ARunGoesFromStartToTheShiftedCorrectionsTab) {
     ASSERT_TRUE(tab().Run().running());
     EXPECT_EQ(tab().MemoAutoadaptationHints->text(), texts.AutoadaptationSteps[hint_idle]);
     EXPECT_EQ(tab().ProgressBarAutoadaptationProgress->value(), int(tab().Run().progress()));
-    // A picture mid-run, as the installer sees it.
-    const QImage picture = tab().Page()->grab().toImage();
-    EXPECT_FALSE(picture.isNull());
-    picture.save(QDir::temp().filePath(QStringLiteral("lantera_autoadaptation_800x600.png")));
+    // The page mid-run, as the installer sees it.
+    EXPECT_FALSE(tab().Page()->grab().toImage().isNull());
+    test_support::report_layout_faults(test_support::window_layout_faults(tab().Page(), "mid-run"));
 
     ticks(1000);
     EXPECT_EQ(tab().Run().state(), autoadapt_done);

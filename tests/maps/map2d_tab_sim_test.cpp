@@ -262,16 +262,7 @@ TEST_F(MappingDrive, ARunOnPetrolThenGasProposesRicherEntriesAndEnterWritesThem)
     EXPECT_TRUE(tab().ButtonMap2DEnterCorrection->isEnabled());
 
     // The page during the run as an installer sees it, at both ends of the window sizes.
-    for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
-        // Laid out without showing the window, which would run its start-up on the connection.
-        form->ShowTab(QStringLiteral("TabMap2D"));
-        form->ClientArea->resize(size);
-        form->FormResize();
-        QWidget* page = tab().Page();
-        EXPECT_FALSE(page->grab().toImage().isNull());
-        test_support::report_layout_faults(test_support::window_layout_faults(
-            page, QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
-    }
+    expect_page_fits(tab().Page());
 
     // The measured range lies inside the axis: the entries there are proposed richer.
     std::array<int, 12> proposed{};

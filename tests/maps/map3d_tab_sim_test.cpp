@@ -2,7 +2,6 @@
 // code against the controller simulator: every edit puts exactly its writes on the line, and a
 // line that goes away in the middle of a run of writes stops it.
 #include <QComboBox>
-#include <QDir>
 #include <QImage>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,6 +35,7 @@
 #include "platform/string_grid.h"
 #include "shell/startup.h"
 #include "shell_panels/panels_fixture.h"
+#include "support/layout_faults.h"
 #include "support/sim_port.h"
 #include "support/when_shown.h"
 
@@ -256,16 +256,9 @@ TEST_F(SimulatedMap3D, HeadersFollowTheAxesAndTheLiveCellIsFramed) {
     form->RefreshPanels();
     EXPECT_EQ(tab().StringGridMap3D->Cells(1, 1), "+9");
 
-    // Pictures of the page with a live cell and a selection.
+    // The page with a live cell and a selection.
     select(2, 3, 4, 5);
-    for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
-        QWidget* page = tab().Page();
-        page->resize(size.width() - 260, size.height() - 80);
-        const QImage picture = page->grab().toImage();
-        EXPECT_FALSE(picture.isNull());
-        picture.save(QDir::temp().filePath(
-            QStringLiteral("lantera_map3d_%1x%2.png").arg(size.width()).arg(size.height())));
-    }
+    expect_page_fits(tab().Page());
 }
 
 TEST_F(SimulatedMap3D, BothKindListsShareOneHandlerAndTheSimpleKindShowsTheSingleValue) {
@@ -461,15 +454,16 @@ TEST_F(SimulatedMap3D, MappingSettingsApplyAtOnceAndShowWhatIsInForceAgain) {
     EXPECT_EQ(w->ScrollBarMappingMeasureBufferSize->value(), 3);
     EXPECT_NEAR(double(MappingSettings.pressure_interval), 0.1, 1e-12);
     EXPECT_NEAR(double(m.gas.step()), 0.3, 1e-12);
-    const QImage picture = w->grab().toImage();
-    picture.save(QDir::temp().filePath(QStringLiteral("lantera_mapping_settings.png")));
+    test_support::report_layout_faults(test_support::window_layout_faults(w, "mapping settings"));
     w->hide();
     MappingSettings.set_defaults();
 
-    // The axis editor's picture, as the installer sees it.
+    // The axis editor as the installer sees it.
     axes()->ButtonStdClick();
-    axes()->adjustSize();
-    axes()->grab().toImage().save(QDir::temp().filePath(QStringLiteral("lantera_char_points.png")));
+    axes()->show();
+    QCoreApplication::processEvents();
+    test_support::report_layout_faults(test_support::window_layout_faults(axes(), "axis points"));
+    axes()->hide();
 }
 
 }  // namespace

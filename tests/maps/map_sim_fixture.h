@@ -9,12 +9,14 @@
 #include "link/expected_requests.h"
 #include "link/image_transfer.h"
 #include "link/pause.h"
+#include "maps/autoadaptation_tab.h"
 #include "maps/char_point_edit_form.h"
 #include "maps/map2d_tab.h"
 #include "maps/map3d_tab.h"
 #include "maps/mapping_settings_form.h"
 #include "shell/startup.h"
 #include "shell_panels/panels_fixture.h"
+#include "support/layout_faults.h"
 #include "support/sim_port.h"
 #include "support/sim_requests.h"
 
@@ -46,6 +48,7 @@ class SimulatedMapWindow : public PanelsTest {
         main_form_options_t options;
         options.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
         options.modules[static_cast<int>(module_id::Map3D)] = make_map3d_tab;
+        options.modules[static_cast<int>(module_id::Autoadaptation)] = make_autoadaptation_tab;
         options.arguments = {"lantera", "duro"};
         // The real line: the main loop reads the simulator.
         options.io = [] { return main_loop_io_t::real(); };
@@ -84,4 +87,17 @@ class SimulatedMapWindow : public PanelsTest {
     }
 
     sim::controller_sim_t sim;
+
+    // The tab's page at the window's client sizes of both ends, laid out without showing the
+    // window (which would run its start-up on the connection), has no layout fault.
+    void expect_page_fits(QWidget* page) {
+        for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
+            form->ShowTab(page->objectName());
+            form->ClientArea->resize(size);
+            form->FormResize();
+            EXPECT_FALSE(page->grab().toImage().isNull());
+            test_support::report_layout_faults(test_support::window_layout_faults(
+                page, QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+        }
+    }
 };

@@ -3,7 +3,6 @@
 // box, keeps its settings, and paints the surface back to front.
 #include "maps/plot3d_form.h"
 
-#include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QMouseEvent>
@@ -17,6 +16,7 @@
 #include "platform/num_edit.h"
 #include "platform/paint_box.h"
 #include "shell_panels/panels_fixture.h"
+#include "support/layout_faults.h"
 
 namespace {
 
@@ -305,8 +305,6 @@ TEST_F(Plot3DForm, PaintsTheDefaultMapAndATurnedViewBackToFront) {
             view->ButtonAngleClick();
             view->ButtonMeshDentisyClick();
             const QImage image = picture();
-            image.save(QDir::temp().filePath(
-                QStringLiteral("lantera_plot3d_%1_%2.png").arg(pass ? "map" : "flat", v.name)));
             const auto& list = SurfaceDrawList;
             const auto& quads = SurfaceRenderer.quads();
             const auto& eye = SurfaceRenderer.eye_points();
@@ -377,9 +375,9 @@ TEST_F(Plot3DForm, ShowsItsSettingsInTheLanguageChosen) {
         for (bool expanded : {false, true}) {
             if (view->Expanded() != expanded) view->ButtonShowHideClick();
             QCoreApplication::processEvents();
-            view->grab().save(QDir::temp().filePath(QStringLiteral("lantera_Plot3DForm_%1_%2.png")
-                                                        .arg(english ? "en" : "pl")
-                                                        .arg(expanded ? "expanded" : "collapsed")));
+            test_support::report_layout_faults(test_support::window_layout_faults(
+                view, QStringLiteral("%1 %2").arg(english ? "en" : "pl",
+                                                  expanded ? "expanded" : "collapsed")));
         }
     }
 }

@@ -112,11 +112,11 @@ TEST_F(ObdWindowsTest, SavesPicturesOfTheProtocolWindow) {
     sim.set_obd_car_protocol(3, 1);
     connect_and_autodetect([this](TAutodetectOBDForm& w) {
         tick_until([] { return obd_protocol() == obd_can_250_11; });
-        save_picture(&w, "autodetect_searching.png");
+        expect_no_layout_faults(&w, "autodetect_searching");
         tick_until([&w] { return w.Progress() >= 40; });
-        save_picture(&w, "autodetect_reading.png");
+        expect_no_layout_faults(&w, "autodetect_reading");
         tick_until([&w] { return w.Phase() == TAutodetectOBDForm::done; }, 3000);
-        save_picture(&w, "autodetect_done.png");
+        expect_no_layout_faults(&w, "autodetect_done");
         w.ButtonClose->click();
     });
 }

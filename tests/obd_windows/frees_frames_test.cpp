@@ -71,7 +71,7 @@ TEST_F(FreezeFrameWindow, WaitPanelThenTheFramesOneByOne) {
         EXPECT_EQ(value("EditCoolantTemp"), "83");
         EXPECT_EQ(value("EditOxygenSensorB1S1Volt"), "0.450");
         EXPECT_EQ(value("EditOxygenSensorB2S1Volt"), "-");  // the car has no bank 2
-        save_picture(w, "freeze_frame.png");
+        expect_no_layout_faults(w, "freeze_frame");
         choose(1);
         EXPECT_EQ(value("EditVehicleSpeed"), "-");
         choose(2);

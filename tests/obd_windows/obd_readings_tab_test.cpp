@@ -103,7 +103,7 @@ TEST_F(ObdReadings, SavesAPictureOfLiveReadings) {
     form->resize(800, 600 + form->height() - form->ClientArea->height());
     QCoreApplication::processEvents();
     form->FormResize();
-    save_picture(form.get(), "readings_tab.png");
+    expect_no_layout_faults(form.get(), "readings_tab");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <functional>
 
@@ -21,6 +20,7 @@
 #include "obd_windows/obd_windows.h"
 #include "platform/ab_label.h"
 #include "platform/gauge.h"
+#include "support/layout_faults.h"
 
 class ObdWindowsTest : public ConnectTest {
   protected:
@@ -69,7 +69,8 @@ class ObdWindowsTest : public ConnectTest {
         tick_until([&w] { return w.Phase() >= TAutodetectOBDForm::done; }, 3000);
         phase_seen = w.Phase();
         text_seen = w.LabelInformation->text();
-        if (w.Phase() == TAutodetectOBDForm::failed) save_picture(&w, "autodetect_failed.png");
+        if (w.Phase() == TAutodetectOBDForm::failed)
+            expect_no_layout_faults(&w, "autodetect_failed");
         w.ButtonClose->click();
     }
     // The next showing of the protocol window runs `inside` from its modal loop.
@@ -93,10 +94,11 @@ class ObdWindowsTest : public ConnectTest {
         ASSERT_TRUE(boxes.calls().empty());
     }
 
-    // Saves a picture of the widget as it is on screen now, in the temporary folder.
-    static void save_picture(QWidget* widget, const QString& name) {
+    // The widget as it is on screen now has no layout fault.
+    static void expect_no_layout_faults(QWidget* widget, const QString& name) {
         QCoreApplication::processEvents();
-        ASSERT_TRUE(widget->grab().toImage().save(QDir::temp().filePath("lantera_obd_" + name)));
+        EXPECT_FALSE(widget->grab().toImage().isNull());
+        test_support::report_layout_faults(test_support::window_layout_faults(widget, name));
     }
 
     int phase_seen = -1;

@@ -4,7 +4,6 @@
 #include "settings_tabs/advanced_tab.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QScrollBar>
 #include <functional>
@@ -20,6 +19,7 @@
 #include "shell/app_settings.h"
 #include "shell/trash_form.h"
 #include "simulated_fixture.h"
+#include "support/layout_faults.h"
 
 namespace {
 
@@ -370,9 +370,15 @@ TEST_F(AdvancedTab, PictureOfAllFourSectionsOpenAndScrolled) {
                                        std::pair{"end", bar->maximum()}}) {
         bar->setValue(value);
         QCoreApplication::processEvents();
-        const QString path =
-            QDir::temp().filePath(QString("lantera_advanced_800x600_%1.png").arg(where));
-        ASSERT_TRUE(form->grab().save(path));
+        // An open section's title bar lies over the top edge of its group.
+        test_support::report_layout_faults(test_support::window_layout_faults(
+            form->TabAdvanced, where,
+            [](const test_support::layout_item_t& lower, const test_support::layout_item_t& upper) {
+                if (lower.name.startsWith("GroupBoxAdvanced") &&
+                    upper.name == "Panel" + lower.name.mid(8) + "Title")
+                    return test_support::overlap_t::allowed;
+                return test_support::designed_overlap(lower, upper);
+            }));
     }
     for (const auto& s : t.Sections) EXPECT_TRUE(s.body->isVisibleTo(t.Page()));
 }

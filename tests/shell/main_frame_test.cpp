@@ -262,18 +262,6 @@ TEST_F(Frame, MenusCarryTheirShortcuts) {
     EXPECT_NE(form->findChild<QShortcut*>("ShortcutSpaceSwitch"), nullptr);
 }
 
-TEST_F(Frame, ItemsWhoseWorkIsNotBuiltYetAreShownGreyedAndDoNothing) {
-    EXPECT_TRUE(form->MenuPrint->isVisible());
-    {
-        QAction* item = form->MenuPrint;
-        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
-        item->trigger();
-        EXPECT_FALSE(item->isChecked()) << item->objectName().toStdString();
-    }
-    EXPECT_TRUE(calls("refresh").empty());
-    EXPECT_TRUE(form->MenuReadDriverTime->isEnabled());
-}
-
 TEST_F(Frame, ObdItemsWithoutAControllerLeaveNoMark) {
     for (QAction* item :
          {form->MenuOBDAutodetect, form->MenuOBDCAN_500_11, form->MenuOBDISO_9141_2}) {

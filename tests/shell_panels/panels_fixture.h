@@ -27,15 +27,18 @@ class PanelsTest : public ShellTest {
         form->TimerVisualization->stop();
     }
 
-    // The panels' window on the scripted line with one more module of the program, in English.
-    void make_form_with(module_id id, module_factory_t make) {
+    // The panels' window on the scripted line with more modules of the program, in English.
+    void make_form_with(std::initializer_list<std::pair<module_id, module_factory_t>> modules) {
         main_form_options_t options;
         options.arguments = {"lantera", "duro"};
         options.io = [this] { return line.io(); };
-        options.modules[static_cast<int>(id)] = std::move(make);
+        for (const auto& [id, make] : modules) options.modules[static_cast<int>(id)] = make;
         form = std::make_unique<TMainForm>(std::move(options));
         form->TimerVisualization->stop();
         language(form->MenuEnglish);
+    }
+    void make_form_with(module_id id, module_factory_t make) {
+        make_form_with({{id, std::move(make)}});
     }
 
     left_panel_module_t& left() {

@@ -12,12 +12,13 @@
 #include <QStyleOptionButton>
 #include <QTextDocument>
 #include <algorithm>
+#include <cstring>
 #include <numeric>
-#include <string_view>
 
 #include "platform/ab_col_bit_btn.h"
 #include "platform/ab_led.h"
 #include "platform/font_height.h"
+#include "platform/paint_box.h"
 
 namespace test_support {
 
@@ -65,16 +66,16 @@ QSize caption_room(QAbstractButton* b, QStyle::SubElement contents) {
 }  // namespace
 
 overlap_t designed_overlap(const layout_item_t& lower, const layout_item_t& upper) {
-    // The oscilloscope legends' titles sit on their legend columns, at the top and the bottom.
-    auto legend = [](const layout_item_t& item) {
-        return item.name.startsWith("LabelTabOscilloscopesLegend") ||
-               (item.name.startsWith("PaintBoxTabOscilloscopes") && item.name.endsWith("Legend"));
+    // Titles and legends are laid on the canvas they head.
+    auto canvas = [](const layout_item_t& i) {
+        return qobject_cast<TPaintBox*>(i.widget) != nullptr;
     };
-    if (legend(lower) && legend(upper)) return overlap_t::allowed;
+    auto label = [](const layout_item_t& i) { return qobject_cast<QLabel*>(i.widget) != nullptr; };
+    if ((canvas(lower) && label(upper)) || (label(lower) && canvas(upper)))
+        return overlap_t::allowed;
     // A caption's label may run under the box it names, laid at its end: the text must end
     // before the box.
-    if (qobject_cast<QLabel*>(lower.widget) && qobject_cast<QCheckBox*>(upper.widget) &&
-        upper.rect.x() > lower.rect.x())
+    if (label(lower) && qobject_cast<QCheckBox*>(upper.widget) && upper.rect.x() > lower.rect.x())
         return overlap_t::covers_text_end;
     // A check box without a caption shows only its box, at its left: a control may lie over the
     // rest.
@@ -85,9 +86,12 @@ overlap_t designed_overlap(const layout_item_t& lower, const layout_item_t& uppe
         if (upper.rect.x() >= lower.rect.x() + indicator) return overlap_t::allowed;
     }
     // A bare frame or shape is drawn under the controls it surrounds or underlines.
+    const QWidget* w = lower.widget;
     const bool decoration = lower.name.startsWith("Shape") ||
-                            (lower.widget && lower.text.isEmpty() &&
-                             std::string_view(lower.widget->metaObject()->className()) == "QFrame");
+                            (w && lower.text.isEmpty() && w->findChildren<QWidget*>().isEmpty() &&
+                             (std::strcmp(w->metaObject()->className(), "QWidget") == 0 ||
+                              (w->inherits("QFrame") && !w->inherits("QLabel") &&
+                               !w->inherits("QAbstractScrollArea"))));
     return decoration ? overlap_t::allowed : overlap_t::fault;
 }
 
@@ -103,7 +107,11 @@ std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
     using index_iter = std::vector<std::size_t>::const_iterator;
     auto check_item = [&](std::size_t i, index_iter first, index_iter last) {
         const layout_item_t& item = items[i];
-        if (!item.rect.isEmpty() && !QRect(QPoint(), item.parent_size).contains(item.rect))
+        // A scroll box's content is taller than the box by design; a shape may reach past its
+        // window's edge, where it is cut off on purpose (the caption bar's rounded end).
+        if (!item.rect.isEmpty() && !item.parent_name.startsWith("ScrollBox") &&
+            !item.name.startsWith("Shape") &&
+            !QRect(QPoint(), item.parent_size).contains(item.rect))
             note(item,
                  QString("%1 leaves %2 (%3)")
                      .arg(rect_text(item.rect), item.parent_name, size_text(item.parent_size)));

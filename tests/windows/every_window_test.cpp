@@ -1,4 +1,4 @@
-// Every window of the program as an installer meets it: the main window at two sizes and each
+// Every window of the program as an installer meets it: the main window at three sizes and each
 // dialog, for both controller families and in every shipped language, on the family's factory
 // settings. Nothing leaves its parent, no control lies on another, every text fits.
 #include <gtest/gtest.h>

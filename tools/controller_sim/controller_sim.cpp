@@ -639,3 +639,18 @@ std::vector<std::uint8_t> controller_sim_t::image() const {
 }
 
 }  // namespace sim
+
+namespace sim {
+
+void controller_sim_t::set_calibration_car(const calibration_car_t& car) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->core.calibration = car;
+    impl_->core.calibration_records = 0;
+}
+
+long controller_sim_t::calibration_records() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->core.calibration_records;
+}
+
+}  // namespace sim

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "controller_sim/calibration_car.h"
 #include "controller_sim/obd_sim.h"
 
 namespace sim {
@@ -154,6 +155,11 @@ class controller_sim_t {
     std::vector<std::uint8_t> obd_protocols_tried() const;
     std::uint32_t obd_enabled_mask() const;
     int obd_clear_count() const;
+
+    // Plays a car through an autoadaptation from the next live record on (see calibration_car.h);
+    // the number of live records it has served so far.
+    void set_calibration_car(const calibration_car_t& car);
+    long calibration_records() const;
 
     // The 463-byte parameter-file layout: loads into / dumps from the working values.
     bool load_image(const std::vector<std::uint8_t>& bytes);

@@ -322,8 +322,12 @@ std::array<std::uint16_t, live_word_count> sim_core_t::live(double t) const {
     const int prescaler = injection_prescaler();
     const double petrol_ms = 2.9 + 0.25 * wobble(t, 9.0, 1.0) + 0.05 * wobble(t, 1.7);
     const double gas_temp = temperature(16, 22 + 3 * wobble(t, 120.0));
-    const double reducer_temp = temperature(17, 68 + 2 * wobble(t, 90.0));
+    std::optional<calibration_values_t> played;
+    if (calibration) played = calibration_record(*calibration, calibration_records, false);
+    const double reducer_temp =
+        temperature(17, played ? played->reducer : 68 + 2 * wobble(t, 90.0));
     const bool gas = pinned[15] ? *pinned[15] != 0 : on_gas(reducer_temp);
+    if (played) played = calibration_record(*calibration, calibration_records, gas);
 
     w[0] = error_injectors;
     w[3] = injector_mask;
@@ -367,6 +371,20 @@ std::array<std::uint16_t, live_word_count> sim_core_t::live(double t) const {
         const bool injector_on = !(injector_mask & (1u << (n - 1)));
         if (gas && injector_on)
             w[gas_k] = ms_to_ticks(p_ms * 1.25 * (1 + enrichment / 100.0), prescaler);
+    }
+
+    if (played) {
+        w[13] = bar_to_counts(played->pressure_bar);
+        w[18] = std::uint16_t(
+            std::clamp(120.0 / (played->rpm * ignition_factor() * ignition_tick_s), 1.0, 65499.0));
+        for (int n = 1; n <= injectors && n <= 8; ++n) {
+            const int petrol_k = n <= 6 ? 32 - n : 15 - n;
+            const int gas_k = n <= 6 ? 26 - n : 13 - n;
+            const double p_ms = played->petrol_ms[std::size_t(n - 1)];
+            w[petrol_k] = ms_to_ticks(p_ms, prescaler);
+            if (gas && !(injector_mask & (1u << (n - 1))))
+                w[gas_k] = ms_to_ticks(p_ms * 1.25 * (1 + enrichment / 100.0), prescaler);
+        }
     }
 
     for (int k = 0; k < live_word_count; ++k)
@@ -444,6 +462,8 @@ handled_t sim_core_t::read_request(const request_t& r, double now_s) {
     switch (char(r[0])) {
         case 'V': {
             const auto w = live(now_s);
+            if (calibration && calibration->fault_after == calibration_records++)
+                errors_current |= calibration->fault_bits;
             bytes_t reply{'V'};
             for (auto v : w) {
                 reply.push_back(std::uint8_t(v >> 8));

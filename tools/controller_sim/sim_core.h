@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "controller_sim/calibration_car.h"
 #include "controller_sim/controller_sim.h"
 #include "controller_sim/obd_sim.h"
 
@@ -131,6 +132,9 @@ class sim_core_t {
     fuel_mode_t fuel_mode = fuel_mode_t::automatic;
     std::array<std::optional<std::uint16_t>, live_word_count> pinned{};
     obd_sim_t obd;
+    // When set, the live record plays this car, one step per record served.
+    std::optional<calibration_car_t> calibration;
+    long calibration_records = 0;
 
   private:
     handled_t read_request(const request_t& r, double now_s);

@@ -1,5 +1,5 @@
 // A walk through the program's windows as an installer meets them: the main window at a few
-// sizes and every dialog, for each controller family and each offered language, with the
+// sizes, in each colour theme and in full screen, and every dialog, for each controller family and each offered language, with the
 // family's factory settings loaded and the link shown as connected. The picture tool saves what
 // it visits; the layout tests check it.
 #pragma once
@@ -15,14 +15,16 @@ class QWidget;
 struct window_stop_t {
     QString family;    // "duro" or "pikar"
     QString language;  // the language item's object name ("MenuEnglish")
-    QString window;    // "MainForm 800x600", "MainForm 800x600 TabMap2D", or a dialog's name
+    // "MainForm 800x600", "MainForm 800x600 TabMap2D", "MainForm Theme1", "MainForm FullScreen",
+    // or a dialog's name
+    QString window;
     QWidget* widget;   // shown while the visit runs
 };
 
 struct window_tour_t {
     // Where localization/ and the factory templates lie.
     QString program_folder;
-    std::vector<QSize> main_sizes = {{800, 600}, {1024, 768}};
+    std::vector<QSize> main_sizes = {{800, 600}, {1024, 768}, {1920, 1080}};
     QStringList families = {"duro", "pikar"};
     // The languages' item names; empty: every language the folder offers.
     QStringList languages;

@@ -1,0 +1,212 @@
+#include "printout/print_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// Labels end in ":" as on the screens; values name their control, so a line shows where it
+// was read from.
+ReportTexts scripted_texts() {
+    ReportTexts t;
+    t.text = [](TextId id) { return QStringLiteral("T%1").arg(id.value()); };
+    t.shown = [](const QString& c) {
+        if (c.startsWith(QLatin1String("Label")) || c.startsWith(QLatin1String("GroupBox")))
+            return c + QStringLiteral(":");
+        return QStringLiteral("<%1>").arg(c);
+    };
+    t.item = [](const QString& c, int i) { return QStringLiteral("%1#%2").arg(c).arg(i); };
+    t.cell = [](const QString&, int c, int r) { return QStringLiteral("%1.%2").arg(c).arg(r); };
+    return t;
+}
+
+PrintLines build(const ReportFacts& f) {
+    PrintLines lines;
+    BuildPrintLines(f, scripted_texts(), lines);
+    return lines;
+}
+
+// Index of the first line whose trimmed caption is `caption`, or -1.
+int find(const PrintLines& lines, const QString& caption) {
+    auto it = std::find_if(lines.begin(), lines.end(),
+                           [&](const PrintLine& l) { return l.caption.trimmed() == caption; });
+    return it == lines.end() ? -1 : int(it - lines.begin());
+}
+
+TEST(PrintLinesTest, HeaderAndCarDataWithAndWithoutCarData) {
+    ReportFacts f;
+    f.controller_type = 7;
+    f.controller_version = 21;
+    f.date_time = QStringLiteral("14.12.2026 17:10:00");
+    PrintLines none = build(f);
+    ASSERT_GE(none.size(), 4u);
+    EXPECT_EQ(none[0].caption, QStringLiteral("T20237"));
+    EXPECT_TRUE(none[0].value.isEmpty());
+    EXPECT_EQ(none[1].value, f.date_time);
+    EXPECT_EQ(none[2].value, QStringLiteral("H:7 S:21"));
+    EXPECT_EQ(none[3].caption, QStringLiteral("<CarDataForm>"));
+    // Without car data the always-present rows print a blank value, the others are left out.
+    EXPECT_EQ(none[4].caption, QStringLiteral("    LabelCylinderArr"));
+    EXPECT_EQ(none[4].value, QStringLiteral(" "));
+    EXPECT_EQ(find(none, "LabelRegistractionCode"), -1);
+    EXPECT_EQ(find(none, "T10813"), -1);
+    EXPECT_EQ(find(none, "LabelWhoMount"), -1);
+    EXPECT_EQ(none[find(none, "LabelModel")].value, QStringLiteral(" "));
+
+    f.car_data_present = true;
+    PrintLines car = build(f);
+    EXPECT_EQ(car[4].value, QStringLiteral("<EditRegistractionCode>"));
+    const int date = find(car, "T10813");
+    ASSERT_GT(date, 0);
+    EXPECT_EQ(car[date].caption, QStringLiteral("    T10813"));
+    EXPECT_EQ(car[date + 1].caption, QStringLiteral("      LabelYear"));
+    EXPECT_EQ(car[find(car, "LabelModel")].value, QStringLiteral("<EditModel>"));
+    EXPECT_EQ(car.size(), none.size() + 6);
+}
+
+TEST(PrintLinesTest, FamilyRuleSelectsControlsAndSubItems) {
+    struct Case {
+        ReportFamily family;
+        const char* injector_combo;
+        bool injector_settings, lambda, glass_settings;
+    } cases[] = {
+        {ReportFamily::duro, "<ComboBoxInjectorTypeDuro>", true, true, true},
+        {ReportFamily::pikar, "<ComboBoxInjectorTypePikar>", true, false, false},
+        {ReportFamily::other, "<ComboBoxInjectorTypePikar>", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.family));
+        ReportFacts f;
+        f.family = c.family;
+        f.injector_type = 1;
+        f.reserve_glass_type = 3;
+        PrintLines l = build(f);
+        EXPECT_EQ(l[find(l, "LabelInjectorType")].value, QString::fromLatin1(c.injector_combo));
+        const int max = find(l, "LabelMaxInjectionTime");
+        EXPECT_EQ(max >= 0, c.injector_settings);
+        if (max >= 0) {
+            EXPECT_EQ(max, find(l, "LabelInjectorType") + 1);
+            EXPECT_EQ(l[max].caption, QStringLiteral("    LabelMaxInjectionTime"));
+        }
+        EXPECT_EQ(find(l, "LabelLambdaProbe2") >= 0, c.lambda);
+        const int thresholds = find(l, "T20235");
+        EXPECT_EQ(thresholds >= 0, c.glass_settings);
+        if (thresholds >= 0) {
+            EXPECT_EQ(l[thresholds - 1].caption, QStringLiteral("    <ComboBoxGlassType>"));
+            EXPECT_EQ(l[thresholds].value,
+                      QStringLiteral("<NumEditReserveTreshold>; <NumEdit1Per4Treshold>; "
+                                     "<NumEdit2Per4Treshold>; <NumEdit3Per4Treshold>"));
+        }
+    }
+}
+
+TEST(PrintLinesTest, ObdLinesFollowTheLinkState) {
+    struct Case {
+        bool present;
+        int state;
+        bool vin_valid;
+        std::vector<QString> captions;  // lines from T17013 on, up to the switching rows
+    } cases[] = {
+        {false, 1, true, {}},
+        {true, 0, true, {"T17013", "    T20239"}},
+        {true, 1, false, {"T17013", "    T20238"}},
+        {true, 1, true, {"T17013", "    T20238", "    T20177"}},
+    };
+    for (const Case& c : cases) {
+        ReportFacts f;
+        f.obd_interface_present = c.present;
+        f.obd_state = c.state;
+        f.vin_valid = c.vin_valid;
+        f.vin = QStringLiteral("WVWZZZ1JZXW000001");
+        PrintLines l = build(f);
+        const int first = find(l, "LabelRedUnderpressure") + 2;  // after the glass type row
+        const int end = find(l, "LabelSwitchToGasTemperature");
+        std::vector<QString> got;
+        for (int i = first; i < end; ++i) got.push_back(l[i].caption);
+        EXPECT_EQ(got, c.captions);
+        if (c.present && c.state == 1) {
+            EXPECT_EQ(l[first].value, QStringLiteral("T18009"));
+            EXPECT_EQ(l[first + 1].value, QStringLiteral("LabelLeftPanelOBDKind:"));
+        }
+        if (c.captions.size() == 3) {
+            EXPECT_EQ(l[first + 2].value, f.vin);
+        }
+    }
+}
+
+TEST(PrintLinesTest, CorrectionKindDecidesTheMapLines) {
+    struct Case {
+        int kind;
+        int lines;  // after the idle-correction line, up to the Advanced tab
+        const char* kind_item;
+    } cases[] = {{0, 2, "ComboBoxMap2DMixtEnrichmentCorrKind#0"},
+                 {2, 5, "ComboBoxMap2DMixtEnrichmentCorrKind#1"},
+                 {1, 18, "ComboBoxMap2DMixtEnrichmentCorrKind#2"},
+                 {3, 18, "ComboBoxMap2DMixtEnrichmentCorrKind#2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ReportFacts f;
+        f.corr_kind = c.kind;
+        f.idle_inj_time_corr = 0.125;
+        PrintLines l = build(f);
+        const int idle = find(l, "T10352");
+        EXPECT_EQ(find(l, "LabelAdvancedISPTitle") - idle - 1, c.lines);
+        EXPECT_EQ(l[idle + 1].value, QString::fromLatin1(c.kind_item));
+        if (c.kind == 0) {
+            EXPECT_EQ(l[idle + 2].value, QStringLiteral("<NumEditMapSingleEnrichment>"));
+        }
+        if (c.kind == 2) {
+            EXPECT_EQ(
+                l[idle + 3].caption,
+                QStringLiteral("    0.1; 0.2; 0.3; 0.4; 0.5; 0.6; 0.7; 0.8; 0.9; 0.10; 0.11;"));
+            // Every stored 2D correction, the twelfth beyond the last axis point too.
+            EXPECT_EQ(l[idle + 5].caption, QStringLiteral("    0.0; 1.0; 2.0; 3.0; 4.0; 5.0; 6.0; "
+                                                          "7.0; 8.0; 9.0; 10.0; 11.0;"));
+            EXPECT_TRUE(l[idle + 5].value.isEmpty());
+        }
+        if (c.kind == 3) {
+            EXPECT_EQ(l[idle + 5].caption, QStringLiteral("    1.0; 2.0; 3.0; 4.0; 5.0; 6.0;"));
+            EXPECT_EQ(l[idle + 18].caption,
+                      QStringLiteral("    1.12; 2.12; 3.12; 4.12; 5.12; 6.12; 7.12;"));
+        }
+    }
+}
+
+TEST(PrintLinesTest, AdvancedTabAndTrimming) {
+    ReportFacts f;
+    f.coi_injectors = {8};
+    f.isp_time = 1.005;
+    f.mf_active = true;
+    f.map_gas_active = true;
+    PrintLines l = build(f);
+    const int coi = find(l, "LabelAdvancedCOITitle");
+    ASSERT_GE(coi, 0);
+    EXPECT_EQ(l[coi].value, QStringLiteral("8; "));  // values keep their separator
+    EXPECT_EQ(l[coi + 1].caption, QStringLiteral("LabelAdvancedCOI"));
+    EXPECT_EQ(find(l, "LabelAdvancedMFMinRPM"), find(l, "LabelAdvancedMFTitle") + 2);
+    const int gas = find(l, "T20243");
+    EXPECT_EQ(l[gas + 1].caption,
+              QStringLiteral("      <NumEditAdvancedMapGasChP1>; <NumEditAdvancedMapGasChP2>; "
+                             "<NumEditAdvancedMapGasChP3>; <NumEditAdvancedMapGasChP4>; "
+                             "<NumEditAdvancedMapGasChP5>;"));
+    // A heading keeps its colon, a line with a value loses it.
+    EXPECT_EQ(l[gas + 2].caption, QStringLiteral("    LabelAdvancedMapGasVal:"));
+    EXPECT_EQ(l.size(), size_t(gas + 4));
+
+    f.coi_injectors.clear();
+    EXPECT_EQ(find(build(f), "LabelAdvancedCOITitle"), -1);
+}
+
+TEST(PrintLinesTest, CaptionEndingInBlankColonBlanksLosesAllFour) {
+    ReportTexts t = scripted_texts();
+    auto shown = t.shown;
+    t.shown = [shown](const QString& c) {
+        return c == QLatin1String("LabelTurbo") ? QStringLiteral("Turbo :  ") : shown(c);
+    };
+    PrintLines l;
+    BuildPrintLines(ReportFacts{}, t, l);
+    EXPECT_EQ(l[find(l, "Turbo")].caption, QStringLiteral("Turbo"));
+}
+
+}  // namespace
