@@ -26,6 +26,7 @@
 #include "shell/change_flags.h"
 #include "shell/main_form.h"
 #include "shell/text_bindings.h"
+#include "shell/trash_form.h"
 
 namespace {
 
@@ -570,6 +571,8 @@ map2d_plot_input_t map2d_tab_t::PlotInput() const {
     if (in.obd_marks)
         for (int i = 1; i <= map2d_entries; ++i)
             in.settled[std::size_t(i - 1)] = obd_calc_.point(i).is_settled();
+    // The frame takes the theme's window colour, so the plot sits in the window's own colour.
+    if (TrashForm) in.frame_colour = TrashForm->GetThemes().current().WindowColour;
     in.live_time = injection_time(1, true);
     in.live_pressure = mapping_pressure(1);
     if (const size_stream_pair_t* g = layout_.plot_settings;

@@ -24,8 +24,8 @@
 #include "shell/family_preset.h"
 #include "shell/main_frame_module.h"
 #include "shell/page_module.h"
-#include "shell/pending_parts.h"
 #include "shell/side_panels.h"
+#include "shell/themes.h"
 #include "shell/trash_form.h"
 
 TMainForm* MainForm = nullptr;
@@ -356,11 +356,14 @@ void TMainForm::ShowTab(const QString& name) {
         RefreshPanels();
         if (!PanelsState.TabSwitchAllowed) return;  // a module keeps the current tab
     }
-    const tab_button_colours_t colours = current_tab_button_colours();
+    // Before any theme was chosen the tab buttons take theme 0's colours, the current one
+    // since the table was built.
+    static ThemeTable design_themes;
+    const Theme& colours = TrashForm ? TrashForm->GetThemes().current() : design_themes.current();
     for (TAbColBitBtn* button :
          {ButtonLeftPanelParameters, ButtonLeftPanelAutoadaptation, ButtonLeftPanelMixtEnr,
           ButtonLeftPanelOscilloscopes, ButtonLeftPanelDiagnostic, ButtonLeftPanelAdvanced})
-        button->setColorOff(colours.normal);
+        button->setColorOff(colours.OtherTabColour);
     QWidget* panel = TabPanel(name);
     if (panel != PanelsState.ShownTabPanel) {
         if (PanelsState.ShownTabPanel) PanelsState.ShownTabPanel->hide();
@@ -369,7 +372,7 @@ void TMainForm::ShowTab(const QString& name) {
         RaiseChanges(ChangeTabShown);
         RefreshPanels();
     }
-    if (TAbColBitBtn* button = TabButton(panel)) button->setColorOff(colours.highlight);
+    if (TAbColBitBtn* button = TabButton(panel)) button->setColorOff(colours.ShownTabColour);
 }
 
 void TMainForm::ButtonLeftPanelParametersClick() {
@@ -400,8 +403,7 @@ void TMainForm::MenuMountSchemeClick() {
 
 void TMainForm::SelectTheme(int theme) {
     if (theme < 0 || theme > 2) return;
-    if (TrashForm) TrashForm->GetThemes().current = theme;
-    ApplyThemeColours();
+    if (TrashForm) TrashForm->ApplyTheme(TrashForm->GetThemes().select(theme));
     const QList<QAction*> items = ThemeItems->actions();
     items[theme]->setChecked(true);
     RaiseChanges(ChangeTheme);

@@ -179,7 +179,7 @@ class TMainForm : public QMainWindow {
     int GetLastPort() const;
     void SetLastPort(int port);
 
-    // ---- work of later parts of the program (pending_parts.cpp holds what stands in) ----
+    // ---- commands of the menus and the panels ----
     bool ConnectToPort(int port, bool show_warnings, bool* opened, bool reset_first);
     void ReadControllerParameters();
     void MenuAutodetectClick();
@@ -211,8 +211,6 @@ class TMainForm : public QMainWindow {
     void EvaluateLayout();
     // Passes the caption to the full-screen caption bar.
     void SetCaptionBarTitle(const QString& caption);
-    // Colours the tab buttons with the current theme.
-    void ApplyThemeColours();
 
     // Places the window by its outer edges (the frame the system adds included), no larger
     // than the work area.

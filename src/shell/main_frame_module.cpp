@@ -11,7 +11,6 @@
 #include "link/parameter_accessors.h"
 #include "link/parameter_image.h"
 #include "shell/main_form.h"
-#include "shell/pending_parts.h"
 
 const char* DefaultLanguageName = "";
 

@@ -45,9 +45,6 @@ enum item_flags : unsigned {
     checkable = 0x01,
     checked = 0x02,  // checked from the start
     hidden = 0x04,   // shown by the code that owns it; a shortcut of a hidden item is the window's
-    // Its work comes with a later part of the program: the item is shown greyed and does
-    // nothing, so nobody takes it for done. The part that brings the work drops the mark.
-    pending = 0x08,
 };
 
 struct menu_entry_t {
@@ -243,7 +240,6 @@ void TMainForm::BuildMenus() {
         a->setCheckable(e.flags & checkable);
         a->setChecked(e.flags & checked);
         a->setVisible(!(e.flags & hidden));
-        a->setEnabled(!(e.flags & pending));
         if (e.group) (this->*e.group)->addAction(a);
         const command_t command = e.command;
         connect(a, &QAction::triggered, this, [this, a, command] { command.run(*this, a); });

@@ -7,6 +7,7 @@
 #include "link/pause.h"
 #include "platform/message_box.h"
 #include "platform/modify_value_form.h"
+#include "shell/caption_bar.h"
 #include "shell/connection.h"
 #include "shell/splash_screen.h"
 #include "shell/trash_form.h"
@@ -41,6 +42,7 @@ std::array<window_factory_t, dialog_count> startup_plan_t::default_dialog_factor
     std::array<window_factory_t, dialog_count> factories;
     factories[static_cast<int>(dialog_id::ModifyValueForm)] = make_modify_value_form;
     add_connection_dialog_factories(factories);
+    factories[static_cast<int>(dialog_id::MiniRestoreCloseForm)] = make_caption_bar;
     return factories;
 }
 

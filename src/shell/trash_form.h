@@ -3,16 +3,13 @@
 #include <QDialog>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "localization/localization.h"
 #include "platform/ini_file.h"
 #include "shell/dirs.h"
 #include "shell/image_list.h"
-
-// Room for the colour themes; the theme code fills it with the three themes.
-struct theme_table_slot_t {
-    int current = 0;
-};
+#include "shell/themes.h"
 
 // The hidden resource form: never shown, created before every other window and destroyed
 // first after the event loop. It owns what all windows share and what must outlive them: the
@@ -29,7 +26,10 @@ class TTrashForm : public QDialog {
 
     dir_t& GetDirs() { return Dirs; }
     localization_t& GetLocalization() { return Localization; }
-    theme_table_slot_t& GetThemes() { return Themes; }
+    ThemeTable& GetThemes() { return Themes; }
+    // Sets a theme's bevels and colours on the main window's coloured buttons and panels and
+    // its background on the program's windows, also on those made later.
+    void ApplyTheme(const Theme& t);
     // The settings file app.ini in the settings folder; it need not exist.
     ini_file& GetSettings() { return *Settings; }
     // Why app.ini could not be read at start-up; empty when it was read or is simply missing.
@@ -54,7 +54,11 @@ class TTrashForm : public QDialog {
     void RemovePrivateFonts();
 
     localization_t Localization;
-    theme_table_slot_t Themes;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    ThemeTable Themes;
+    std::optional<TColor> AppliedWindowColour;  // none until a theme was applied
+    bool WatchingWindows = false;
     dir_t Dirs;
     std::unique_ptr<ini_file> Settings;
     QString SettingsError;

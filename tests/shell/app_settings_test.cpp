@@ -134,7 +134,7 @@ TEST_F(Settings, OddValuesBehaveAsTheSettingsFileAlwaysHad) {
     EXPECT_TRUE(boxes.calls().empty());
     // Theme 7: nothing selected, nothing checked, and no Theme key written.
     for (QAction* a : form->ThemeItems->actions()) EXPECT_FALSE(a->isChecked());
-    EXPECT_EQ(trash->GetThemes().current, 0);
+    EXPECT_EQ(trash->GetThemes().current_index(), 0);
     // Language xyz: no language applied or checked; the stored value stays.
     EXPECT_TRUE(trash->GetLocalization().current_language().isEmpty());
     for (QAction* a : form->LanguageItems->actions()) EXPECT_FALSE(a->isChecked());

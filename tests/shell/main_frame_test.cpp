@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QActionGroup>
+#include <QDialog>
 #include <QMenu>
 
 #include "platform/ab_col_bit_btn.h"
 #include "shell/main_frame_module.h"
-#include "shell/pending_parts.h"
 #include "shell_fixture.h"
 #include "support/pty_pair.h"
 
@@ -48,7 +48,7 @@ class Frame : public ShellTest {
                 form->ButtonLeftPanelDiagnostic, form->ButtonLeftPanelAdvanced};
     }
     int highlighted() const {
-        const QColor on = to_qcolor(current_tab_button_colours().highlight);
+        const QColor on = to_qcolor(trash->GetThemes().current().ShownTabColour);
         int n = 0;
         for (TAbColBitBtn* b : buttons()) n += button_colour(b) == on;
         return n;
@@ -63,7 +63,7 @@ TEST_F(Frame, ShowingAnotherTabAsksTheModulesThenSwitchesAndHighlightsItsButton)
     EXPECT_EQ(recorder(module_id::Autoadaptation).pass_changes,
               (std::vector<std::uint32_t>{ChangeTab, ChangeTabShown}));
     EXPECT_EQ(button_colour(form->ButtonLeftPanelAdvanced),
-              to_qcolor(current_tab_button_colours().highlight));
+              to_qcolor(trash->GetThemes().current().ShownTabColour));
     EXPECT_EQ(highlighted(), 1);
 }
 
@@ -82,7 +82,7 @@ TEST_F(Frame, ShowingTheShownTabRunsNoRefreshButRecoloursTheButtons) {
     form->ShowTab("TabParameters");
     EXPECT_TRUE(calls("refresh").empty());
     EXPECT_EQ(button_colour(form->ButtonLeftPanelParameters),
-              to_qcolor(current_tab_button_colours().highlight));
+              to_qcolor(trash->GetThemes().current().ShownTabColour));
 }
 
 TEST_F(Frame, AnUnknownTabNameShowsTheParametersTab) {
@@ -279,11 +279,60 @@ TEST_F(Frame, ClosingFreesThePrintDialogOnce) {
 
 TEST_F(Frame, AThemeChoiceChecksItsItemAndRefreshes) {
     form->MenuTheme1->trigger();
-    EXPECT_EQ(trash->GetThemes().current, 1);
+    EXPECT_EQ(trash->GetThemes().current_index(), 1);
     EXPECT_TRUE(form->MenuTheme1->isChecked());
     EXPECT_EQ(recorder(module_id::Map2D).pass_changes.back(), ChangeTheme);
     form->MenuTheme1->trigger();  // clicked while checked: stays checked
     EXPECT_TRUE(form->MenuTheme1->isChecked());
+}
+
+QColor window_colour(const QWidget* w) {
+    return w->palette().color(QPalette::Window);
+}
+
+TEST_F(Frame, EachThemeColoursTheButtonsPanelsAndWindows) {
+    form->ShowTab("TabDiagnostic");
+    QDialog car_data;  // made before any theme was chosen
+    car_data.setObjectName("CarDataForm");
+    const QColor design = window_colour(form->LeftPanel);
+    auto* lpg = new TAbColBitBtn(form->DownPanel);  // the fuel switch, found by its name
+    lpg->setObjectName("ButtonDownPanelSwitchToLPG");
+    form->SelectTheme(7);  // an unknown stored theme keeps the design colours
+    EXPECT_EQ(window_colour(form->LeftPanel), design);
+    EXPECT_EQ(form->ThemeItems->checkedAction(), nullptr);
+
+    const struct {
+        QAction* TMainForm::*item;
+        int bevel;
+        TColor shown, other, side, down, window;
+    } cases[] = {
+        {&TMainForm::MenuTheme0, 4, TColor(0xC8D0D4), TColor(0x808080), TColor(0xEDE9EB),
+         TColor(0xE8F2F4), TColor(0xC8D0D4)},
+        {&TMainForm::MenuTheme1, 2, TColor(0xE4DFDC), TColor(0xB7ACA2), TColor(0xCDC5BE),
+         TColor(0xCDC5BE), TColor(0xE4DFDC)},
+        {&TMainForm::MenuTheme2, 2, TColor(0xE4DFDC), TColor(0xB7ACA2), TColor(0xE4DFDC),
+         TColor(0xE4DFDC), TColor(0xE4DFDC)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((form.get()->*c.item)->objectName().toStdString());
+        (form.get()->*c.item)->trigger();
+        EXPECT_TRUE((form.get()->*c.item)->isChecked());
+        EXPECT_EQ(lpg->BevelWidth(), c.bevel);
+        EXPECT_EQ(lpg->ColorOn(), TColor(0xFFFFFF));
+        EXPECT_EQ(form->ButtonLeftPanelAdvanced->BevelWidth(), c.bevel);
+        // the shown tab's button is the light one, the others the darker
+        EXPECT_EQ(form->ButtonLeftPanelDiagnostic->ColorOff(), c.shown);
+        EXPECT_EQ(form->ButtonLeftPanelParameters->ColorOff(), c.other);
+        EXPECT_EQ(window_colour(form->LeftPanel), to_qcolor(c.side));
+        EXPECT_EQ(window_colour(form->RightPanel), to_qcolor(c.side));
+        EXPECT_EQ(window_colour(form->DownPanel), to_qcolor(c.down));
+        EXPECT_EQ(window_colour(form.get()), to_qcolor(c.window));
+        EXPECT_EQ(window_colour(&car_data), to_qcolor(c.window));
+        QDialog later;  // windows made after the choice take it when first shown
+        later.setObjectName("ModifyValueForm");
+        later.show();
+        EXPECT_EQ(window_colour(&later), to_qcolor(c.window));
+    }
 }
 
 }  // namespace

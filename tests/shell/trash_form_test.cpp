@@ -53,7 +53,7 @@ TEST(ResourceForm, PointsTheLanguageStoreAndSettingsAtTheProgramFolders) {
     EXPECT_EQ(form.GetSettings().path(), form.GetDirs().user_dir() + "/app.ini");
     EXPECT_EQ(form.GetSettings().read_string("settings", "language", ""), "polski");
     EXPECT_TRUE(form.SettingsLoadError().isEmpty());
-    EXPECT_EQ(form.GetThemes().current, 0);
+    EXPECT_EQ(form.GetThemes().current_index(), 0);
 }
 
 TEST(ResourceForm, IsTheGlobalResourceFormWhileItLives) {

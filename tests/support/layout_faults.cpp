@@ -107,8 +107,10 @@ std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
     using index_iter = std::vector<std::size_t>::const_iterator;
     auto check_item = [&](std::size_t i, index_iter first, index_iter last) {
         const layout_item_t& item = items[i];
-        // A scroll box's content is taller than the box by design.
+        // A scroll box's content is taller than the box by design; a shape may reach past its
+        // window's edge, where it is cut off on purpose (the caption bar's rounded end).
         if (!item.rect.isEmpty() && !item.parent_name.startsWith("ScrollBox") &&
+            !item.name.startsWith("Shape") &&
             !QRect(QPoint(), item.parent_size).contains(item.rect))
             note(item,
                  QString("%1 leaves %2 (%3)")

@@ -102,9 +102,9 @@ bool tour_windows(const window_tour_t& tour, const std::function<void(const wind
             }
             // Every other tab the program has, at the same sizes; the Parameters tab is the
             // window's own first view above.
-            for (QWidget* tab : {form->TabAutoadaptation, form->TabMap2D, form->TabMap3D,
-                                 form->TabOscilloscopes, form->TabDiagnostic,
-                                 form->TabOBDReadings, form->TabAdvanced}) {
+            for (QWidget* tab :
+                 {form->TabAutoadaptation, form->TabMap2D, form->TabMap3D, form->TabOscilloscopes,
+                  form->TabDiagnostic, form->TabOBDReadings, form->TabAdvanced}) {
                 if (tab->findChildren<QWidget*>().isEmpty()) continue;  // not in this program
                 form->ShowTab(tab->objectName());
                 if (form->GetShownTabName() != tab->objectName()) continue;
@@ -119,9 +119,37 @@ bool tour_windows(const window_tour_t& tour, const std::function<void(const wind
                 }
             }
             form->ShowTab(form->TabParameters->objectName());
+            // The window in each colour theme, ending in the one start-up chooses.
+            for (int theme : {0, 1, 2}) {
+                form->SelectTheme(theme);
+                size_window(*form, tour.main_sizes.front());
+                stop.window = QString("MainForm Theme%1").arg(theme);
+                stop.widget = form.get();
+                visit(stop);
+            }
+            // Full screen, with the caption bar that takes the title bar's place.
+            // The window system sizes the window a moment later; the pass that follows settles
+            // it.
+            form->MenuFullScreenModeClick();
+            QApplication::processEvents();
+            form->FormResize();
+            stop.window = "MainForm FullScreen";
+            stop.widget = form.get();
+            visit(stop);
+            QDialog* bar = form->Dialog(dialog_id::MiniRestoreCloseForm);
+            if (bar && bar->isVisible()) {
+                stop.window = bar->objectName();
+                stop.widget = bar;
+                visit(stop);
+            }
+            form->MenuFullScreenModeClick();
+            QApplication::processEvents();
+            form->FormResize();
             for (int id = 0; id < dialog_count; ++id) {
                 QDialog* dialog = form->Dialog(static_cast<dialog_id>(id));
-                if (!dialog) continue;
+                // The caption bar shows only in full screen, visited above.
+                if (!dialog || static_cast<dialog_id>(id) == dialog_id::MiniRestoreCloseForm)
+                    continue;
                 dialog->show();
                 QApplication::processEvents();
                 stop.window = dialog->objectName();

@@ -1,5 +1,5 @@
 // A walk through the program's windows as an installer meets them: the main window at a few
-// sizes and every dialog, for each controller family and each offered language, with the
+// sizes, in each colour theme and in full screen, and every dialog, for each controller family and each offered language, with the
 // family's factory settings loaded and the link shown as connected. The picture tool saves what
 // it visits; the layout tests check it.
 #pragma once
@@ -15,7 +15,9 @@ class QWidget;
 struct window_stop_t {
     QString family;    // "duro" or "pikar"
     QString language;  // the language item's object name ("MenuEnglish")
-    QString window;    // "MainForm 800x600", "MainForm 800x600 TabMap2D", or a dialog's name
+    // "MainForm 800x600", "MainForm 800x600 TabMap2D", "MainForm Theme1", "MainForm FullScreen",
+    // or a dialog's name
+    QString window;
     QWidget* widget;   // shown while the visit runs
 };
 
