@@ -273,7 +273,7 @@ TEST_F(ImageTransferE2E, WritesALoadedFileAndReadsItBackEqual) {
 // never be stored as the next item's value. The read either fails, with only that item unread,
 // or it holds exactly the controller's image; nothing is written either way.
 TEST_F(ImageTransferE2E, ALateReplyIsNeverTakenForTheNextItems) {
-    com_port().set_timing({});  // late against the program's own wait
+    com_port().set_timing(test_support::late_reply_line_timing());  // late against the read wait
     const int delays_ms[] = {62, 75, 100, 150, 200};
     struct {
         const char* name;

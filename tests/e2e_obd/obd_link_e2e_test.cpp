@@ -141,7 +141,7 @@ TEST_F(ObdLinkE2E, ControllerModelResetSwitchesTheInterfaceOff) {
 // too late must not spoil the other's next reply.
 TEST_F(ObdLinkE2E, ALateReplyOfOneSideDoesNotSpoilTheOthersNext) {
     connect_car();
-    com_port().set_timing({});  // late against the program's own wait
+    com_port().set_timing(test_support::late_reply_line_timing());  // late against the read wait
     for (int delay : {62, 75, 100, 150, 200}) {
         SCOPED_TRACE(testing::Message() << delay << " ms");
         sim.inject({sim::fault_kind_t::delay, 1, delay, 'P', obd_status_query});

@@ -96,7 +96,7 @@ TEST_F(ObdValuesE2E, DeselectedPidIsNoLongerPolled) {
 // show as the next PID's value.
 TEST_F(ObdValuesE2E, ALatePidReplyIsNeverShownAsTheNextPids) {
     connect_car();
-    com_port().set_timing({});  // late against the program's own wait
+    com_port().set_timing(test_support::late_reply_line_timing());  // late against the read wait
     select_obd_pid(0x0C, true);
     select_obd_pid(0x0D, true);
     ASSERT_TRUE(new_result(0x0D));

@@ -15,6 +15,17 @@ inline line_timing_t generous_line_timing() {
     return timing;
 }
 
+// For tests of replies that come after the program's own read wait: that wait stays, and the
+// window in which a late reply is still expected is wider than the program's. The simulator
+// starts a reply's delay when its thread gets the request, which on a loaded machine can be long
+// after the program sent it; 600 ms keeps a reply delayed by up to 200 ms inside the window even
+// then. The port's own tests hold the program's window.
+inline line_timing_t late_reply_line_timing() {
+    line_timing_t timing;
+    timing.late_reply = std::chrono::milliseconds(600);
+    return timing;
+}
+
 // For a line silenced on purpose: nothing more will come, so nothing is waited for after a read.
 inline line_timing_t silent_line_timing() {
     line_timing_t timing;
