@@ -315,6 +315,12 @@ class ObdTrimDrive : public SimulatedMap2D {
         form->RaiseChanges(ChangeObdConnected);
         form->RefreshPanels();
         sim.set_live_word(live_word::on_gas, 1);
+        // The idling engine's injection time wobbles with the clock; held in the middle of one
+        // entry's interval, the current entry cannot change however long the test takes.
+        const auto& axis = parameter_image().axis_points;
+        const std::size_t first = ParameterImage::rpm_axis_point_count;
+        sim.set_live_word(live_word::petrol_time_cylinder1,
+                          std::uint16_t((axis[first + 2] + axis[first + 3]) / 2));
         tick();  // a live record: the current column and the fuel
         sent();
     }
@@ -395,6 +401,7 @@ TEST_F(ObdTrimDrive, AtTheLimitTheEstimateStaysWithTheClampedEntry) {
                  top - 1, top - 1, top - 1});
     ASSERT_NO_FATAL_FAILURE(choose_trim_kind());
     const int c = column();
+    ASSERT_EQ(c, 4);
 
     // Each pair asks for 10 % more; the entry stops at the limit and so does the estimate.
     ASSERT_NO_FATAL_FAILURE(take_samples(6));
