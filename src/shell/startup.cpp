@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <exception>
@@ -13,6 +14,26 @@
 #include "shell/trash_form.h"
 
 namespace {
+
+// The program ends when its main window closes, whatever other window is still shown: a dialog
+// made before the main window was first shown may not count as the main window's own for the
+// window system, and would otherwise keep the program running with no window to end it from.
+class end_with_main_window_t : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            // Looked at once the close is over: a refused close leaves the window shown.
+            QMetaObject::invokeMethod(
+                this,
+                [watched] {
+                    if (auto* w = qobject_cast<QWidget*>(watched); w && w->isHidden())
+                        QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
 
 constexpr int steps_per_picture = 16;
 
@@ -101,8 +122,11 @@ int run_program(startup_plan_t plan) {
             }
         }
 
+        end_with_main_window_t ender;
+        MainForm->installEventFilter(&ender);
         MainForm->show();
         QApplication::exec();
+        MainForm->removeEventFilter(&ender);
     } catch (const std::exception& e) {
         show_exception_box(QString::fromLocal8Bit(e.what()));
     } catch (...) {

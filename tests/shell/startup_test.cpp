@@ -137,7 +137,7 @@ TEST(Startup, ExtremeNumbersInTheSettingsFileStartAndEndTheProgramNormally) {
         }
 
         QSize outer, work;
-        QTimer poll;
+        QTimer poll, watchdog;
         QElapsedTimer waited;
         waited.start();
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -150,6 +150,13 @@ TEST(Startup, ExtremeNumbersInTheSettingsFileStartAndEndTheProgramNormally) {
             outer = MainForm->frameGeometry().size();
             work = MainForm->screen()->availableGeometry().size();
             MainForm->MenuExit->trigger();
+            watchdog.start(30000);
+        });
+        // A program that goes on after its window closed fails here instead of hanging.
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the program did not end when its window closed";
+            QCoreApplication::exit(1);
         });
         poll.start(20);
         startup_plan_t plan;
