@@ -36,10 +36,12 @@ struct apply_memo_t {
 
 namespace {
 
-int own_height(QComboBox* combo, std::shared_ptr<apply_memo_t>& memo) {
+// `refont`: the pass has just changed the list's font, so Qt measures afresh. Otherwise Qt's own
+// kept hint is what the list asks for and costs nothing.
+int own_height(QComboBox* combo, std::shared_ptr<apply_memo_t>& memo, bool refont) {
     const QFont font = combo->font();
     // A font sized in points measures by the screen it is on: not remembered.
-    if (font.pixelSize() <= 0) return combo->sizeHint().height();
+    if (!refont || font.pixelSize() <= 0) return combo->sizeHint().height();
     apply_memo_t::combo_height_t now;
     now.font = font;
     now.style = combo->style();
@@ -59,10 +61,13 @@ int own_height(QComboBox* combo, std::shared_ptr<apply_memo_t>& memo) {
     return now.height;
 }
 
-void set_cell_height(QWidget* w, int cell) {
+// Whether the font was changed.
+bool set_cell_height(QWidget* w, int cell) {
     const QFont wanted = font_with_cell_height(w->font(), cell);
     // An unchanged font would still make Qt re-polish the widget and its children.
-    if (wanted.pixelSize() != w->font().pixelSize()) w->setFont(wanted);
+    if (wanted.pixelSize() == w->font().pixelSize()) return false;
+    w->setFont(wanted);
+    return true;
 }
 
 }  // namespace
@@ -74,11 +79,11 @@ void hierarhic_control_resizer_t::apply() const {
         const size_stream_t& h = e.streams->horizontal();
         const size_stream_t& v = e.streams->vertical();
         const int font = layout_trunc(h.value(2));
-        if (font != 0) set_cell_height(w, font);
+        const bool refont = font != 0 && set_cell_height(w, font);
         const QRect r = layout_rect(*e.streams);
         if (auto* combo = qobject_cast<QComboBox*>(w)) {
             // A combo box keeps the height its font gives it, centred in its vertical band.
-            const int own = own_height(combo, e.memo);
+            const int own = own_height(combo, e.memo, refont);
             const int top = layout_trunc((v.value(1) - own) * 0.5L + v.value(0));
             combo->setGeometry(r.left(), top, r.width(), own);
         } else {
