@@ -25,8 +25,7 @@ struct apply_memo_t {
         int height = 0;
         bool same(const combo_height_t& o) const {
             return style == o.style && icon_size == o.icon_size && policy == o.policy &&
-                   editable == o.editable && frame == o.frame && icons == o.icons &&
-                   font == o.font;
+                   editable == o.editable && frame == o.frame && icons == o.icons && font == o.font;
         }
     };
     std::array<combo_height_t, 4> heights;

@@ -45,8 +45,8 @@ struct measure_key_t {
 };
 
 size_t qHash(const measure_key_t& k, size_t seed = 0) noexcept {
-    return qHashMulti(seed, k.font, k.text, k.rect.x(), k.rect.y(), k.rect.width(),
-                      k.rect.height(), k.flags);
+    return qHashMulti(seed, k.font, k.text, k.rect.x(), k.rect.y(), k.rect.width(), k.rect.height(),
+                      k.flags);
 }
 
 // Measurements of pixel-sized fonts; cleared when fonts are added or removed, and when it grows
@@ -96,9 +96,9 @@ int font_cell_height(const QFont& font) {
 }
 
 int text_advance(const QFont& font, const QString& text) {
-    return remembered(font, text, QRect(), -1, [&] {
-               return QRect(0, 0, QFontMetrics(font).horizontalAdvance(text), 0);
-           }).width();
+    return remembered(font, text, QRect(), -1,
+                      [&] { return QRect(0, 0, QFontMetrics(font).horizontalAdvance(text), 0); })
+        .width();
 }
 
 QRect text_bounds(const QFont& font, const QRect& rect, int flags, const QString& text) {
@@ -113,7 +113,5 @@ QFont shrink_font_until(QFont font, const std::function<bool(const QFont&)>& fit
 
 QFont shrink_font_to_width(QFont font, const QString& text, int room, int min_pixels) {
     return shrink_font_until(
-        std::move(font),
-        [&](const QFont& f) { return text_advance(f, text) <= room; },
-        min_pixels);
+        std::move(font), [&](const QFont& f) { return text_advance(f, text) <= room; }, min_pixels);
 }

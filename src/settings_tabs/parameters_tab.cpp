@@ -455,7 +455,8 @@ void parameters_tab_t::FitToLayout() {
     };
     if (!fitted_.gathered && engine.finished()) {
         for (QLabel* label : Page()->findChildren<QLabel*>())
-            if (label != MemoAdvancedHint && engine.entry(label)) fitted_.labels.emplace_back(label);
+            if (label != MemoAdvancedHint && engine.entry(label))
+                fitted_.labels.emplace_back(label);
         for (QGroupBox* box : Page()->findChildren<QGroupBox*>())
             if (engine.entry(box)) fitted_.boxes.emplace_back(box);
         for (QComboBox* box : Page()->findChildren<QComboBox*>())

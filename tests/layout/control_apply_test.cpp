@@ -2,8 +2,8 @@
 
 #include <QComboBox>
 #include <QIcon>
-#include <QPixmap>
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 #include <utility>
 
