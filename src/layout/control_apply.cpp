@@ -10,9 +10,10 @@
 #include "platform/font_height.h"
 
 // A combo box's own height (its sizeHint's) for the fonts it had lately. Qt forgets the hint
-// on every font change and recomputes it by measuring every entry, though the height depends
-// only on the font, the style, the frame, editability and whether any entry has an icon; a pass
-// that alternates between a few sizes would measure every list each time.
+// on every font change, its parent's included, and recomputes it by measuring every entry,
+// though the height depends only on the font, the style, the frame, editability and whether any
+// entry has an icon; a pass that alternates between a few sizes would measure every list each
+// time.
 struct apply_memo_t {
     struct combo_height_t {
         QFont font;
@@ -31,15 +32,22 @@ struct apply_memo_t {
     std::array<combo_height_t, 4> heights;
     std::size_t used = 0;
     std::size_t next = 0;
+    // The font the list had at the last apply: while it stands, Qt's kept hint is the answer.
+    QFont seen;
+    bool seen_any = false;
 };
 
 namespace {
 
-// `refont`: the pass has just changed the list's font, so Qt measures afresh. Otherwise Qt's own
-// kept hint is what the list asks for and costs nothing.
-int own_height(QComboBox* combo, std::shared_ptr<apply_memo_t>& memo, bool refont) {
+int own_height(QComboBox* combo, std::shared_ptr<apply_memo_t>& memo) {
     const QFont font = combo->font();
-    // A font sized in points measures by the screen it is on: not remembered.
+    if (!memo) memo = std::make_shared<apply_memo_t>();
+    // A font changed since the last apply means Qt measures afresh now; an unchanged one, that
+    // Qt's kept hint stands and costs nothing. A font sized in points measures by the screen it
+    // is on: never remembered.
+    const bool refont = memo->seen_any && !(memo->seen == font);
+    memo->seen = font;
+    memo->seen_any = true;
     if (!refont || font.pixelSize() <= 0) return combo->sizeHint().height();
     apply_memo_t::combo_height_t now;
     now.font = font;
@@ -50,7 +58,6 @@ int own_height(QComboBox* combo, std::shared_ptr<apply_memo_t>& memo, bool refon
     now.frame = combo->hasFrame();
     for (int i = 0, n = combo->count(); i < n && !now.icons; ++i)
         now.icons = !combo->itemIcon(i).isNull();
-    if (!memo) memo = std::make_shared<apply_memo_t>();
     for (std::size_t i = 0; i < memo->used; ++i)
         if (memo->heights[i].same(now)) return memo->heights[i].height;
     now.height = combo->sizeHint().height();
@@ -60,13 +67,10 @@ int own_height(QComboBox* combo, std::shared_ptr<apply_memo_t>& memo, bool refon
     return now.height;
 }
 
-// Whether the font was changed.
-bool set_cell_height(QWidget* w, int cell) {
+void set_cell_height(QWidget* w, int cell) {
     const QFont wanted = font_with_cell_height(w->font(), cell);
     // An unchanged font would still make Qt re-polish the widget and its children.
-    if (wanted.pixelSize() == w->font().pixelSize()) return false;
-    w->setFont(wanted);
-    return true;
+    if (wanted.pixelSize() != w->font().pixelSize()) w->setFont(wanted);
 }
 
 }  // namespace
@@ -78,11 +82,11 @@ void hierarhic_control_resizer_t::apply() const {
         const size_stream_t& h = e.streams->horizontal();
         const size_stream_t& v = e.streams->vertical();
         const int font = layout_trunc(h.value(2));
-        const bool refont = font != 0 && set_cell_height(w, font);
+        if (font != 0) set_cell_height(w, font);
         const QRect r = layout_rect(*e.streams);
         if (auto* combo = qobject_cast<QComboBox*>(w)) {
             // A combo box keeps the height its font gives it, centred in its vertical band.
-            const int own = own_height(combo, e.memo, refont);
+            const int own = own_height(combo, e.memo);
             const int top = layout_trunc((v.value(1) - own) * 0.5L + v.value(0));
             combo->setGeometry(r.left(), top, r.width(), own);
         } else {
