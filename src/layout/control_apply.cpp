@@ -68,9 +68,14 @@ int own_height(QComboBox* combo, std::shared_ptr<apply_memo_t>& memo) {
 }
 
 void set_cell_height(QWidget* w, int cell) {
-    const QFont wanted = font_with_cell_height(w->font(), cell);
-    // An unchanged font would still make Qt re-polish the widget and its children.
-    if (wanted.pixelSize() != w->font().pixelSize()) w->setFont(wanted);
+    const QFont& current = w->font();
+    const int pixels = font_pixel_size(current, cell);
+    // An unchanged font would still make Qt re-polish the widget and its children; the font is
+    // copied only when it changes.
+    if (pixels == current.pixelSize()) return;
+    QFont wanted(current);
+    wanted.setPixelSize(pixels);
+    w->setFont(wanted);
 }
 
 }  // namespace
