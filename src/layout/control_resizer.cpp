@@ -34,7 +34,7 @@ controls_assoc_t& controls_assoc_t::attach(QObject* c) {
     assoc_list_t& list = owner_->list;
     const bool known = std::any_of(list.begin(), list.end(),
                                    [c](const simple_assoc_t& e) { return e.control == c; });
-    if (!known) list.push_back({c, &priv_->pair, priv_->layout_parent, QPointer<QObject>(c)});
+    if (!known) list.push_back({c, &priv_->pair, priv_->layout_parent, QPointer<QObject>(c), {}});
     return *this;
 }
 

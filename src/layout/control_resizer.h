@@ -20,12 +20,16 @@
 
 #include "layout/size_stream.h"
 
+struct apply_memo_t;
+
 // One entry of the apply list.
 struct simple_assoc_t {
     QObject* control = nullptr;             // identity; the list is sorted by it after finishing
     size_stream_pair_t* streams = nullptr;  // the pair that places the control (not owned)
     QObject* layout_parent = nullptr;       // whose resizer evaluates that pair
     QPointer<QObject> alive;                // cleared when the control is destroyed
+    // What apply() keeps of the control between passes; made and read by apply() alone.
+    mutable std::shared_ptr<apply_memo_t> memo;
 };
 using assoc_list_t = std::vector<simple_assoc_t>;
 

@@ -12,7 +12,14 @@ int layout_trunc(long double value) {
     value += value < 0 ? -noise : noise;
     if (value >= static_cast<long double>(INT_MAX)) return INT_MAX;
     if (value <= static_cast<long double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(value);  // toward zero
+    // Toward zero. A direct long double to int conversion switches the x87 rounding mode twice,
+    // which stalls the pipeline on every control of every pass; an adjacent whole number from
+    // rint, stepped toward zero when it lies beyond the value, is exact and converts through a
+    // double without loss.
+    long double whole = std::rint(value);
+    if (value >= 0 && whole > value) whole -= 1;
+    if (value < 0 && whole < value) whole += 1;
+    return static_cast<int>(static_cast<double>(whole));
 }
 
 void coeff_stream_t::add_segment(long double k1, long double k2, long double v1, long double v2) {

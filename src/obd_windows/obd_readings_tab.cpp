@@ -115,14 +115,21 @@ void obd_readings_tab_t::Init() {
 
 void obd_readings_tab_t::FitCaptions() {
     hierarhic_control_resizer_t& engine = Form().PanelsState.Layout.Resizer;
-    const QList<QCheckBox*> boxes = Page()->findChildren<QCheckBox*>();
-    for (const caption_t& c : captions) {
-        QLabel* label = Page()->findChild<QLabel*>(QString::fromLatin1(c.name));
-        if (label == nullptr || c.title) continue;
+    if (!fitted_gathered_) {
+        for (const caption_t& c : captions)
+            if (!c.title)
+                if (QLabel* label = Page()->findChild<QLabel*>(QString::fromLatin1(c.name)))
+                    fitted_captions_.emplace_back(label);
+        for (QCheckBox* box : Page()->findChildren<QCheckBox*>()) caption_boxes_.emplace_back(box);
+        fitted_gathered_ = true;
+    }
+    for (QLabel* label : fitted_captions_) {
+        if (label == nullptr) continue;
         // The caption ends where the box it names begins.
         int room = label->contentsRect().width() - 2;
-        for (const QCheckBox* box : boxes)
-            if (box->geometry().intersects(label->geometry()) && box->x() > label->x())
+        for (const QCheckBox* box : caption_boxes_)
+            if (box != nullptr && box->geometry().intersects(label->geometry()) &&
+                box->x() > label->x())
                 room = std::min(room, box->x() - label->x() - 2);
         const simple_assoc_t* e = engine.entry(label);
         const int cell = e != nullptr ? layout_trunc(e->streams->horizontal().value(2)) : 0;

@@ -4,6 +4,9 @@
 // trims, first oxygen sensors) when the installer leaves it.
 #pragma once
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
 #include <QString>
 #include <deque>
 #include <map>
@@ -46,6 +49,12 @@ class obd_readings_tab_t : public view_module_t {
     void SelectBackgroundPids();
     // Resize step: a caption longer than its room in this language is drawn smaller.
     void FitCaptions();
+
+    // The captions FitCaptions fits and the boxes they may run into, looked up by its first run
+    // (the page is built by then).
+    std::vector<QPointer<QLabel>> fitted_captions_;
+    std::vector<QPointer<QCheckBox>> caption_boxes_;
+    bool fitted_gathered_ = false;
 };
 
 // Registers the page's rows (TabOBDReadings, keyed by the 540 x 520 tab area).

@@ -2,25 +2,79 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <cmath>
+#include <vector>
 
 namespace {
 
 // Cell height per em, measured once per face at a large size where rounding does not matter.
+// Looked up on every control of every layout pass: the few faces in use are compared in place
+// rather than through a composed key.
 qreal cell_per_em(const QFont& font) {
-    static QHash<QString, qreal> cache;
-    const QString key = font.family() + QLatin1Char('/') + QString::number(font.weight()) +
-                        (font.italic() ? QLatin1String("/i") : QLatin1String(""));
-    const auto it = cache.constFind(key);
-    if (it != cache.constEnd()) return *it;
+    struct face_t {
+        QString family;
+        int weight;
+        bool italic;
+        qreal ratio;
+    };
+    static std::vector<face_t> faces;
+    const QString family = font.family();
+    const int weight = font.weight();
+    const bool italic = font.italic();
+    for (const face_t& f : faces)
+        if (f.weight == weight && f.italic == italic && f.family == family) return f.ratio;
     QFont probe(font);
     probe.setPixelSize(100);
     const QFontMetricsF fm(probe);
     qreal ratio = (fm.ascent() + fm.descent()) / 100.0;
     if (!(ratio > 0.5 && ratio < 3)) ratio = 1.2;  // a broken face must not yield absurd sizes
-    cache.insert(key, ratio);
+    faces.push_back({family, weight, italic, ratio});
     return ratio;
+}
+
+struct measure_key_t {
+    QFont font;
+    QString text;
+    QRect rect;  // empty for a one-line advance
+    int flags;
+    bool operator==(const measure_key_t& o) const {
+        return flags == o.flags && rect == o.rect && text == o.text && font == o.font;
+    }
+};
+
+size_t qHash(const measure_key_t& k, size_t seed = 0) noexcept {
+    return qHashMulti(seed, k.font, k.text, k.rect.x(), k.rect.y(), k.rect.width(), k.rect.height(),
+                      k.flags);
+}
+
+// Measurements of pixel-sized fonts; cleared when fonts are added or removed, and when it grows
+// past any plausible set of captions (a long drag through many sizes).
+QHash<measure_key_t, QRect>& measurements() {
+    static QHash<measure_key_t, QRect> memory;
+    static const bool watched = [] {
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app,
+                             [] { measurements().clear(); });
+        return true;
+    }();
+    (void)watched;
+    if (memory.size() > 20000) memory.clear();
+    return memory;
+}
+
+template <class Measure>
+QRect remembered(const QFont& font, const QString& text, const QRect& rect, int flags,
+                 Measure measure) {
+    if (font.pixelSize() <= 0) return measure();
+    QHash<measure_key_t, QRect>& memory = measurements();
+    measure_key_t key{font, text, rect, flags};
+    const auto it = memory.constFind(key);
+    if (it != memory.constEnd()) return *it;
+    const QRect r = measure();
+    memory.insert(std::move(key), r);
+    return r;
 }
 
 }  // namespace
@@ -41,6 +95,17 @@ int font_cell_height(const QFont& font) {
     return int(std::lround(fm.ascent() + fm.descent()));
 }
 
+int text_advance(const QFont& font, const QString& text) {
+    return remembered(font, text, QRect(), -1,
+                      [&] { return QRect(0, 0, QFontMetrics(font).horizontalAdvance(text), 0); })
+        .width();
+}
+
+QRect text_bounds(const QFont& font, const QRect& rect, int flags, const QString& text) {
+    return remembered(font, text, rect, flags,
+                      [&] { return QFontMetrics(font).boundingRect(rect, flags, text); });
+}
+
 QFont shrink_font_until(QFont font, const std::function<bool(const QFont&)>& fits, int min_pixels) {
     while (font.pixelSize() > min_pixels && !fits(font)) font.setPixelSize(font.pixelSize() - 1);
     return font;
@@ -48,7 +113,5 @@ QFont shrink_font_until(QFont font, const std::function<bool(const QFont&)>& fit
 
 QFont shrink_font_to_width(QFont font, const QString& text, int room, int min_pixels) {
     return shrink_font_until(
-        std::move(font),
-        [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(text) <= room; },
-        min_pixels);
+        std::move(font), [&](const QFont& f) { return text_advance(f, text) <= room; }, min_pixels);
 }

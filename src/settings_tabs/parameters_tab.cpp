@@ -70,14 +70,11 @@ void fit_caption(QLabel* label, int cell, const QRect& band, int line_room) {
     const QFont base = font_with_cell_height(label->font(), cell);
     const QString text = label->text();
     const int width = label->contentsRect().width();
-    auto one_line = [&](const QFont& f) {
-        return QFontMetrics(f).horizontalAdvance(text) <= width;
-    };
+    auto one_line = [&](const QFont& f) { return text_advance(f, text) <= width; };
     auto two_lines = [&](const QFont& f) {
-        const QFontMetrics fm(f);
         const QRect need =
-            fm.boundingRect(QRect(0, 0, width, 4 * label->height()), Qt::TextWordWrap, text);
-        return need.width() <= width && need.height() <= 2 * fm.lineSpacing() &&
+            text_bounds(f, QRect(0, 0, width, 4 * label->height()), Qt::TextWordWrap, text);
+        return need.width() <= width && need.height() <= 2 * QFontMetrics(f).lineSpacing() &&
                need.height() <= line_room;
     };
     label->setWordWrap(false);
@@ -456,17 +453,28 @@ void parameters_tab_t::FitToLayout() {
         using namespace parameters_grid;
         return band.height() * line_pitch / line_height - 1;
     };
+    if (!fitted_.gathered && engine.finished()) {
+        for (QLabel* label : Page()->findChildren<QLabel*>())
+            if (label != MemoAdvancedHint && engine.entry(label))
+                fitted_.labels.emplace_back(label);
+        for (QGroupBox* box : Page()->findChildren<QGroupBox*>())
+            if (engine.entry(box)) fitted_.boxes.emplace_back(box);
+        for (QComboBox* box : Page()->findChildren<QComboBox*>())
+            if (engine.entry(box)) fitted_.lists.emplace_back(box);
+        fitted_.gathered = true;
+    }
+    if (!fitted_.gathered) return;  // nothing is placed before the layout is finished
     int cell = 0;
     QRect band;
-    for (QLabel* label : Page()->findChildren<QLabel*>())
-        if (label != MemoAdvancedHint && placed(label, &cell, &band))
+    for (QLabel* label : fitted_.labels)
+        if (label != nullptr && placed(label, &cell, &band))
             fit_caption(label, cell, band, line_room(band));
-    for (QGroupBox* box : Page()->findChildren<QGroupBox*>())
-        if (placed(box, &cell, &band)) fit_title(box, cell);
+    for (QGroupBox* box : fitted_.boxes)
+        if (box != nullptr && placed(box, &cell, &band)) fit_title(box, cell);
     // A list keeps the height its font gives it, centred on its line; on a small window that
     // can be more than the line's pitch, and it would cover the list below.
-    for (QComboBox* box : Page()->findChildren<QComboBox*>()) {
-        if (!placed(box, &cell, &band)) continue;
+    for (QComboBox* box : fitted_.lists) {
+        if (box == nullptr || !placed(box, &cell, &band)) continue;
         const int room = line_room(band);
         if (box->height() <= room) continue;
         box->setGeometry(box->x(), band.center().y() - room / 2, box->width(), room);

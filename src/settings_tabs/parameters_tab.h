@@ -4,6 +4,10 @@
 // settings dialogs, and a label explains the setting whose control last took the focus.
 #pragma once
 
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -129,6 +133,14 @@ class parameters_tab_t : public view_module_t {
     page_controls_t controls_;
     std::vector<QWidget*> parameter_controls_;
     QObject* focus_watch_ = nullptr;
+    // The page's placed captions, titled boxes and lists, gathered by the first FitToLayout once
+    // the layout is finished (no control can be placed after that).
+    struct fitted_t {
+        bool gathered = false;
+        std::vector<QPointer<QLabel>> labels;
+        std::vector<QPointer<QGroupBox>> boxes;
+        std::vector<QPointer<QComboBox>> lists;
+    } fitted_;
 };
 
 // The grid every group box of the page shares, in the page's 540 x 520 design: line k (1-4)

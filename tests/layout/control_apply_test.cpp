@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
+#include <utility>
 
 #include "layout_fixture.h"
 #include "platform/font_height.h"
@@ -51,6 +54,42 @@ TEST(ControlApply, CentresAComboBoxOfItsOwnHeightInItsBand) {
     a.place(combo, {0, 60, 0}, {10, 30, 0});
     a.run();
     EXPECT_EQ(combo->geometry(), QRect(0, 14, 60, 21));  // 10 + 4.5, truncated
+}
+
+// The height a list keeps is remembered per font between passes; every change that moves the
+// list's own height must still reach it.
+TEST(ControlApply, AComboBoxFollowsItsOwnHeightThroughFontsItemsAndFrame) {
+    applied_t a;
+    auto* combo = new QComboBox(&a.top);
+    combo->addItems({"one", "two"});
+    a.engine.parent(&a.top).set_use_client_size(true);
+    size_stream_pair_t& p = a.engine.parent(&a.top).control(combo).streams();
+    p.horizontal().add(1000, {0, 600, 100});  // font cell 10 at 100, 20 at 200
+    p.vertical().add(1000, {0, 1000, 100});
+    a.engine.finish();
+    // A pass at the other size and back, so the font changes each time; the list must end with
+    // the height it asks for.
+    auto passes_keep_own_height = [&] {
+        for (long double size : {200.0L, 100.0L}) {
+            a.evaluate_at(size, size);
+            a.engine.apply();
+            EXPECT_EQ(combo->height(), combo->sizeHint().height()) << double(size);
+        }
+        return combo->height();
+    };
+    const int small = passes_keep_own_height();
+    EXPECT_EQ(passes_keep_own_height(), small);  // with fonts remembered
+    combo->setIconSize(QSize(40, 40));
+    QPixmap icon(40, 40);
+    icon.fill(Qt::red);
+    combo->addItem(QIcon(icon), "three");
+    EXPECT_GT(passes_keep_own_height(), small);
+    combo->removeItem(2);
+    EXPECT_LT(passes_keep_own_height(), 40);
+    combo->setFrame(false);
+    passes_keep_own_height();
+    combo->setEditable(true);
+    passes_keep_own_height();
 }
 
 TEST(ControlApply, SetsTheFontCellHeightOnlyFromOneWholePixel) {

@@ -191,4 +191,15 @@ TEST(LayoutTrunc, TruncatesTowardZeroAndHoldsAtTheIntRange) {
     EXPECT_EQ(layout_trunc(1099.999L), 1099);
     EXPECT_EQ(layout_trunc(1e30L), 2147483647);
     EXPECT_EQ(layout_trunc(-1e30L), -2147483647 - 1);
+    // Halves (where rounding to nearest would go the other way), values a noise either side of
+    // a whole number, and the ends of the range.
+    EXPECT_EQ(layout_trunc(2.5L), 2);
+    EXPECT_EQ(layout_trunc(3.5L), 3);
+    EXPECT_EQ(layout_trunc(-2.5L), -2);
+    EXPECT_EQ(layout_trunc(7.9999999L), 7);
+    EXPECT_EQ(layout_trunc(8.0000001L), 8);
+    EXPECT_EQ(layout_trunc(-7.9999999L), -7);
+    EXPECT_EQ(layout_trunc(-0.0L), 0);
+    EXPECT_EQ(layout_trunc(2147483646.7L), 2147483646);
+    EXPECT_EQ(layout_trunc(-2147483647.7L), -2147483647);
 }
