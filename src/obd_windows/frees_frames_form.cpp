@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <algorithm>
 
@@ -14,6 +13,7 @@
 #include "platform/ab_label.h"
 #include "platform/font_height.h"
 #include "platform/gauge.h"
+#include "platform/rounded_shape.h"
 
 namespace {
 
@@ -106,20 +106,6 @@ QFrame* make_panel(QWidget* parent, const char* name) {
     return panel;
 }
 
-// The rounded frames around the fuel-trim and oxygen-sensor blocks.
-class rounded_frame_t : public QWidget {
-  public:
-    using QWidget::QWidget;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::black, 2));
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
-    }
-};
-
 }  // namespace
 
 TFreesFramesForm::TFreesFramesForm(QWidget* parent) : TModalForm(parent) {
@@ -181,7 +167,9 @@ TFreesFramesForm::TFreesFramesForm(QWidget* parent) : TModalForm(parent) {
 void TFreesFramesForm::BuildReadsPanel() {
     for (auto [name, bounds] : {std::pair{"FrameFuelTrim", QRect(4, 128, 405, 77)},
                                 std::pair{"FrameOxygenSensor", QRect(4, 426, 581, 125)}}) {
-        auto* frame = new rounded_frame_t(PanelReads);
+        // The rounded frames around the fuel-trim and oxygen-sensor blocks.
+        auto* frame = new rounded_shape_t(PanelReads, QPen(Qt::black, 2), Qt::NoBrush,
+                                          [](QSize) { return 8.0; });
         frame->setObjectName(name);
         frame->setGeometry(bounds);
     }

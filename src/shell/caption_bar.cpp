@@ -7,28 +7,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
 
+#include "platform/rounded_shape.h"
 #include "shell/main_form.h"
 #include "shell/trash_form.h"
 
 namespace {
-
-// The bar's visible body: a black rounded rectangle whose right end lies outside the window.
-class rounded_bar_t : public QWidget {
-  public:
-    using QWidget::QWidget;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        const qreal r = height() / 4.0;
-        p.drawRoundedRect(QRectF(rect()), r, r);
-    }
-};
 
 QLabel* picture_label(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
@@ -54,7 +38,9 @@ TMiniRestoreCloseForm::TMiniRestoreCloseForm(TMainForm* owner, bool child_overla
     setAttribute(Qt::WA_QuitOnClose, false);
     setAutoFillBackground(true);  // the menu bar's colour around the rounded left end
     resize(465, 50);
-    ShapeBar = new rounded_bar_t(this);
+    // The bar's visible body: a black rounded rectangle whose right end lies outside the window.
+    ShapeBar = new rounded_shape_t(this, Qt::NoPen, Qt::black,
+                                   [](QSize size) { return size.height() / 4.0; });
     ShapeBar->setObjectName("ShapeBar");
     ImageIcon = picture_label(ShapeBar, "ImageIcon");
     if (TrashForm) ImageIcon->setPixmap(TrashForm->ImageListIcons.pixmap(0));
