@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -85,6 +86,10 @@ bool com_port_t::open(int n) {
 
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
+    // The thread that talks to the controller sleeps through its pauses and the rest of each
+    // reply several times a frame; the system's default slack of 50 us on each wake-up would
+    // add up over the hundreds of frames of an image transfer.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     // Another program (or another copy of this one) talking to the same controller would mix
     // its frames with ours.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -222,6 +223,8 @@ struct controller_sim_t::impl_t {
     }
 
     void run() {
+        // Paced bytes leave at their line times to the microsecond, not up to 50 us late.
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         {
             // start() waits for this, so the first request never waits for the thread to be
             // scheduled (that can take longer than a read's wait on a loaded machine).
