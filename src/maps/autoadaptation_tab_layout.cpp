@@ -5,8 +5,6 @@
 
 namespace autoadaptation_rows {
 
-constexpr int page_width = 540;
-constexpr int page_height = 520;
 constexpr int progress_width = 521;
 constexpr int progress_height = 41;
 constexpr int nozzle_width = 420;
@@ -17,14 +15,18 @@ constexpr int nozzle_height = 73;
 const size_stream_pair_t* layout_autoadaptation_tab(layout_table_t& t) {
     using namespace autoadaptation_rows;
     t.parent("TabAutoadaptation");
-    t.row("MemoAutoadaptationHints").h(page_width, {8, 521, 30}).v(page_height, {8, 241, 30});
+    t.row("MemoAutoadaptationHints")
+        .h(tab_page_width, {8, 521, 30})
+        .v(tab_page_height, {8, 241, 30});
     t.row("GroupBoxAutoadaptationProgress")
-        .h(page_width, {8, progress_width, 13})
-        .v(page_height, {256, progress_height, 13});
-    t.row("ButtonAutoadaptationStart").h(page_width, {180, 180, 30}).v(page_height, {328, 57, 30});
+        .h(tab_page_width, {8, progress_width, 13})
+        .v(tab_page_height, {256, progress_height, 13});
+    t.row("ButtonAutoadaptationStart")
+        .h(tab_page_width, {180, 180, 30})
+        .v(tab_page_height, {328, 57, 30});
     t.row("GroupBoxAutoadaptationNozzle")
-        .h(page_width, {60, nozzle_width, 16})
-        .v(page_height, {416, nozzle_height, 16});
+        .h(tab_page_width, {60, nozzle_width, 16})
+        .v(tab_page_height, {416, nozzle_height, 16});
 
     t.parent("GroupBoxAutoadaptationProgress");
     t.row("ProgressBarAutoadaptationProgress")

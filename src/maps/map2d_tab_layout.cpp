@@ -7,8 +7,6 @@
 
 namespace map2d_rows {
 
-constexpr int page_width = 540;
-constexpr int page_height = 520;
 constexpr int idle_width = 273;
 constexpr int idle_height = 81;
 constexpr int map_height = 432;  // the map panel under the kind and idle groups
@@ -28,15 +26,15 @@ map2d_layout_t layout_map2d_tab(layout_table_t& t) {
     t.parent("TabMap2D");
     t.row("GroupBoxMap2DMixtEnrichmentCorrKind")
         .attach(t.find("GroupBoxMap3DMixtEnrichmentCorrKind"))
-        .h(page_width, {16, 225, 16})
-        .v(page_height, {8, 62, 16});
+        .h(tab_page_width, {16, 225, 16})
+        .v(tab_page_height, {8, 62, 16});
     t.row("GroupBoxMap2DIdleInjTimeCorr")
-        .h(page_width, {264, idle_width, 14})
-        .v(page_height, {4, idle_height, 14});
+        .h(tab_page_width, {264, idle_width, 14})
+        .v(tab_page_height, {4, idle_height, 14});
     t.row("PanelMap2DRealMap")
         .attach(t.find("PanelMap3DRealMap"))
-        .h(page_width, {0, page_width, 0})
-        .v(page_height, {88, map_height, 0});
+        .h(tab_page_width, {0, tab_page_width, 0})
+        .v(tab_page_height, {88, map_height, 0});
 
     t.parent("GroupBoxMap2DMixtEnrichmentCorrKind");
     t.row("ComboBoxMap2DMixtEnrichmentCorrKind")
@@ -47,21 +45,23 @@ map2d_layout_t layout_map2d_tab(layout_table_t& t) {
     out.slider_font = layout_idle_slider(t, "Map2D");
 
     t.parent("PanelMap2DRealMap");
-    t.row("PaintBoxPlot2D").h(page_width, {0, page_width, 13}).v(map_height, {0, plot_height, 13});
+    t.row("PaintBoxPlot2D")
+        .h(tab_page_width, {0, tab_page_width, 13})
+        .v(map_height, {0, plot_height, 13});
     t.row("PanelMap2DAfterPlot")
-        .h(page_width, {0, page_width, 0})
+        .h(tab_page_width, {0, tab_page_width, 0})
         .v(map_height, {plot_height, after_plot_height, 0});
     // The editing buttons and the mapping group take turns at the same place (one per kind).
     t.row("PanelMap2DAfterMap")
-        .h(page_width, {0, page_width, 0})
+        .h(tab_page_width, {0, tab_page_width, 0})
         .v(map_height, {366, buttons_height, 0});
     t.row("GroupBoxMap2DMapping")
-        .h(page_width, {4, mapping_width, 13})
+        .h(tab_page_width, {4, mapping_width, 13})
         .v(map_height, {364, mapping_height, 13});
 
     t.parent("PaintBoxPlot2D");
     out.plot_settings = t.named("Settings", 5, true)
-                            .h(page_width, {30, 490, 4, 7, 4})
+                            .h(tab_page_width, {30, 490, 4, 7, 4})
                             .v(plot_height, {10, 285, 4, 7, 4})
                             .set_min(2)
                             .set_min(3)
@@ -72,22 +72,22 @@ map2d_layout_t layout_map2d_tab(layout_table_t& t) {
     // On a wide window the columns widen faster than in proportion; the font stays limited by
     // the height.
     t.row("StringGridMap2D")
-        .h(page_width, {1, page_width, 18, 41, 5})
+        .h(tab_page_width, {1, tab_page_width, 18, 41, 5})
         .h(wide_after_plot, {1, wide_after_plot, 30, 71, 8})
         .v(after_plot_height, {0, 33, 18, 30, 5});
     out.panels_load = t.named("PanelsLoad", 2, true)
-                          .h(page_width, {0, 0})
+                          .h(tab_page_width, {0, 0})
                           .v(after_plot_height, {16, 33})
                           .streams();
     out.labels_load = t.named("LabelsLoad", 2, true)
-                          .h(page_width, {0, 13})
+                          .h(tab_page_width, {0, 13})
                           .v(after_plot_height, {49, 13})
                           .set_min(1)
                           .streams();
 
     t.parent("PanelMap2DAfterMap");
     t.row("ButtonMap2DSmooth")
-        .h(page_width, {4, 80, 13})
+        .h(tab_page_width, {4, 80, 13})
         .v(buttons_height, {0, buttons_height, 13});
     struct button_t {
         const char* name;
@@ -97,7 +97,7 @@ map2d_layout_t layout_map2d_tab(layout_table_t& t) {
          {button_t{"ButtonSub5Map2D", 90, 42}, button_t{"ButtonSub1Map2D", 136, 42},
           button_t{"ButtonAdd1Map2D", 182, 42}, button_t{"ButtonAdd5Map2D", 228, 42},
           button_t{"ButtonCharPointEdit2D", 276, 260}})
-        t.row(b.name).h(page_width, {b.left, b.width, 13}).v_as("ButtonMap2DSmooth");
+        t.row(b.name).h(tab_page_width, {b.left, b.width, 13}).v_as("ButtonMap2DSmooth");
 
     t.parent("GroupBoxMap2DMapping");
     t.row("ButtonMap2DDelPetr").h(mapping_width, {8, 100, 13}).v(mapping_height, {20, 27, 13});

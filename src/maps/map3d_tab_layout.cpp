@@ -8,8 +8,6 @@
 
 namespace map3d_page_rows {
 
-constexpr int page_width = 540;
-constexpr int page_height = 520;
 constexpr int idle_width = 273;
 constexpr int idle_height = 81;
 constexpr int single_width = 177;
@@ -25,20 +23,20 @@ map3d_layout_t layout_map3d_tab(layout_table_t& t) {
 
     t.parent("TabMap3D");
     out.idle_map = t.named("GroupBoxMap3DIdleInjTimeCorrMap", 3, true)
-                       .h(page_width, {264, idle_width, 14})
-                       .v(page_height, {4, idle_height, 14})
+                       .h(tab_page_width, {264, idle_width, 14})
+                       .v(tab_page_height, {4, idle_height, 14})
                        .streams();
     out.idle_single = t.named("GroupBoxMap3DIdleInjTimeCorrSgl", 3, true)
-                          .h(page_width, {232, idle_width, 14})
-                          .v(page_height, {244, idle_height, 14})
+                          .h(tab_page_width, {232, idle_width, 14})
+                          .v(tab_page_height, {244, idle_height, 14})
                           .streams();
     out.idle = t.row("GroupBoxMap3DIdleInjTimeCorr")
                    .h_as("GroupBoxMap3DIdleInjTimeCorrMap")
                    .v_as("GroupBoxMap3DIdleInjTimeCorrMap")
                    .streams();
     t.row("GroupBoxMapSingleEnrichment")
-        .h(page_width, {40, single_width, 14})
-        .v(page_height, {244, single_height, 14});
+        .h(tab_page_width, {40, single_width, 14})
+        .v(tab_page_height, {244, single_height, 14});
 
     out.slider_font = layout_idle_slider(t, "Map3D");
 
@@ -49,10 +47,16 @@ map3d_layout_t layout_map3d_tab(layout_table_t& t) {
 
     // The grid: its left, width, font, column width (row height on the vertical axis) and frame.
     t.parent("PanelMap3DRealMap");
-    t.row("StringGridMap3D").h(page_width, {8, 521, 19, 64, 5}).v(map_height, {0, 361, 19, 26, 5});
-    t.row("ButtonGradient").h(page_width, {8, 258, 14}).v(map_height, {362, buttons_height, 14});
-    t.row("Button3DPlot").h(page_width, {271, 258, 14}).v_as("ButtonGradient");
-    t.row("ButtonMap3DSmooth").h(page_width, {8, 80, 14}).v(map_height, {394, buttons_height, 14});
+    t.row("StringGridMap3D")
+        .h(tab_page_width, {8, 521, 19, 64, 5})
+        .v(map_height, {0, 361, 19, 26, 5});
+    t.row("ButtonGradient")
+        .h(tab_page_width, {8, 258, 14})
+        .v(map_height, {362, buttons_height, 14});
+    t.row("Button3DPlot").h(tab_page_width, {271, 258, 14}).v_as("ButtonGradient");
+    t.row("ButtonMap3DSmooth")
+        .h(tab_page_width, {8, 80, 14})
+        .v(map_height, {394, buttons_height, 14});
     struct button_t {
         const char* name;
         int left, width;
@@ -61,6 +65,6 @@ map3d_layout_t layout_map3d_tab(layout_table_t& t) {
          {button_t{"ButtonMap3DSub5", 92, 42}, button_t{"ButtonMap3DSub1", 138, 42},
           button_t{"ButtonMap3DAdd1", 184, 42}, button_t{"ButtonMap3DAdd5", 230, 42},
           button_t{"ButtonCharPointEdit", 276, 253}})
-        t.row(b.name).h(page_width, {b.left, b.width, 14}).v_as("ButtonMap3DSmooth");
+        t.row(b.name).h(tab_page_width, {b.left, b.width, 14}).v_as("ButtonMap3DSmooth");
     return out;
 }

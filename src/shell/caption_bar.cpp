@@ -93,7 +93,10 @@ void TMiniRestoreCloseForm::PlaceCaptionBar(int height) {
     ShapeBar->setGeometry(0, 0, shape_width, a);
     const QRect main = child_overlay_ ? QRect(QPoint(0, 0), owner_->size()) : owner_->geometry();
     setGeometry(main.right() + 1 - shape_width + 4, main.top(), shape_width - 4, a);
-    if (TrashForm) {
+    // The bar follows every move of the window: the pictures are stretched again only for a
+    // new button size.
+    if (TrashForm && (TrashForm->ImageListMiniRestoreCloseCurr.size() != QSize(s, s) ||
+                      TrashForm->ImageListMiniRestoreCloseCurr.count() != 6)) {
         image_list_t& curr = TrashForm->ImageListMiniRestoreCloseCurr;
         curr.clear();
         curr.set_size(s, s);
