@@ -4,8 +4,6 @@
 // means the link code adds nothing that a real line would notice.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 #include "link/frames.h"
 #include "link/items.h"
 #include "link/live_data.h"
@@ -15,57 +13,44 @@
 namespace {
 
 namespace protocol = bench_support::protocol;
+using bench_support::no_unanswered_writes;
 using bench_support::sim_line_t;
-
-// Runs one pass per iteration and reports its mean time against limit_s.
-template <class Pass>
-void measure(benchmark::State& state, double limit_s, Pass pass) {
-    using clock = std::chrono::steady_clock;
-    double total_s = 0;
-    for (auto _ : state) {
-        const auto start = clock::now();
-        if (!pass()) {
-            state.SkipWithError("an exchange failed");
-            break;
-        }
-        total_s += std::chrono::duration<double>(clock::now() - start).count();
-    }
-    if (state.iterations() == 0) return;
-    const double mean_s = total_s / static_cast<double>(state.iterations());
-    state.counters["limit_ms"] = limit_s * 1000;
-    state.counters["pass_ms"] = mean_s * 1000;
-    state.counters["ratio"] = mean_s / limit_s;
-}
+using bench_support::time_against_limit;
 
 void ReadEveryParameterWord(benchmark::State& state) {
     sim_line_t line(state);
     constexpr int words = ParameterImage::param_word_count;
     // Each read is a request and an item reply; reads make no pauses of their own.
     const double limit_s = words * protocol::wire_s(protocol::frame + item_reply_size);
-    measure(state, limit_s, [] {
-        for (int i = 0; i < words; ++i) {
-            if (!read_param(i)) return false;
-        }
-        return true;
-    });
+    time_against_limit(
+        state, limit_s,
+        [] {
+            for (int i = 0; i < words; ++i) {
+                if (!read_param(i)) return false;
+            }
+            return true;
+        },
+        no_unanswered_writes);
 }
 BENCHMARK(ReadEveryParameterWord)->Unit(benchmark::kMillisecond);
 
 void ReadLiveRecord(benchmark::State& state) {
     sim_line_t line(state);
     const double limit_s = protocol::wire_s(protocol::frame + LiveData::reply_size);
-    measure(state, limit_s, [] { return read_live_data(); });
+    time_against_limit(state, limit_s, [] { return read_live_data(); }, no_unanswered_writes);
 }
 BENCHMARK(ReadLiveRecord)->Unit(benchmark::kMillisecond);
 
 void WriteParameterWord(benchmark::State& state) {
     sim_line_t line(state);
-    // A pseudo-terminal takes the writes at once; a real port's flush waits for the wire, which
-    // the limit includes: this ratio can come out a little below 1.
-    measure(state, protocol::param_write_s(), [] {
-        write_param(5);
-        return true;
-    });
+    // A parameter word's three requests are never answered.
+    time_against_limit(
+        state, protocol::param_write_s(),
+        [] {
+            write_param(5);
+            return true;
+        },
+        [] { return protocol::wire_s(3 * protocol::frame); });
 }
 BENCHMARK(WriteParameterWord)->Unit(benchmark::kMillisecond);
 

@@ -2,8 +2,9 @@
 # The program polling live data, side by side with a minimal Qt poller: each talks to its own
 # simulator paced at the line's speed (replies a byte at a time, as from a bare UART). Prints the
 # CPU of both (share of one core), their ratio, and the p50/p99/max deviation from 100 ms of the
-# intervals between the program's ticks and between the poller's polls, as the simulators saw
-# them. KEEP_LOGS=DIR keeps the simulators' frame logs.
+# intervals between the program's ticks and between the poller's polls: as sent (stamped in each
+# process as its write returns, by write_stamps) and as the simulators saw them (after the
+# pseudo-terminal's delivery). KEEP_LOGS=DIR keeps the logs.
 # Usage: bench/live_poll.sh [BUILD_DIR [SECONDS]]   (defaults: build, 60)
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -29,10 +30,12 @@ pids="$pids $!"
 pids="$pids $!"
 while [ ! -e "$work/line_a" ] || [ ! -e "$work/line_b" ]; do sleep 0.1; done
 
-LANTERA_COM1="$work/line_a" QT_QPA_PLATFORM=offscreen "$work/app/lantera" >/dev/null 2>&1 &
+stamps="$build/bench/libwrite_stamps.so"
+LD_PRELOAD="$stamps" WRITE_STAMPS="$work/a_sent.log" LANTERA_COM1="$work/line_a" \
+    QT_QPA_PLATFORM=offscreen "$work/app/lantera" >/dev/null 2>&1 &
 program=$!
 pids="$pids $program"
-"$build/bench/min_poller" "$work/line_b" &
+LD_PRELOAD="$stamps" WRITE_STAMPS="$work/b_sent.log" "$build/bench/min_poller" "$work/line_b" &
 poller=$!
 pids="$pids $poller"
 
@@ -45,15 +48,16 @@ start=$(mark)
 p0=$(ticks $program)
 q0=$(ticks $poller)
 t0_ms=$(tail -n 1 "$work/a.log" | cut -d' ' -f1)
+t0_sent_ms=$(tail -n 1 "$work/a_sent.log" | cut -d' ' -f1)
 sleep "$seconds"
 p1=$(ticks $program)
 q1=$(ticks $poller)
 end=$(mark)
 
-python3 - "$work/a.log" "$work/b.log" "$t0_ms" "$start" "$end" "$p0" "$p1" "$q0" "$q1" \
+python3 - "$work" "$t0_ms" "$t0_sent_ms" "$start" "$end" "$p0" "$p1" "$q0" "$q1" \
     "$(getconf CLK_TCK)" <<'PY'
 import sys
-a, b, t0, start, end, p0, p1, q0, q1, hz = sys.argv[1:]
+work, t0, t0_sent, start, end, p0, p1, q0, q1, hz = sys.argv[1:]
 wall = float(end) - float(start)
 hz = float(hz)
 cpu_p = (int(p1) - int(p0)) / hz / wall * 100
@@ -80,8 +84,11 @@ def pct(values, q):
 
 print(f"run {wall:.1f} s")
 print(f"CPU program {cpu_p:.2f} %  minimal poller {cpu_q:.2f} %  ratio {cpu_p / cpu_q if cpu_q else float('inf'):.2f}")
-for name, path, since in (("program", a, float(t0)), ("minimal poller", b, 0.0)):
-    d = intervals(path, since)
-    print(f"{name}: {len(d)} intervals, deviation from 100 ms p50 {pct(d, .5):.2f} ms "
-          f"p99 {pct(d, .99):.2f} ms max {max(d) if d else float('nan'):.2f} ms")
+for seen, a_since in (("as sent", t0_sent), ("as the simulator saw them", t0)):
+    print(f"poll intervals {seen}, deviation from 100 ms:")
+    suffix = "_sent" if seen == "as sent" else ""
+    for name, log, since in (("program", "a", float(a_since)), ("minimal poller", "b", 0.0)):
+        d = intervals(f"{work}/{log}{suffix}.log", since)
+        print(f"  {name}: {len(d)} intervals, p50 {pct(d, .5):.2f} ms "
+              f"p99 {pct(d, .99):.2f} ms max {max(d) if d else float('nan'):.2f} ms")
 PY

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <string>
 
 #include "controller_sim/controller_sim.h"
@@ -36,5 +37,32 @@ class sim_line_t {
   private:
     sim::controller_sim_t sim_;
 };
+
+// One pass per iteration, its mean time reported against limit_s. wire_s_of() adds, per pass,
+// the wire time of the program's own writes where nothing waits for them: a real port's flush
+// returns when the bytes are on the wire, a pseudo-terminal's at once.
+template <class Pass, class WireOf>
+void time_against_limit(benchmark::State& state, double limit_s, Pass pass, WireOf wire_s_of) {
+    using clock = std::chrono::steady_clock;
+    double total_s = 0;
+    for (auto _ : state) {
+        const auto start = clock::now();
+        if (!pass()) {
+            state.SkipWithError("an exchange failed");
+            break;
+        }
+        total_s += std::chrono::duration<double>(clock::now() - start).count() + wire_s_of();
+    }
+    if (state.iterations() == 0) return;
+    const double mean_s = total_s / static_cast<double>(state.iterations());
+    state.counters["limit_ms"] = limit_s * 1000;
+    state.counters["pass_ms"] = mean_s * 1000;
+    state.counters["ratio"] = mean_s / limit_s;
+}
+
+// For passes whose every write is answered: the reply waits for the request's wire time.
+inline double no_unanswered_writes() {
+    return 0.0;
+}
 
 }  // namespace bench_support

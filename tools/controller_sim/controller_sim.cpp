@@ -194,23 +194,35 @@ struct controller_sim_t::impl_t {
             hang_up();
             return;
         }
+        // Paced, the reply's bytes are timed from the moment the request was complete on the
+        // line, as a controller answers, not from whenever this thread got to it.
+        auto line_out = at;
         for (const auto& chunk : chunks) {
-            if (!pause(chunk.delay_ms)) return;
             if (paced) {
-                write_paced(chunk.bytes);
+                line_out += std::chrono::milliseconds(chunk.delay_ms);
+                if (!pause_until(line_out)) return;
+                line_out = write_paced(chunk.bytes, line_out);
             } else {
+                if (!pause(chunk.delay_ms)) return;
                 write_all(chunk.bytes);
             }
         }
     }
 
-    // One byte at a time, each when it would have left a UART at the line's speed.
-    void write_paced(const bytes_t& bytes) {
-        const auto start = std::chrono::steady_clock::now();
+    bool pause_until(std::chrono::steady_clock::time_point t) {
+        const auto left = t - std::chrono::steady_clock::now();
+        return pause(int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    }
+
+    // One byte at a time, each when it would have left a UART at the line's speed starting at
+    // `from`; returns when the last one is complete on the line.
+    std::chrono::steady_clock::time_point write_paced(const bytes_t& bytes,
+                                                      std::chrono::steady_clock::time_point from) {
         for (std::size_t k = 0; k < bytes.size() && master >= 0 && !stopping; ++k) {
-            std::this_thread::sleep_until(start + controller_sim_t::byte_time * (k + 1));
+            std::this_thread::sleep_until(from + controller_sim_t::byte_time * (k + 1));
             write_all(bytes_t(bytes.begin() + k, bytes.begin() + k + 1));
         }
+        return from + controller_sim_t::byte_time * bytes.size();
     }
 
     // Paced: the moment a piece of n bytes that reached the pseudo-terminal at `at` would be
