@@ -68,14 +68,6 @@ void clear_rows(TStringGrid* grid, int rows) {
     for (int r = 0; r < rows && r < grid->RowCount(); ++r) grid->setCells(0, r, QString());
 }
 
-const lang_data_t& current_language_table() {
-    static const lang_data_t none;
-    if (TrashForm == nullptr) return none;
-    localization_t& store = TrashForm->GetLocalization();
-    if (store.current_language().isEmpty()) return none;
-    return store.get(store.current_language());
-}
-
 }  // namespace
 
 diagnostic_tab_t::diagnostic_tab_t(TMainForm& form, QWidget* page)

@@ -98,17 +98,15 @@ ReportFacts report_facts_from(const QWidget* root) {
 }
 
 PrintLines gather_report(const QWidget* root) {
-    localization_t& store = TrashForm->GetLocalization();
-    const lang_data_t* lang = &store.get(store.current_language());
     PrintLines lines;
-    BuildPrintLines(report_facts_from(root), report_texts_from(root, lang), lines);
+    BuildPrintLines(report_facts_from(root), report_texts_from(root, &current_language_table()),
+                    lines);
     return lines;
 }
 
 void TMainForm::MenuPrintClick() {
     if (!is_connected()) return;
-    const lang_data_t& lang =
-        TrashForm->GetLocalization().get(TrashForm->GetLocalization().current_language());
+    const lang_data_t& lang = current_language_table();
     if (QPrinterInfo::defaultPrinter().isNull()) {
         message_box(lang.decoded(20232_tid), lang.decoded(20231_tid), MB_ICONERROR);
         return;

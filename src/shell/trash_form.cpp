@@ -90,3 +90,11 @@ void TTrashForm::RemovePrivateFonts() {
     FontIds.clear();
     FontFiles.clear();
 }
+
+const lang_data_t& current_language_table() {
+    static const lang_data_t none;
+    if (TrashForm == nullptr) return none;
+    localization_t& store = TrashForm->GetLocalization();
+    if (store.current_language().isEmpty()) return none;
+    return store.get(store.current_language());
+}

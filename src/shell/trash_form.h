@@ -68,3 +68,7 @@ class TTrashForm : public QDialog {
 
 // The single resource form, from its creation until its destruction.
 extern TTrashForm* TrashForm;
+
+// The table of the language in use; an empty table before the resource form exists or a language
+// was chosen.
+const lang_data_t& current_language_table();

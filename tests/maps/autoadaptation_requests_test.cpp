@@ -10,14 +10,8 @@ namespace {
 class AutoadaptationAskedByParameters : public ParametersTest {
   protected:
     void make_both(QStringList arguments) {
-        main_form_options_t options;
-        options.modules[static_cast<int>(module_id::Parameters)] = make_parameters_tab;
-        options.modules[static_cast<int>(module_id::Autoadaptation)] = make_autoadaptation_tab;
-        options.arguments = std::move(arguments);
-        options.io = [this] { return line.io(); };
-        form = std::make_unique<TMainForm>(std::move(options));
-        form->TimerVisualization->stop();
-        make_injector_type_config_form(*form);
+        add_module(module_id::Autoadaptation, make_autoadaptation_tab);
+        make_window(std::move(arguments));
         reload();
     }
     autoadaptation_tab_t& autoadapt() {

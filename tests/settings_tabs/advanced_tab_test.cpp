@@ -42,7 +42,7 @@ class AdvancedTab : public SimulatedTabs {
   protected:
     void SetUp() override {
         SimulatedTabs::SetUp();
-        with_advanced = true;
+        add_module(module_id::Advanced, make_advanced_tab);
     }
 
     // The window shown at 800 x 600 on the Advanced tab; the first showing resets the views, so
@@ -396,7 +396,7 @@ class AdvancedSettings : public ParametersTest {
 
 TEST_F(AdvancedSettings, SectionsComeBackFoldedOrOpenAsTheyWereLeft) {
     write_settings("[Duro.Advanced]\nShowCOI=<<\nShowISP=>>\n");
-    with_advanced = true;
+    add_module(module_id::Advanced, make_advanced_tab);
     make_window();
     form->FormShow();
     form->FormActivate();
@@ -422,7 +422,7 @@ TEST_F(AdvancedSettings, SectionsComeBackFoldedOrOpenAsTheyWereLeft) {
 }
 
 TEST_F(AdvancedSettings, FoldedSectionsPullTheFollowingOnesUpAndScrollingMovesThemAll) {
-    with_advanced = true;
+    add_module(module_id::Advanced, make_advanced_tab);
     make_window();
     show_at(800, 600);
     form->ShowTab("TabAdvanced");

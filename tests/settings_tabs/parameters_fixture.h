@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <array>
 
 #include "link/parameter_accessors.h"
 #include "link/parameter_image.h"
@@ -57,9 +58,8 @@ class ParametersTest : public PanelsTest {
     // The window as start-up makes it: the modules, then the dialogs.
     void make_window(QStringList arguments = {"lantera", "duro"}) {
         main_form_options_t options;
+        options.modules = more_modules;
         options.modules[static_cast<int>(module_id::Parameters)] = make_parameters_tab;
-        if (with_advanced)
-            options.modules[static_cast<int>(module_id::Advanced)] = make_advanced_tab;
         options.arguments = std::move(arguments);
         options.io = [this] { return line.io(); };
         form = std::make_unique<TMainForm>(std::move(options));
@@ -84,8 +84,11 @@ class ParametersTest : public PanelsTest {
             form->Dialog(dialog_id::ReserveGlassSettingsForm));
     }
 
-    // The window gets the Advanced tab as well.
-    bool with_advanced = false;
+    // A tab module the window gets besides Parameters.
+    void add_module(module_id id, module_factory_t make) {
+        more_modules[static_cast<int>(id)] = std::move(make);
+    }
+    std::array<module_factory_t, module_count> more_modules{};
 
     static std::int32_t word(int i) { return parameter_image().param_words[i]; }
     static void set_word(int i, std::int32_t value) { parameter_image().param_words[i] = value; }
