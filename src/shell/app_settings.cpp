@@ -96,8 +96,7 @@ void place_window(TMainForm& form, placement_t& place) {
     if (QLayout* layout = form.layout()) layout->activate();
     place.outer = main_window_placement(place.client, around_client_of(form), work_area_of(form),
                                         place.left, place.top);
-    const QRect& o = place.outer;
-    form.SetOuterBounds({o.left(), o.top(), o.left() + o.width(), o.top() + o.height()});
+    form.SetOuterBounds(bounds_of(place.outer));
     if (QLayout* layout = form.layout()) layout->activate();
 }
 
@@ -120,11 +119,11 @@ std::function<void()> add_window_keys(TMainForm& form, settings_table_t& t) {
         [&form]() -> std::optional<int> { return form.ClientArea->height(); });
     t.integer(
          main_section, "Left", 0, screen_coordinate_limits, [place](int v) { place->left = v; },
-         [&form]() -> std::optional<int> { return form.frameGeometry().left(); })
+         [&form]() -> std::optional<int> { return form.OuterGeometry().left(); })
         .computed_default = [centred] { return centred().left(); };
     t.integer(
          main_section, "Top", 0, screen_coordinate_limits, [place](int v) { place->top = v; },
-         [&form]() -> std::optional<int> { return form.frameGeometry().top(); })
+         [&form]() -> std::optional<int> { return form.OuterGeometry().top(); })
         .computed_default = [centred] { return centred().top(); };
     t.step(setting_phase::first_show, [&form, place] { place_window(form, *place); });
 

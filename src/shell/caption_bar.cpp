@@ -207,9 +207,8 @@ void TMainForm::MenuFullScreenModeClick() {
         showNormal();
         SetOuterBounds(PanelsState.BoundsBeforeFullScreen);
     } else {
-        const QRect outer = frameGeometry();
-        PanelsState.BoundsBeforeFullScreen = {
-            outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
+        PanelsState.FrameBeforeFullScreen = OuterFrame();
+        PanelsState.BoundsBeforeFullScreen = bounds_of(OuterGeometry());
         showFullScreen();
         if (bar) {
             bar->PlaceCaptionBar(menuBar()->height());

@@ -319,11 +319,24 @@ void TMainForm::moveEvent(QMoveEvent* event) {
 }
 
 void TMainForm::ApplyOuterMinimum() {
-    const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize minimum =
-        (QSize(frame_design::min_outer_width, frame_design::min_outer_height) - frame)
-            .expandedTo(QSize(0, 0));
+    const QMargins frame = OuterFrame();
+    const QSize minimum = (QSize(frame_design::min_outer_width, frame_design::min_outer_height) -
+                           QSize(frame.left() + frame.right(), frame.top() + frame.bottom()))
+                              .expandedTo(QSize(0, 0));
     if (minimumSize() != minimum) setMinimumSize(minimum);
+}
+
+QMargins TMainForm::OuterFrame() const {
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame.isNull() && !isFullScreen()) return PanelsState.FrameBeforeFullScreen;
+    return frame;
+}
+
+QRect TMainForm::OuterGeometry() const {
+    return geometry().marginsAdded(OuterFrame());
 }
 
 // ---- tabs ----
@@ -429,16 +442,26 @@ void TMainForm::SetLastPort(int port) {
 }
 
 void TMainForm::SetOuterBounds(const bounds_t& b) {
-    const QSize frame = frameGeometry().size() - geometry().size();
+    // The minimum follows the frame used here, or it would hold the client at the old one.
+    ApplyOuterMinimum();
+    const QMargins frame = OuterFrame();
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QSize room = screen ? screen->availableGeometry().size() : QSize(32767, 32767);
     // In 64 bits: edges from anywhere may lie further apart than an int can count.
     const auto extent = [](long long from, long long to, int frame_part, int room_part) {
-        return static_cast<int>(std::clamp<long long>(to - from, 0, room_part) - frame_part);
+        return std::max(
+            1, static_cast<int>(std::clamp<long long>(to - from, 0, room_part) - frame_part));
     };
-    move(b.left, b.top);
-    resize(std::max(1, extent(b.left, b.right, frame.width(), room.width())),
-           std::max(1, extent(b.top, b.bottom, frame.height(), room.height())));
+    const QSize client(extent(b.left, b.right, frame.left() + frame.right(), room.width()),
+                       extent(b.top, b.bottom, frame.top() + frame.bottom(), room.height()));
+    if (!testAttribute(Qt::WA_WState_Created)) {
+        // Not made yet: the system frames it when it is shown, at the place given for the frame.
+        move(b.left, b.top);
+        resize(client);
+        return;
+    }
+    // Placed by its client rectangle, which does not depend on the frame the window shows now.
+    setGeometry(QRect(QPoint(b.left + frame.left(), b.top + frame.top()), client));
 }
 
 void TMainForm::PostMenuCommand(void (TMainForm::*command)()) {

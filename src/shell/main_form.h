@@ -215,6 +215,11 @@ class TMainForm : public QMainWindow {
     // Places the window by its outer edges (the frame the system adds included), no larger
     // than the work area.
     void SetOuterBounds(const bounds_t& bounds);
+    // The frame the system draws around the window, and the window with it. A window just back
+    // from full screen shows no frame until the system has framed it again; until then the
+    // frame it had before full screen stands in, so nothing is measured from a frameless window.
+    QMargins OuterFrame() const;
+    QRect OuterGeometry() const;
 
     // The application's title (the window caption without the versions).
     QString ApplicationTitle;

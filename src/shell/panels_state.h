@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
 #include <QPointer>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,10 @@ struct bounds_t {
     int right = 0;
     int bottom = 0;
 };
+
+inline bounds_t bounds_of(const QRect& r) {
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 struct PanelsState_t {
     // The tab page now shown (one of the eight; not owned).
@@ -44,8 +49,10 @@ struct PanelsState_t {
     // meanwhile is remembered in ResizePending.
     bool ResizeSuppressed = false;
     bool ResizePending = false;
-    // The window before full-screen mode.
+    // The window before full-screen mode, frame included, and that frame: the system gives a
+    // window its frame back only some time after it leaves full screen.
     bounds_t BoundsBeforeFullScreen;
+    QMargins FrameBeforeFullScreen;
     // The window's layout engine, its resize steps and the coalescing of size changes (which
     // refers to the two flags above, so it is declared after them and goes first).
     window_layout_t Layout;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 
+#include "platform/ini_file.h"
+#include "shell/app_settings.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -15,6 +18,11 @@ class CaptionBar : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
+        open_window();
+    }
+
+    // A main window with its caption bar, shown and started as start-up does.
+    void open_window() {
         make_form();
         bar = static_cast<TMiniRestoreCloseForm*>(make_caption_bar(*form));
         form->show();
@@ -25,7 +33,8 @@ class CaptionBar : public ShellTest {
     // Waits (with a watchdog) until the window system has carried out a state change.
     template <typename Done>
     bool settle(Done done) {
-        for (int i = 0; i < 200 && !done(); ++i)
+        const QDeadlineTimer watchdog(10000);
+        while (!done() && !watchdog.hasExpired())
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         return done();
     }
@@ -154,6 +163,76 @@ TEST_F(CaptionBar, FullScreenAndBackRestoresTheBoundsExactly) {
     click(bar->ImageRestore);
     EXPECT_FALSE(form->MenuFullScreenMode->isChecked());
     ASSERT_TRUE(settle([&] { return form->frameGeometry() == before; }));
+}
+
+class FullScreenRoundTrips : public CaptionBar {
+  protected:
+    QSize frame() const { return form->frameGeometry().size() - form->geometry().size(); }
+    QSize outer_minimum() const { return form->minimumSize() + frame(); }
+
+    // Leaves full screen; true once the window is framed again.
+    bool leave() {
+        form->MenuFullScreenMode->trigger();
+        return settle([&] { return !form->isFullScreen() && !frame().isNull(); });
+    }
+    // Ten times into full screen and back, each giving back the outer bounds and minimum.
+    void expect_round_trips_keep(const QRect& bounds, const QSize& minimum) {
+        for (int trip = 1; trip <= 10; ++trip) {
+            SCOPED_TRACE(trip);
+            form->MenuFullScreenMode->trigger();
+            ASSERT_TRUE(settle([&] { return form->isFullScreen() && frame().isNull(); }));
+            ASSERT_TRUE(leave());
+            EXPECT_EQ(form->frameGeometry(), bounds);
+            EXPECT_EQ(outer_minimum(), minimum);
+        }
+    }
+};
+
+TEST_F(FullScreenRoundTrips, GiveBackTheFirstBoundsAndMinimumAlsoAcrossARestart) {
+    const QRect first(60, 40, 704, 604);
+    form->SetOuterBounds(bounds_of(first));
+    ASSERT_TRUE(settle([&] { return form->frameGeometry() == first; }));
+    // Only a window with a frame shows whether the frame is counted once.
+    ASSERT_FALSE(frame().isEmpty());
+    const QSize minimum(640, 480);
+    ASSERT_EQ(outer_minimum(), minimum);
+
+    expect_round_trips_keep(first, minimum);
+    // Back into full screen before the window is framed again.
+    form->MenuFullScreenMode->trigger();
+    ASSERT_TRUE(settle([&] { return form->isFullScreen() && frame().isNull(); }));
+    form->MenuFullScreenMode->trigger();
+    form->MenuFullScreenMode->trigger();
+    ASSERT_TRUE(leave());
+    EXPECT_EQ(form->frameGeometry(), first);
+    EXPECT_EQ(outer_minimum(), minimum);
+
+    // Saved while in full screen, the program starts again in full screen at the bounds
+    // stored for leaving it.
+    form->MenuFullScreenMode->trigger();
+    ASSERT_TRUE(settle([&] { return form->isFullScreen(); }));
+    ASSERT_TRUE(SaveSettings(*form, trash->GetSettings()));
+    const ini_file ini = [&] {
+        ini_file read(settings_path());
+        EXPECT_TRUE(read.load());
+        return read;
+    }();
+    EXPECT_EQ(ini.read_integer("Duro.Main Form", "Full Screen.LeftBefore", 0), first.left());
+    EXPECT_EQ(ini.read_integer("Duro.Main Form", "Full Screen.TopBefore", 0), first.top());
+    EXPECT_EQ(ini.read_integer("Duro.Main Form", "Full Screen.RightBefore", 0),
+              first.left() + first.width());
+    EXPECT_EQ(ini.read_integer("Duro.Main Form", "Full Screen.BottomBefore", 0),
+              first.top() + first.height());
+    form.reset();
+    trash = std::make_unique<TTrashForm>(folder.program());
+    open_window();
+    ASSERT_TRUE(form->PanelsState.StartupActions & StartupFullScreen);
+    form->TimerVisualizationTimer();  // the first tick
+    ASSERT_TRUE(form->isFullScreen());
+    ASSERT_TRUE(leave());
+    EXPECT_EQ(form->frameGeometry(), first);
+    EXPECT_EQ(outer_minimum(), minimum);
+    expect_round_trips_keep(first, minimum);
 }
 
 TEST_F(CaptionBar, TheCloseButtonClosesTheWindowAndTakesTheBarAlong) {
