@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <cmath>
 
+#include "one_language_tour.h"
 #include "platform/gui_keys.h"
 #include "platform/num_edit.h"
 #include "shell/program_folder.h"
@@ -50,11 +51,7 @@ class EnterInFields : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(EnterInFields, GivesTheSameValueAsLeavingTheField) {
     program_folder_t scratch;
-    window_tour_t tour;
-    tour.program_folder = LANTERA_DATA_DIR;
-    tour.families = {GetParam()};
-    tour.languages = {"MenuEnglish"};
-    tour.main_sizes = {{800, 600}};
+    const window_tour_t tour = one_language_tour(GetParam(), {800, 600});
     int fields = 0;
     QStringList errors;
     EXPECT_TRUE(tour_windows(
