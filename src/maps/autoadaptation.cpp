@@ -153,6 +153,13 @@ void autoadaptation_run_t::idle_phases() {
             io_->set_idle_inj_time_corr(io_->idle_inj_time_corr() + static_cast<double>(g - p));
             events_.idle_corrected = true;
             end(autoadapt_done);
+            // Petrol once more: the live record read before the end still says gas, so the
+            // command goes out again, and the mapping's first samples are taken on petrol.
+            io_->switch_to_petrol();
+            if (prelude) {
+                io_->pause(mapping_start_pause);
+                io_->start_mapping();
+            }
             return;
         }
     }

@@ -55,6 +55,11 @@ class autoadapt_io_t {
     virtual void set_switch_to_petrol_pressure(double bar) = 0;
     // The system time in 100 ns units.
     virtual std::uint64_t now() const = 0;
+    // A pause of the line (the protocol's pause, never shorter than asked).
+    virtual void pause(unsigned ms) = 0;
+    // Starts the automatic mapping (the Map 2D tab's start button, which does not ask while the
+    // prelude runs).
+    virtual void start_mapping() = 0;
 };
 
 class autoadaptation_run_t {
@@ -75,6 +80,8 @@ class autoadaptation_run_t {
     static constexpr unsigned progress_cylinders = 636;
     static constexpr std::uint64_t cylinder_step_ticks = 50'000'000;  // 5 s in 100 ns units
     static constexpr int cylinder_switch_five_seconds = 7;  // the switch-time choice "5,0"
+    // The controller's time to take the petrol command before the mapping starts measuring.
+    static constexpr unsigned mapping_start_pause = 30;  // ms
 
     explicit autoadaptation_run_t(autoadapt_io_t& io) : io_(&io) {}
 

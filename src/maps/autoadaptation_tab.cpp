@@ -15,6 +15,7 @@
 #include "link/fuel_mode.h"
 #include "link/live_data.h"
 #include "link/parameter_accessors.h"
+#include "link/pause.h"
 #include "maps/map2d_tab.h"
 #include "platform/ab_bar.h"
 #include "platform/message_box.h"
@@ -71,6 +72,11 @@ class controller_io_t : public autoadapt_io_t {
     void set_autoadapt_pressure(double bar) override { ::set_autoadapt_pressure(bar); }
     void set_switch_to_petrol_pressure(double bar) override {
         ::set_switch_to_petrol_pressure(bar);
+    }
+    void pause(unsigned ms) override { link_sleep(ms); }
+    void start_mapping() override {
+        if (auto* map2d = dynamic_cast<map2d_tab_t*>(&form_->Module(module_id::Map2D)))
+            map2d->ButtonMap2DMappingStartClick();
     }
     std::uint64_t now() const override {
         if (clock_) return clock_();
@@ -357,8 +363,6 @@ void autoadaptation_tab_t::TakeRunEvents() {
         Form().TimerVisualization->start();
     }
     if (e.idle_corrected) {
-        // The prelude's end starts the mapping, before leaving the tab forgets the mode.
-        if (map2d && run_->mode() == autoadapt_mode::prelude) map2d->ButtonMap2DMappingStartClick();
         Form().Module(module_id::Map2D).Refresh();
         Form().Module(module_id::Map3D).Refresh();
         Form().ShowTab(QStringLiteral("TabMap2D"));

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPushButton>
 
 TModalForm::TModalForm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -28,7 +29,25 @@ void TModalForm::done(int result) {
     ending_ = false;
 }
 
+void TModalForm::setVisible(bool visible) {
+    // Before Qt chooses a default among the buttons that may become one: none but the
+    // dialog's own default may.
+    if (visible)
+        for (QPushButton* b : findChildren<QPushButton*>())
+            if (!b->isDefault()) b->setAutoDefault(false);
+    QDialog::setVisible(visible);
+}
+
 void TModalForm::keyPressEvent(QKeyEvent* e) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // A button with the focus answers Enter itself, as it answers Space.
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        if (focused && focused->isEnabled() && focused->isVisible() && !focused->isDefault()) {
+            focused->click();
+            return;
+        }
+    }
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
         if (!cancel_button_) {
             reject();

@@ -10,8 +10,11 @@ enum : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrYes = 6, mrNo = 
 
 // A dialog that ends only through its buttons: it has no Close button in its title bar and
 // refuses to be closed by the window manager; Esc runs the Cancel button's handler (or cancels
-// when there is none). The main window can end it from outside, for example with mrCancel when
-// the link is lost; only a visible dialog is ended, so a stray call does not raise its signals.
+// when there is none). Enter presses the button that has the focus, or else only a button the
+// dialog made its default (setDefault): Qt would otherwise make the first button after the
+// focus the default, and Enter in a field would press it. The main window can end it from outside,
+// for example with mrCancel when the link is lost; only a visible dialog is ended, so a stray call
+// does not raise its signals.
 class TModalForm : public QDialog {
     Q_OBJECT
   public:
@@ -32,6 +35,7 @@ class TModalForm : public QDialog {
     void accept() override { done(mrOk); }
     void reject() override { done(mrCancel); }
     void done(int result) override;
+    void setVisible(bool visible) override;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -13,6 +13,8 @@
 
 namespace {
 
+using expected::operator+;
+
 class AutoadaptationOnSimulator : public SimulatedMapWindow {
   protected:
     autoadaptation_tab_t& tab() {
@@ -118,6 +120,83 @@ TEST_F(AutoadaptationOnSimulator, ThePreludesEndStartsTheMapping) {
     EXPECT_EQ(shown_tab(), QStringLiteral("TabMap2D"));
     EXPECT_NEAR(idle_inj_time_corr(), idle_before + 0.2, 0.06);
 }
+
+// The last tick of a run for the mapping: the idle correction written, petrol asked for twice
+// (the live record read at the tick still says gas), and in the prelude a 30 ms pause of the
+// line before the mapping starts, which is the last thing the tick does.
+class RunForTheMappingEnd : public AutoadaptationOnSimulator,
+                            public ::testing::WithParamInterface<autoadapt_mode> {};
+
+TEST_P(RunForTheMappingEnd, AsksForPetrolTwiceAndThePreludePausesBeforeTheMapping) {
+    const bool prelude = GetParam() == autoadapt_mode::prelude;
+    ASSERT_NO_FATAL_FAILURE(connect_window());
+    sim::calibration_car_t car;
+    car.rpm = prelude ? 2700 : 800;
+    car.petrol_ms = 4.0;
+    car.petrol_on_gas_ms = 4.2;
+    sim.set_calibration_car(car);
+    message_box_script_t boxes;
+    if (prelude) {
+        start_mapping_with_prelude(boxes);
+    } else {
+        form->ShowTab(QStringLiteral("TabMap2D"));
+        tab2d().ButtonMap2DCorrectIdleClick();
+    }
+    const autoadaptation_run_t& run = tab().Run();
+    ASSERT_EQ(run.mode(), GetParam());
+    // Up to the last sample of the gas phase.
+    for (int k = 0; k < 1000 && !(run.state() == 3 && run.samples().size() + 1 ==
+                                                          autoadaptation_run_t::samples_per_phase);
+         ++k)
+        ASSERT_NO_FATAL_FAILURE(tick());
+    ASSERT_TRUE(on_gas());
+    sent();
+
+    struct pause_t {
+        unsigned ms;
+        bool rounded;
+        bool mapping;  // running when the pause began
+    };
+    std::vector<pause_t> pauses;
+    set_pause_listener([&](unsigned ms, bool rounded) {
+        pauses.push_back({ms, rounded, tab2d().MappingState() == mapping_state::running});
+    });
+    ASSERT_NO_FATAL_FAILURE(tick());
+    set_pause_listener({});
+    ASSERT_EQ(run.state(), autoadapt_done);
+
+    expected::requests_t frames = sent();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front()[0], 'V');  // the tick's live record
+    frames.erase(frames.begin());
+    const int stored = parameter_image().param_words[param_word::idle_inj_time_corr] & 0xFFFF;
+    const expected::requests_t petrol = {{'B', 0, 0, 0}};
+    EXPECT_EQ(
+        requests_text(frames),
+        requests_text(expected::param(param_word::idle_inj_time_corr, stored) + petrol + petrol));
+    // The write's own pauses, then in the prelude the pause before the mapping: the mapping
+    // starts only after it, and is the tick's last act.
+    std::vector<unsigned> want_pauses = {10, 30, 20};
+    if (prelude) want_pauses.push_back(autoadaptation_run_t::mapping_start_pause);
+    std::vector<unsigned> heard;
+    for (const pause_t& p : pauses) {
+        heard.push_back(p.ms);
+        EXPECT_TRUE(p.rounded);
+        EXPECT_FALSE(p.mapping);
+    }
+    EXPECT_EQ(heard, want_pauses);
+    EXPECT_EQ(tab2d().MappingState(), prelude ? mapping_state::running : mapping_state::idle);
+    EXPECT_EQ(shown_tab(), QStringLiteral("TabMap2D"));
+    tick();
+    EXPECT_TRUE(on_petrol());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RunForTheMappingEnd,
+                         ::testing::Values(autoadapt_mode::prelude, autoadapt_mode::idle),
+                         [](const ::testing::TestParamInfo<autoadapt_mode>& info) {
+                             return info.param == autoadapt_mode::prelude ? "Prelude"
+                                                                          : "IdleCorrection";
+                         });
 
 // However a prelude ends early, the mapping waits stopped, not half started, and nothing
 // half-measured reaches the idle correction.

@@ -108,6 +108,42 @@ TEST_F(Autoadaptation, TheIdleCorrectionTakesUpTheDifferenceOfTheTwoPhases) {
     }
 }
 
+// Both runs for the mapping end on petrol twice: the done state's switch and the run's own, as
+// the live record still says gas; the prelude then gives the controller 30 ms before the mapping
+// starts.
+TEST_F(Autoadaptation, RunsForTheMappingEndOnPetrolAndThePreludeStartsTheMappingAfterAPause) {
+    using commands_t = std::vector<std::string>;
+    struct case_t {
+        autoadapt_mode mode;
+        bool pikar;
+        commands_t end;  // after the warm-up's petrol and the gas phase's switch
+    };
+    const case_t cases[] = {
+        {autoadapt_mode::prelude, false, {"petrol", "petrol", "pause 30", "start mapping"}},
+        {autoadapt_mode::idle, false, {"petrol", "petrol"}},
+        {autoadapt_mode::prelude,
+         true,
+         {"switch time 2", "petrol", "petrol", "pause 30", "start mapping"}},
+        {autoadapt_mode::idle, true, {"switch time 2", "petrol", "petrol"}},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(int(c.mode) * 10 + c.pikar);
+        scripted_car_t car2;
+        car2.pikar = c.pikar;
+        car2.switch_time = 2;
+        car2.rpm_now = c.mode == autoadapt_mode::prelude ? 2700 : 800;
+        autoadaptation_run_t r(car2);
+        r.remember_switch_time();
+        r.set_mode(c.mode);
+        r.start();
+        for (int k = 0; k < 1000 && r.running(); ++k) r.tick();
+        ASSERT_EQ(r.state(), autoadapt_done);
+        commands_t want = {"petrol", "gas"};
+        want.insert(want.end(), c.end.begin(), c.end.end());
+        EXPECT_EQ(car2.commands, want);
+    }
+}
+
 TEST_F(Autoadaptation, SamplesOnlyInsideTheEngineSpeedWindowOfARunningEngine) {
     struct case_t {
         autoadapt_mode mode;

@@ -29,9 +29,11 @@
 #include "maps/measure_table.h"
 #include "platform/ab_slider.h"
 #include "platform/format_float.h"
+#include "platform/gui_keys.h"
 #include "platform/message_box.h"
 #include "platform/modify_value_form.h"
 #include "platform/num_edit.h"
+#include "platform/num_text.h"
 #include "platform/string_grid.h"
 #include "shell/startup.h"
 #include "shell_panels/panels_fixture.h"
@@ -409,6 +411,59 @@ TEST_F(SimulatedMap3D, AxisFieldsHoldOnlyWhatTheWordsCarryAndStayStrictlyAscendi
         EXPECT_GT(d->NumEditT[std::size_t(i)]->Value(), d->NumEditT[std::size_t(i - 1)]->Value());
     d->ButtonCancelClick();
 }
+
+// Enter in a point's field takes the typed value as leaving the field does: it stays, the next
+// points make room above it, the dialog stays open, and Save writes exactly what was typed.
+class AxisEntry : public SimulatedMap3D, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AxisEntry, EnterKeepsTheTypedPointsAndSaveWritesExactlyThem) {
+    ASSERT_NO_FATAL_FAILURE(connect_window(GetParam()));
+    TCharPointEditForm* d = axes();
+    std::array<double, 12> before{};
+    for (int i = 1; i <= 11; ++i) before[std::size_t(i)] = inj_time_point(i);
+    struct typed_t {
+        TNumEdit* edit;
+        QString keys;
+        QString shown = {};
+        bool open = false;
+    };
+    std::array<typed_t, 2> typed{{{d->NumEditRPM[1], "3500"}, {d->NumEditT[3], "5.5"}}};
+    std::array<QString, 2> next{};
+    when_shown(d, [&] {
+        for (std::size_t k = 0; k < typed.size(); ++k) {
+            typed[k].edit->setFocus();
+            typed[k].edit->selectAll();
+            type_keys(typed[k].edit, typed[k].keys + "\r");
+            typed[k].shown = typed[k].edit->text();
+            typed[k].open = d->isVisible();
+        }
+        next = {d->NumEditRPM[2]->text(), d->NumEditT[4]->text()};
+        d->ButtonSave->click();
+    });
+    tab().ButtonCharPointEditClick();
+    EXPECT_EQ(typed[0].shown.toStdString(), "3500");
+    EXPECT_EQ(typed[1].shown.toStdString(),
+              format_float(QStringLiteral("#0.0"), 5.5).toStdString());
+    EXPECT_TRUE(typed[0].open && typed[1].open);
+    // The points above make room: at least one step over the typed ones.
+    EXPECT_GE(next[0].toInt(), 3500 + rpm_point_step);
+    EXPECT_GE(num_text_value(next[1]), 5.5 + time_point_step - 1e-9);
+
+    const auto word = [](int i) { return parameter_image().axis_points[std::size_t(i)] & 0xFFFF; };
+    requests_t want;
+    for (int i = 0; i < 6; ++i) want = want + expected::axis(i, word(i));
+    for (int i = 1; i <= 11; ++i)
+        if (std::fabs(inj_time_point(i) - before[std::size_t(i)]) >= 0.2)
+            want = want + expected::axis(5 + i, word(5 + i));
+    EXPECT_EQ(requests_text(sent()), requests_text(want));
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(sim.axis(i), word(i)) << i;
+    EXPECT_EQ(rpm_point(2), 3500);
+    EXPECT_NEAR(inj_time_point(4), 5.5, 0.01);
+    EXPECT_EQ(rpm_point(3), next[0].toInt());
+    EXPECT_NEAR(inj_time_point(5), num_text_value(next[1]), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, AxisEntry, ::testing::Values("duro", "pikar"));
 
 // ---- the mapping settings window ----
 

@@ -39,17 +39,18 @@ class SimulatedMapWindow : public PanelsTest {
         PanelsTest::TearDown();
     }
 
-    // A window connected to a controller holding the duro factory settings, its image read.
-    void connect_window() {
-        const std::string file = std::string(LANTERA_SOURCE_DIR) + "/data/wzorcowy_duro.ecu";
+    // A window connected to a controller holding the family's factory settings, its image read.
+    void connect_window(const std::string& family = "duro") {
+        const std::string file =
+            std::string(LANTERA_SOURCE_DIR) + "/data/wzorcowy_" + family + ".ecu";
         std::string error;
         ASSERT_TRUE(sim.load_image_file(file, &error)) << error;
-        sim.set_identity(sim::type_duro, 18);
+        sim.set_identity(family == "pikar" ? sim::type_pikar : sim::type_duro, 18);
         main_form_options_t options;
         options.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
         options.modules[static_cast<int>(module_id::Map3D)] = make_map3d_tab;
         options.modules[static_cast<int>(module_id::Autoadaptation)] = make_autoadaptation_tab;
-        options.arguments = {"lantera", "duro"};
+        options.arguments = {"lantera", QString::fromStdString(family)};
         // The real line: the main loop reads the simulator.
         options.io = [] { return main_loop_io_t::real(); };
         form = std::make_unique<TMainForm>(std::move(options));

@@ -56,4 +56,6 @@ struct scripted_car_t : autoadapt_io_t {
     void set_autoadapt_pressure(double bar) override { stored_autoadapt = bar; }
     void set_switch_to_petrol_pressure(double bar) override { switch_to_petrol_pressure = bar; }
     std::uint64_t now() const override { return clock; }
+    void pause(unsigned ms) override { commands.push_back("pause " + std::to_string(ms)); }
+    void start_mapping() override { commands.push_back("start mapping"); }
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -76,6 +77,40 @@ TEST(ModalForm, EndingAHiddenDialogRaisesNothing) {
     f.EndModal(mrOk);
     EXPECT_EQ(finished, 0);
     end_modal_if_visible(nullptr, mrCancel);
+}
+
+// Enter in a field presses only a button the dialog made its default, never the first button
+// after the field; a button with the focus answers Enter itself.
+TEST(ModalForm, EnterPressesOnlyTheDeclaredDefaultOrTheFocusedButton) {
+    struct case_t {
+        const char* what;
+        bool ok_default;
+        bool focus_on_preset;
+        int presets;  // clicks of the button after the field
+        bool open;
+    };
+    for (const case_t& c : {case_t{"no default", false, false, 0, true},
+                            case_t{"OK the default", true, false, 0, false},
+                            case_t{"focus on the preset", true, true, 1, true}}) {
+        SCOPED_TRACE(c.what);
+        form_t f;
+        auto* field = new QLineEdit(&f);
+        auto* preset = new QPushButton(QStringLiteral("Preset"), &f);
+        int presets = 0;
+        QObject::connect(preset, &QPushButton::clicked, [&] { ++presets; });
+        // The field first in the focus chain, the preset next, as in a dialog of points above
+        // its preset buttons.
+        QWidget::setTabOrder(field, preset);
+        QWidget::setTabOrder(preset, f.ok);
+        f.ok->setDefault(c.ok_default);
+        f.show();
+        QWidget* target = c.focus_on_preset ? static_cast<QWidget*>(preset) : field;
+        target->setFocus();
+        press_key(target, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(presets, c.presets);
+        EXPECT_EQ(f.isVisible(), c.open);
+        EXPECT_EQ(f.cancel_clicks, 0);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "link/controller_link.h"
+#include "one_language_tour.h"
 #include "printout/report_printer.h"
 #include "shell/program_folder.h"
 #include "shell/report_gather.h"
@@ -21,11 +22,7 @@ class ReportFromWindow : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ReportFromWindow, EveryLineFoundOnTheScreensAndPrinted) {
     program_folder_t scratch;
-    window_tour_t tour;
-    tour.program_folder = LANTERA_DATA_DIR;
-    tour.families = {GetParam()};
-    tour.languages = {"MenuEnglish"};
-    tour.main_sizes = {{1024, 768}};
+    const window_tour_t tour = one_language_tour(GetParam(), {1024, 768});
     PrintLines lines;
     EXPECT_TRUE(tour_windows(tour, [&](const window_stop_t& stop) {
         if (lines.empty() && stop.window.startsWith("MainForm")) lines = gather_report(stop.widget);
