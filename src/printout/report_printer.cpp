@@ -122,6 +122,10 @@ bool print_report(QPrinter& printer, const PrintLines& lines, const QPixmap& log
     if (read_regular_file(painted, bytes, &why, std::numeric_limits<qint64>::max()) !=
         regular_file_status_t::ok)
         return fail(error, why);
+    // The PDF writer does not report a failed write (a full disk): a document that lacks its
+    // end marker was cut short.
+    if (!bytes.trimmed().endsWith("%%EOF"))
+        return fail(error, QStringLiteral("the report could not be written whole"));
     if (save_regular_file(target, bytes, &why) != save_file_status_t::ok)
         return fail(error, target + QStringLiteral(": ") + why);
     return true;
