@@ -116,6 +116,8 @@ TEST_F(DescribeForms, ADescriptionFileThatIsNoSaneFileDescribesNothingAtOnce) {
              ASSERT_TRUE(huge.resize(100 * 1024 * 1024));  // sparse: nothing to write
          }},
     };
+    hang_watchdog_t watchdog("reading a description file that is no sane file",
+                             std::chrono::seconds(30));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(path);
@@ -125,7 +127,6 @@ TEST_F(DescribeForms, ADescriptionFileThatIsNoSaneFileDescribesNothingAtOnce) {
         show_and_close(obd_form);
         ASSERT_FALSE(memo(obd_form).isEmpty());
         language(form->MenuEnglish);
-        hang_watchdog_t watchdog(c.what, std::chrono::seconds(20));
         show_and_close(obd_form);
         EXPECT_TRUE(memo(obd_form).isEmpty());
     }
