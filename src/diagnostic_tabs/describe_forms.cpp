@@ -1,6 +1,5 @@
 #include "diagnostic_tabs/describe_forms.h"
 
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -8,6 +7,7 @@
 #include "localization/localization.h"
 #include "platform/colour.h"
 #include "platform/font_height.h"
+#include "platform/regular_file.h"
 #include "shell/trash_form.h"
 
 namespace {
@@ -91,20 +91,19 @@ TDescribeOBDErrorCodesForm::TDescribeOBDErrorCodesForm(QWidget* parent)
 }
 
 void TDescribeOBDErrorCodesForm::Fill(localization_t& store) {
-    if (store.get(DescribedLanguage).has_text(obd_descriptions_marker)) {
-        BuildDescriptionFile(store);
-    } else {
-        // A language without descriptions shows none rather than another language's.
-        MemoDescription->clear();
-    }
+    // A language without descriptions keeps the lines shown before: better the descriptions of
+    // another language than an empty window.
+    if (store.get(DescribedLanguage).has_text(obd_descriptions_marker)) BuildDescriptionFile(store);
 }
 
 void TDescribeOBDErrorCodesForm::BuildDescriptionFile(localization_t& store) {
     ++Builds;
-    QFile file(store.obd_file_path(DescribedLanguage));
     QByteArray bytes;
-    // A file that cannot be read describes nothing.
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    // A file that cannot be read describes nothing; a pipe, a device or an absurdly large file
+    // is never read, so the window cannot stall on it.
+    if (read_regular_file(store.obd_file_path(DescribedLanguage), bytes) !=
+        regular_file_status_t::ok)
+        bytes.clear();
     const int charset = store.get(DescribedLanguage).charset;
     MemoDescription->setUpdatesEnabled(false);
     MemoDescription->setPlainText(obd_description_lines(bytes, charset).join(QLatin1Char('\n')));

@@ -10,8 +10,9 @@
 
 class lang_data_t;
 
-// The trouble code whose description tells that a language has OBD descriptions (P0001).
-inline constexpr TextId obd_descriptions_marker{60001};
+// The trouble code whose description tells that a language has OBD descriptions (P0001): every
+// language that ships descriptions must hold it, or its window stays as it was.
+inline constexpr TextId obd_descriptions_marker = TextId(60001);
 
 // One line per entry line of an OBD description file, without its first six characters (the
 // five-digit code number and its separator), decoded from the language's charset. CR LF and LF

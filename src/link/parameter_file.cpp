@@ -1,14 +1,9 @@
 #include "link/parameter_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <string>
+#include <QFile>
 
 #include "link/controller_link.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -46,22 +41,8 @@ class reader_t {
     std::size_t at_ = 0;
 };
 
-bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Looked at by name before anything is opened, following links as opening would. What cannot
-// be looked at is left to the opening to report.
-bool is_regular_or_missing(const std::filesystem::path& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+QString native_name(const std::filesystem::path& path) {
+    return QFile::decodeName(path.c_str());
 }
 
 }  // namespace
@@ -95,57 +76,47 @@ bool image_from_bytes(std::span<const std::uint8_t> bytes, ParameterImage& image
 }
 
 image_file_status_t load_image_file(const std::filesystem::path& path) {
-    // Only a regular file is read: a named pipe would block the program until some other
-    // program wrote to it, and a device may never end. Opened without blocking, and checked on
-    // what was opened, so a name replaced meanwhile is caught as well.
-    if (!is_regular_or_missing(path)) return image_file_status_t::read_failed;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return image_file_status_t::cannot_open;
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        return image_file_status_t::read_failed;
-    }
     // One byte more than a parameter file holds shows a file that is too long.
-    std::array<std::uint8_t, parameter_file_size + 1> buffer{};
-    std::size_t got = 0;
-    bool read_error = false;
-    while (got < buffer.size()) {
-        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) read_error = true;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
+    QByteArray bytes;
+    switch (read_regular_file(native_name(path), bytes, nullptr, parameter_file_size + 1)) {
+        case regular_file_status_t::ok:
+            break;
+        case regular_file_status_t::too_large:
+            return image_file_status_t::wrong_size;
+        case regular_file_status_t::missing:
+        case regular_file_status_t::cannot_open:
+            return image_file_status_t::cannot_open;
+        case regular_file_status_t::not_regular:
+        case regular_file_status_t::read_failed:
+            return image_file_status_t::read_failed;
     }
-    ::close(fd);
-    if (read_error) return image_file_status_t::read_failed;
-    if (got != parameter_file_size) return image_file_status_t::wrong_size;
+    if (std::size_t(bytes.size()) != parameter_file_size) return image_file_status_t::wrong_size;
 
     ParameterImage& image = parameter_image();
-    image_from_bytes(std::span(buffer.data(), parameter_file_size), image);
+    image_from_bytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), parameter_file_size),
+        image);
     for (int i = param_word::work_time_first; i <= param_word::work_time_last; ++i) {
         image.param_words[i] = 0;
     }
     return image_file_status_t::ok;
 }
 
-image_file_status_t save_image_file(const std::filesystem::path& path) {
-    // The new file takes the old one's name; a pipe, a device or a folder of that name is not
-    // the installer's parameter file and is never replaced.
-    if (!is_regular_or_missing(path)) return image_file_status_t::write_failed;
+image_file_status_t save_image_file(const std::filesystem::path& path, QString* error) {
     const image_bytes_t bytes = image_to_bytes(parameter_image());
-    std::filesystem::path temp = path;
-    temp += ".tmp" + std::to_string(::getpid());
-    const int fd =
-        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return image_file_status_t::cannot_open;
-    bool written = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return image_file_status_t::write_failed;
+    switch (save_regular_file(
+        native_name(path),
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), error)) {
+        case save_file_status_t::ok:
+            return image_file_status_t::ok;
+        case save_file_status_t::cannot_create:
+            return image_file_status_t::cannot_open;
+        case save_file_status_t::not_regular:
+        case save_file_status_t::read_only:
+        case save_file_status_t::write_failed:
+            break;
     }
-    return image_file_status_t::ok;
+    return image_file_status_t::write_failed;
 }
 
 std::filesystem::path factory_template_path(const std::filesystem::path& program_dir) {

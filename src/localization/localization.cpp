@@ -22,9 +22,9 @@ bool is_blank_line(const QByteArray& line) {
     return true;
 }
 
-// Reads a file whole. False when it cannot be opened or is no regular file (the caller treats
-// that as an empty file; a named pipe or a device is never opened); throws when reading fails
-// after the file was opened.
+// Reads a file whole. False when it cannot be opened, is no regular file or is absurdly large
+// (the caller treats that as an empty file; a named pipe or a device is never opened); throws
+// when reading fails after the file was opened.
 bool read_file(const QString& path, QByteArray& bytes) {
     QString error;
     switch (read_regular_file(path, bytes, &error)) {
@@ -32,6 +32,7 @@ bool read_file(const QString& path, QByteArray& bytes) {
             return true;
         case regular_file_status_t::missing:
         case regular_file_status_t::not_regular:
+        case regular_file_status_t::too_large:
         case regular_file_status_t::cannot_open:
             return false;
         case regular_file_status_t::read_failed:

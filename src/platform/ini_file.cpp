@@ -1,8 +1,6 @@
 #include "platform/ini_file.h"
 
-#include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include "platform/format_float.h"
@@ -48,6 +46,7 @@ bool ini_file::load(QString* error) {
             lines_.clear();
             return true;
         case regular_file_status_t::not_regular:
+        case regular_file_status_t::too_large:
         case regular_file_status_t::cannot_open:
         case regular_file_status_t::read_failed:
             if (error) *error = QStringLiteral("Cannot read %1: %2").arg(path_, why);
@@ -241,22 +240,8 @@ void ini_file::erase_key(const QString& section, const QString& key) {
 }
 
 bool ini_file::save(QString* error) const {
-    const QFileInfo info(path_);
-    if (info.exists() && !info.isWritable()) {
-        if (error)
-            *error = QStringLiteral("Unable to write to %1: the file is read-only").arg(path_);
-        return false;
-    }
-    QSaveFile f(path_);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = QStringLiteral("Unable to write to %1: %2").arg(path_, f.errorString());
-        return false;
-    }
-    const QByteArray bytes = text().toUtf8();
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error) *error = QStringLiteral("Unable to write to %1: %2").arg(path_, f.errorString());
-        return false;
-    }
-    return true;
+    QString why;
+    if (save_regular_file(path_, text().toUtf8(), &why) == save_file_status_t::ok) return true;
+    if (error) *error = QStringLiteral("%1: %2").arg(path_, why);
+    return false;
 }

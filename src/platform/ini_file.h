@@ -44,8 +44,9 @@ class ini_file {
     void erase_section(const QString& section);
     void erase_key(const QString& section, const QString& key);
 
-    // Writes the file atomically (temporary file in the same folder, then rename). Returns
-    // false and says why in *error when the folder or file cannot be written.
+    // Writes the file through the program's one save path (a new file beside it, synced, then
+    // renamed over it), so a failed save leaves the old file whole. Returns false and gives the
+    // path and the system's reason in *error.
     bool save(QString* error = nullptr) const;
 
   private:

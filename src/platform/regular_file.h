@@ -1,6 +1,6 @@
-// Reading a whole file that the user or the system may have replaced by something else: a named
-// pipe would block the program until another program wrote to it, and a device may never end,
-// so anything but a regular file is refused before it is read.
+// Reading and writing whole files that the user or the system may have replaced by something
+// else: a named pipe would block the program until another program wrote to it, and a device
+// may never end, so anything but a regular file is refused before it is read or replaced.
 #pragma once
 
 #include <QByteArray>
@@ -12,8 +12,30 @@ enum class regular_file_status_t {
     not_regular,  // a folder, a named pipe, a socket or a device
     cannot_open,
     read_failed,  // opened, but reading it failed
+    too_large,    // more than any file the program reads holds: not one of its files
 };
 
-// The whole file in bytes; on failure, why in *error (when given).
+// Far more than any settings, language or description file holds (the largest ships with less
+// than 100 kB), and little enough to read and show without the program stalling.
+inline constexpr qint64 regular_file_size_limit = 4 * 1024 * 1024;
+
+// The whole file in bytes; on failure, why in *error (when given). Never reads more than
+// size_limit bytes, even from a file that grows while it is read.
 regular_file_status_t read_regular_file(const QString& path, QByteArray& bytes,
-                                        QString* error = nullptr);
+                                        QString* error = nullptr,
+                                        qint64 size_limit = regular_file_size_limit);
+
+enum class save_file_status_t {
+    ok,
+    not_regular,    // the name is taken by a folder, a named pipe or a device: never replaced
+    read_only,      // the old file is write-protected
+    cannot_create,  // the folder takes no new file (missing, write-protected)
+    write_failed,   // writing, syncing or renaming failed (a full disk, a file-size limit)
+};
+
+// Writes a whole file so that a failure leaves the old file as it was, byte for byte: the bytes
+// go to a new file beside it, every write is checked, the new file is synced to the disk, and
+// only then does it take the old file's name (and the old file's permissions). On failure the
+// new file is removed and *error (when given) holds the system's reason.
+save_file_status_t save_regular_file(const QString& path, const QByteArray& bytes,
+                                     QString* error = nullptr);

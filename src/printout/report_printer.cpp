@@ -4,7 +4,11 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <limits>
+
+#include "platform/regular_file.h"
 
 std::vector<line_place_t> place_body_lines(int count, int line_height, int page_height,
                                            int first_top) {
@@ -28,19 +32,18 @@ namespace {
 
 const QString separator = QStringLiteral(" : ");
 
-}  // namespace
+bool fail(QString* error, const QString& why) {
+    if (error) *error = why;
+    return false;
+}
 
-bool print_report(QPrinter& printer, const PrintLines& lines, const QPixmap& logo, QString* error) {
-    auto fail = [&](const QString& why) {
-        if (error) *error = why;
-        return false;
-    };
-    if (lines.size() < 3) return fail(QStringLiteral("empty report"));
+bool paint_report(QPrinter& printer, const PrintLines& lines, const QPixmap& logo, QString* error) {
+    if (lines.size() < 3) return fail(error, QStringLiteral("empty report"));
     printer.setDocName(lines[0].caption);
     printer.setCopyCount(1);
     QPainter painter;
     if (!painter.begin(&printer))
-        return fail(QStringLiteral("the printer could not start the job"));
+        return fail(error, QStringLiteral("the printer could not start the job"));
 
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(report_point_size);
@@ -87,7 +90,7 @@ bool print_report(QPrinter& printer, const PrintLines& lines, const QPixmap& log
         if (places[i].page != current_page) {
             if (!printer.newPage()) {
                 painter.end();
-                return fail(QStringLiteral("the printer refused a new page"));
+                return fail(error, QStringLiteral("the printer refused a new page"));
             }
             current_page = places[i].page;
         }
@@ -95,6 +98,35 @@ bool print_report(QPrinter& printer, const PrintLines& lines, const QPixmap& log
         if (!line.value.isEmpty()) text_at(col_x, places[i].y, separator + line.value);
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error)
-        return fail(QStringLiteral("the printer did not finish the job"));
+        return fail(error, QStringLiteral("the printer did not finish the job"));
+    return true;
+}
+
+}  // namespace
+
+bool print_report(QPrinter& printer, const PrintLines& lines, const QPixmap& logo, QString* error) {
+    const QString target = printer.outputFileName();
+    if (target.isEmpty()) return paint_report(printer, lines, logo, error);
+    // A report kept as a file is saved as every file of the program is: painted into a scratch
+    // file, then written whole over the old report, which a failure leaves as it was.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) return fail(error, scratch.errorString());
+    const QString painted = scratch.filePath(QStringLiteral("report.pdf"));
+    printer.setOutputFileName(painted);
+    const bool ok = paint_report(printer, lines, logo, error);
+    printer.setOutputFileName(target);
+    if (!ok) return false;
+    QByteArray bytes;
+    QString why;
+    // The program's own scratch file: no size is absurd for it.
+    if (read_regular_file(painted, bytes, &why, std::numeric_limits<qint64>::max()) !=
+        regular_file_status_t::ok)
+        return fail(error, why);
+    // The PDF writer does not report a failed write (a full disk): a document that lacks its
+    // end marker was cut short.
+    if (!bytes.trimmed().endsWith("%%EOF"))
+        return fail(error, QStringLiteral("the report could not be written whole"));
+    if (save_regular_file(target, bytes, &why) != save_file_status_t::ok)
+        return fail(error, target + QStringLiteral(": ") + why);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
 #include "shell/com_port_forms.h"
+#include "shell/connection.h"
 #include "shell/language_menu.h"
 #include "shell/main_form.h"
 #include "shell/main_frame_module.h"
@@ -336,7 +337,5 @@ void save_settings_reporting(TMainForm& form) {
     if (!TrashForm || !TrashForm->SettingsLoadError().isEmpty()) return;
     ini_file& ini = TrashForm->GetSettings();
     QString error;
-    if (!SaveSettings(form, ini, &error))
-        message_box(QString("Unable to write to %1\n%2").arg(ini.path(), error), "Lantera",
-                    MB_OK | MB_ICONERROR);
+    if (!SaveSettings(form, ini, &error)) show_operation_failed(form.LocalizedTexts, error);
 }

@@ -36,6 +36,11 @@ file_chooser_t set_file_chooser(file_chooser_t chooser);
 // The name a parameter file is saved under: ".ecu" is added unless the name holds it already.
 QString parameter_file_name(const QString& chosen);
 
+// Tells the installer that a file could not be loaded or saved (a failed save leaves the old file
+// as it was): the failed-operation text of his language, then, when given, which file and the
+// system's reason.
+void show_operation_failed(const LocalizedTexts_t& texts, const QString& why = {});
+
 // The work-time message: both counters with their shares, in the current language.
 QString work_time_report(const LocalizedTexts_t& texts, const WorkTimeCounters& first,
                          const WorkTimeCounters& second);

@@ -52,12 +52,13 @@ std::filesystem::path installed_program_dir() {
     return TrashForm ? path_of(TrashForm->GetDirs().exe_dir()) : std::filesystem::path();
 }
 
-void show_operation_failed(const TMainForm& form) {
-    message_box(form.LocalizedTexts.OperationFailedText, form.LocalizedTexts.OperationFailedCaption,
-                MB_OK | MB_ICONERROR);
-}
-
 }  // namespace
+
+void show_operation_failed(const LocalizedTexts_t& texts, const QString& why) {
+    const QString text =
+        why.isEmpty() ? texts.OperationFailedText : texts.OperationFailedText + "\n\n" + why;
+    message_box(text, texts.OperationFailedCaption, MB_OK | MB_ICONERROR);
+}
 
 file_chooser_t set_file_chooser(file_chooser_t replacement) {
     return std::exchange(chooser(), std::move(replacement));
@@ -79,7 +80,7 @@ void TMainForm::MenuLoadParametersClick() {
         write_image(down_panel_progress(*this));
     } else {
         // The image is unchanged and nothing was written.
-        show_operation_failed(*this);
+        show_operation_failed(LocalizedTexts);
         if (!is_connected()) return;
     }
     ReadControllerParameters();
@@ -91,8 +92,10 @@ void TMainForm::MenuSaveParametersClick() {
         choose_file(*this, {true, LocalizedTexts.ParameterFileKind + " (*.ecu)", eeprom_dir()});
     // A link lost meanwhile has reset the image: there is nothing of the controller to save.
     if (!is_connected() || name.isEmpty()) return;
-    if (save_image_file(path_of(parameter_file_name(name))) != image_file_status_t::ok)
-        show_operation_failed(*this);
+    const QString file = parameter_file_name(name);
+    QString why;
+    if (save_image_file(path_of(file), &why) != image_file_status_t::ok)
+        show_operation_failed(LocalizedTexts, file + ": " + why);
 }
 
 void TMainForm::MenuSwitchDriverToManufactorClick() {
@@ -105,7 +108,7 @@ void TMainForm::MenuSwitchDriverToManufactorClick() {
     if (!path.empty() && load_image_file(path) == image_file_status_t::ok) {
         write_image(down_panel_progress(*this));
     } else {
-        show_operation_failed(*this);
+        show_operation_failed(LocalizedTexts);
         if (!is_connected()) return;
     }
     ReadControllerParameters();

@@ -135,6 +135,12 @@ class ConnectTest : public ShellTest {
         expect_one_box(boxes, "The operation could not be completed.", "Error",
                        MB_OK | MB_ICONERROR);
     }
+    // The same box for a file that was not saved, with the file and the system's reason.
+    static void expect_save_failed(const message_box_script_t& boxes, const QString& path,
+                                   const QString& reason) {
+        expect_one_box(boxes, "The operation could not be completed.\n\n" + path + ": " + reason,
+                       "Error", MB_OK | MB_ICONERROR);
+    }
 
     template <class Dialog>
     Dialog* dialog(dialog_id id) const {

@@ -5,11 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "connect_fixture.h"
 #include "link/expected_requests.h"
 #include "link/live_data.h"
+#include "support/full_disk.h"
 #include "support/hang_watchdog.h"
 
 namespace {
@@ -149,7 +152,25 @@ TEST_F(FileMenu, TellsWhenTheFileCannotBeSaved) {
     answer_file_dialog(eeprom_dir() + "/no-such-folder/car.ecu");
     message_box_script_t boxes;
     form->MenuSaveParameters->trigger();
-    expect_operation_failed(boxes);
+    expect_save_failed(boxes, eeprom_dir() + "/no-such-folder/car.ecu", std::strerror(ENOENT));
+}
+
+TEST_F(FileMenu, AFullDiskKeepsTheOldFileByteForByteAndSaysWhy) {
+    connect_window();
+    const std::vector<std::uint8_t> old(parameter_file_size, 0x5a);
+    const QString path = write_file("car.ecu", old);
+    answer_file_dialog(path);
+    message_box_script_t boxes;
+    {
+        full_disk_t full;
+        form->MenuSaveParameters->trigger();
+    }
+    expect_save_failed(boxes, path, std::strerror(EFBIG));
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray bytes = kept.readAll();
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), old);
+    EXPECT_EQ(QDir(eeprom_dir()).entryList(QDir::Files), QStringList("car.ecu"));
 }
 
 TEST_F(FileMenu, NeverSavesOverAPipeOrAFolder) {
@@ -162,7 +183,7 @@ TEST_F(FileMenu, NeverSavesOverAPipeOrAFolder) {
         answer_file_dialog(target);
         message_box_script_t boxes;
         form->MenuSaveParameters->trigger();
-        expect_operation_failed(boxes);
+        expect_save_failed(boxes, target, target + " is not a regular file");
     }
     EXPECT_FALSE(QFileInfo(pipe).isFile());  // still the pipe, not replaced by a file
     EXPECT_TRUE(QFileInfo(eeprom_dir() + "/folder.ecu").isDir());

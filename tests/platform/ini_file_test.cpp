@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 
+#include "support/full_disk.h"
 #include "support/hang_watchdog.h"
 
 namespace {
@@ -177,6 +180,30 @@ TEST(IniFile, ReportsAFolderThatRefusesTheFileAndKeepsTheOldOne) {
             folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         EXPECT_EQ(read_all(path), QByteArray("[S]\nK=1\n"));
     }
+}
+
+TEST(IniFile, AFullDiskLeavesTheOldFileByteForByteAndSaysWhy) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("app.ini"));
+    const QByteArray old = "; kept by hand\r\n[Main Form]\r\nWidth=800\r\n[Mine]\r\nKey=1\r\n";
+    write_all(path, old);
+    ini_file ini(path);
+    ASSERT_TRUE(ini.load());
+    ini.write_integer(QStringLiteral("Main Form"), QStringLiteral("Width"), 1024);
+    QString error;
+    bool saved = true;
+    {
+        full_disk_t full;
+        saved = ini.save(&error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << error.toStdString();
+    EXPECT_EQ(read_all(path), old);
+    // With room again, the same save goes through.
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(read_all(path), QByteArray(old).replace("800", "1024"));
 }
 
 TEST(IniFile, ReportsAMissingFolder) {

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "support/full_disk.h"
+
 namespace {
 
 TEST(ReportPrinterTest, BodyLinesBreakBeforePassingThePageBottom) {
@@ -132,6 +134,36 @@ TEST(ReportPrinterTest, UnwritablePdfIsReportedAsFailure) {
     QString why;
     EXPECT_FALSE(print_report(printer, sample_report(3), QPixmap(), &why));
     EXPECT_FALSE(why.isEmpty());
+}
+
+TEST(ReportPrinterTest, AReportThatCannotBeSavedLeavesTheOldFile) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the report kept last week");
+    }
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QString why;
+    bool printed = true;
+    {
+        full_disk_t full;
+        printed = print_report(printer, sample_report(20), QPixmap(), &why);
+    }
+    EXPECT_FALSE(printed);
+    EXPECT_FALSE(why.isEmpty());
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the report kept last week"));
+    EXPECT_EQ(printer.outputFileName(), pdf);
+    // With room again the report replaces it.
+    ASSERT_TRUE(print_report(printer, sample_report(20), QPixmap(), &why)) << why.toStdString();
+    kept.close();
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().startsWith("%PDF"));
 }
 
 }  // namespace

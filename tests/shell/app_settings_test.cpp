@@ -5,12 +5,16 @@
 
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QScreen>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
 #include "shell_fixture.h"
+#include "support/full_disk.h"
 
 namespace {
 
@@ -324,6 +328,35 @@ TEST_F(Settings, AnUnwritableFileIsReportedAndNothingElseChanges) {
     QString error;
     EXPECT_FALSE(SaveSettings(*form, elsewhere, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(Settings, AFullDiskKeepsTheSettingsFileByteForByteAndTellsTheInstaller) {
+    // The installer's own comment, section and key, and the program's keys.
+    write_settings("; my notes\n[Mine]\nKey=1\n[Settings]\nLanguage=angielski\n");
+    make_form();
+    start_form();
+    QFile file(settings_path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_TRUE(before.startsWith("; my notes\n[Mine]\nKey=1\n"));
+    form->MenuTheme1->trigger();  // something new to save
+
+    message_box_script_t boxes;
+    {
+        full_disk_t full;
+        save_settings_reporting(*form);
+    }
+    ASSERT_EQ(file.open(QIODevice::ReadOnly), true);
+    EXPECT_EQ(file.readAll(), before);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    // In the installer's language, then which file and why.
+    EXPECT_EQ(boxes.calls()[0].text, "The operation could not be completed.\n\n" + settings_path() +
+                                         ": " + std::strerror(EFBIG));
+    EXPECT_EQ(boxes.calls()[0].caption, "Error");
+    EXPECT_EQ(boxes.calls()[0].flags, unsigned(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(QDir(trash->GetDirs().user_dir()).entryList({"app.ini*"}, QDir::Files),
+              QStringList("app.ini"));
 }
 
 }  // namespace

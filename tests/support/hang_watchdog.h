@@ -1,5 +1,5 @@
 // A step that blocks for good would hang the whole test run; while a watchdog lives, such a
-// step ends the run after a minute with a message that says what blocked.
+// step ends the run after a minute (or the time given) with a message that says what blocked.
 #pragma once
 
 #include <chrono>
@@ -11,11 +11,12 @@
 
 class hang_watchdog_t {
   public:
-    explicit hang_watchdog_t(const char* what)
-        : thread_([this, what] {
+    explicit hang_watchdog_t(const char* what, std::chrono::seconds limit = std::chrono::minutes(1))
+        : thread_([this, what, limit] {
               std::unique_lock lock(mutex_);
-              if (!done_cv_.wait_for(lock, std::chrono::minutes(1), [this] { return done_; })) {
-                  std::fprintf(stderr, "blocked for a minute: %s\n", what);
+              if (!done_cv_.wait_for(lock, limit, [this] { return done_; })) {
+                  std::fprintf(stderr, "blocked for %lld s: %s\n",
+                               static_cast<long long>(limit.count()), what);
                   std::abort();
               }
           }) {}
