@@ -109,7 +109,7 @@ void map2d_tab_t::Init() {
     // The grid's row runs a pixel past its panel; what shows are its cells, which the pass sizes
     // to end well inside it.
     layout.ReshapedByPass.insert(StringGridMap2D);
-    layout.ResizeSteps.push_back([this] { FitToLayout(); });
+    AddResizeStep();
     drag_ = false;
 }
 

@@ -116,7 +116,7 @@ class map2d_tab_t : public map_tab_t {
     void RegisterTexts();
     // The sizes the layout engine cannot set: the slider's scale font, the grid's cells, the
     // load frames and labels.
-    void FitToLayout();
+    void FitToLayout() override;
     // Value i of the grid's row (horizontal), or 0 before the layout placed it.
     int GridValue(unsigned i) const;
     void DrawCell(int col, int row, const QRect& rect, unsigned state);

@@ -170,7 +170,7 @@ class advanced_tab_t : public view_module_t {
     void ShowMapGasHighlight();
     // What the layout engine cannot set: the sections stacked in the scroll box, slider scale
     // fonts, plot titles and lamp sizes.
-    void ResizeStep();
+    void FitToLayout() override;
     void StackSections();
     // Captions longer than their column in this language get a smaller font.
     void FitCaptions();
