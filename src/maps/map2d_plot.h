@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "maps/measure_table.h"
-#include "maps/plot2d.h"
+#include "plots/plot2d.h"
 #include "platform/colour.h"
 
 class TCanvas;

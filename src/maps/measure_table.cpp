@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "maps/plot2d.h"
+#include "plots/plot2d.h"
 #include "platform/canvas.h"
 #include "platform/colour.h"
 #include "platform/truncate.h"

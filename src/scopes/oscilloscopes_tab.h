@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
-#include "scopes/multiscope.h"
+#include "plots/multiscope.h"
 #include "scopes/plot_background.h"
 #include "shell/view_module.h"
 

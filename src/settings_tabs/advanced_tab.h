@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "maps/plot2d.h"
+#include "plots/plot2d.h"
 #include "platform/canvas.h"
-#include "scopes/multiscope.h"
+#include "plots/multiscope.h"
 #include "shell/page_controls.h"
 #include "shell/view_module.h"
 
