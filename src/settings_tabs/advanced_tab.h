@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "plots/plot2d.h"
 #include "platform/canvas.h"
 #include "plots/multiscope.h"
+#include "plots/plot2d.h"
 #include "shell/page_controls.h"
 #include "shell/view_module.h"
 
