@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "link/controller_link.h"
-#include "link/image_transfer.h"
 #include "link/frames.h"
+#include "link/image_transfer.h"
 #include "link/live_data.h"
 #include "link/parameter_image.h"
 #include "sim_line.h"

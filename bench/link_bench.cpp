@@ -37,7 +37,8 @@ BENCHMARK(ReadEveryParameterWord)->Unit(benchmark::kMillisecond);
 void ReadLiveRecord(benchmark::State& state) {
     sim_line_t line(state);
     const double limit_s = protocol::wire_s(protocol::frame + LiveData::reply_size);
-    time_against_limit(state, limit_s, [] { return read_live_data(); }, no_unanswered_writes);
+    time_against_limit(
+        state, limit_s, [] { return read_live_data(); }, no_unanswered_writes);
 }
 BENCHMARK(ReadLiveRecord)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 // The least a Qt 6 program can do to poll the controller's live record 10 times a second: a
-// precise 100 ms timer sends the request, a socket notifier takes the 67-byte reply as it comes. The
-// live-poll script runs it next to the program as the yardstick for the program's CPU.
+// precise 100 ms timer sends the request, a socket notifier takes the 67-byte reply as it comes.
+// The live-poll script runs it next to the program as the yardstick for the program's CPU.
+//
 // Usage: min_poller DEVICE
 #include <fcntl.h>
 #include <termios.h>

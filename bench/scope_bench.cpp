@@ -28,7 +28,7 @@
 #include "pass_timing.h"
 #include "platform/canvas.h"
 #include "platform/paint_box.h"
-#include "scopes/multiscope.h"
+#include "plots/multiscope.h"
 #include "scopes/oscilloscopes_tab.h"
 #include "scopes/plot_background.h"
 #include "scopes/scopes.h"

@@ -39,10 +39,10 @@ extern "C" ssize_t write(int fd, const void* data, size_t n) {
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         char line[48];
-        const int length =
-            std::snprintf(line, sizeof line, "%.3f %02X\n",
-                          static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6,
-                          static_cast<const unsigned char*>(data)[0]);
+        const int length = std::snprintf(
+            line, sizeof line, "%.3f %02X\n",
+            static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6,
+            static_cast<const unsigned char*>(data)[0]);
         if (length > 0) real_write()(log, line, static_cast<size_t>(length));
     }
     return put;

@@ -1,5 +1,9 @@
 # One static library per subsystem folder, built from every source in it. The include root is
 # src/, so code includes "link/frames.h", "link/com_port.h" and so on.
+#
+# The layers are kept by the build: each library records the subsystem folders it may include
+# (its own and those of every library it links, through them too), and building it first checks
+# its sources against that list (LanteraLayerCheck.cmake).
 function(lantera_library name)
   cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -15,4 +19,40 @@ function(lantera_library name)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} INTERFACE ${L_LIBS})
   endif()
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  lantera_layer(${name} ${folder} ${L_LIBS})
+  if(sources)
+    lantera_check_layer(${name})
+  endif()
+endfunction()
+
+# Records the folders a library may include: its own and those of the libraries it links.
+function(lantera_layer name folder)
+  set(allowed ${folder})
+  foreach(lib ${ARGN})
+    if(TARGET ${lib})
+      get_target_property(below ${lib} LANTERA_FOLDERS)
+      if(below)
+        list(APPEND allowed ${below})
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES allowed)
+  set_target_properties(${name} PROPERTIES LANTERA_FOLDERS "${allowed}")
+endfunction()
+
+# Building the library first checks the includes of its folder.
+function(lantera_check_layer name)
+  get_target_property(allowed ${name} LANTERA_FOLDERS)
+  get_target_property(sources ${name} SOURCES)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_layer.stamp)
+  list(JOIN allowed "," allowed_arg)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${CMAKE_CURRENT_SOURCE_DIR} "-DALLOWED=${allowed_arg}"
+            -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/LanteraLayerCheck.cmake
+    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/cmake/LanteraLayerCheck.cmake
+    COMMENT "Checking the includes of ${name} against its layer"
+    VERBATIM)
+  add_custom_target(${name}_layer DEPENDS ${stamp})
+  add_dependencies(${name} ${name}_layer)
 endfunction()

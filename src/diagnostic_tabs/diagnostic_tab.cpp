@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/string_grid.h"
 #include "shell/main_form.h"
+#include "shell/page_controls.h"
 #include "shell/trash_form.h"
 
 namespace {
@@ -30,28 +31,8 @@ namespace {
 constexpr TColor lamp_on_colour = clBlack;
 constexpr TColor lamp_off_colour = TColor(0xE4DFDC);
 
-template <typename T>
-T* make(QWidget* parent, const char* name) {
-    T* w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QGroupBox* make_group(QWidget* parent, const char* name, const char* design_title) {
-    auto* g = make<QGroupBox>(parent, name);
-    g->setTitle(QString::fromUtf8(design_title));
-    return g;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* design_text) {
-    auto* b = make<QPushButton>(parent, name);
-    b->setText(QString::fromUtf8(design_text));
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-
 TStringGrid* make_grid(QWidget* parent, const char* name, int rows) {
-    auto* g = make<TStringGrid>(parent, name);
+    auto* g = make_named<TStringGrid>(parent, name);
     g->setColCount(1);
     g->setRowCount(rows);
     g->setFixedCols(0);
@@ -76,13 +57,12 @@ diagnostic_tab_t::diagnostic_tab_t(TMainForm& form, QWidget* page)
 // ---- init ----
 
 void diagnostic_tab_t::Init() {
-    Busy = 0;
     BuildControls();
     RegisterTexts();
     window_layout_t& layout = Form().PanelsState.Layout;
     layout_table_t rows = layout.table(&Form());
     layout_diagnostic_tab(rows);
-    layout.ResizeSteps.push_back([this] { SizeCells(); });
+    AddResizeStep();
 }
 
 void diagnostic_tab_t::BuildControls() {
@@ -104,7 +84,7 @@ void diagnostic_tab_t::BuildControls() {
     GroupBoxDiagnosticOBDError = make_group(page, "GroupBoxDiagnosticOBDError", "Kody błędów OBD");
     QWidget* obd = GroupBoxDiagnosticOBDError;
     StringGridDiagnosticOBDError = make_grid(obd, "StringGridDiagnosticOBDError", obd_grid_rows);
-    ImageCheckEngine = make<QLabel>(obd, "ImageCheckEngine");
+    ImageCheckEngine = make_named<QLabel>(obd, "ImageCheckEngine");
     ImageCheckEngine->setScaledContents(true);
     ButtonReadOBDErrorCodes = make_button(obd, "ButtonReadOBDErrorCodes", "Czytaj kody");
     ButtonEraseOBDErrorCodes = make_button(obd, "ButtonEraseOBDErrorCodes", "Kasuj kody");
@@ -373,7 +353,7 @@ void diagnostic_tab_t::StringGridErrorDrawCell(TStringGrid* grid, int col, int r
     canvas.TextOut(std::max(0, left + right - w) / 2, (top + bottom - h) / 2, text);
 }
 
-void diagnostic_tab_t::SizeCells() {
+void diagnostic_tab_t::FitToLayout() {
     const hierarhic_control_resizer_t& engine = Form().PanelsState.Layout.Resizer;
     for (TStringGrid* g :
          {StringGridCurrentError, StringGridErrorHistory, StringGridDiagnosticOBDError}) {

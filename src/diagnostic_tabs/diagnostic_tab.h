@@ -86,7 +86,7 @@ class diagnostic_tab_t : public view_module_t {
     void FillErrorGrid(TStringGrid* grid, bool history);
     void FillObdCodes();
     // Column width and row height of the three grids, and the lamps' size, from the layout.
-    void SizeCells();
+    void FitToLayout() override;
 };
 
 // The Diagnostic page's rows.

@@ -123,7 +123,6 @@ void autoadaptation_tab_t::set_io(std::unique_ptr<autoadapt_io_t> io) {
 // ---- building ----
 
 void autoadaptation_tab_t::Init() {
-    Busy = 0;
     BuildControls();
     text_bindings_t& t = Form().Texts().area(text_area::Autoadaptation);
     t.font_only(ButtonAutoadaptationStart);
@@ -133,7 +132,7 @@ void autoadaptation_tab_t::Init() {
     window_layout_t& layout = Form().PanelsState.Layout;
     layout_table_t rows = layout.table(&Form());
     bevel_ = layout_autoadaptation_tab(rows);
-    layout.ResizeSteps.push_back([this] { FitToLayout(); });
+    AddResizeStep();
 }
 
 void autoadaptation_tab_t::BuildControls() {

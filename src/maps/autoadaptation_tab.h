@@ -65,7 +65,7 @@ class autoadaptation_tab_t : public view_module_t {
 
   private:
     void BuildControls();
-    void FitToLayout();
+    void FitToLayout() override;
     void TakeRunEvents();
     // The run is a prelude or an idle correction started from the Map 2D tab.
     bool ForMapping() const;

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "maps/measure_table.h"
-#include "maps/plot2d.h"
 #include "platform/colour.h"
+#include "plots/plot2d.h"
 
 class TCanvas;
 

@@ -38,6 +38,59 @@ QPushButton* button(QWidget* parent, const char* name, const char* text) {
 
 }  // namespace
 
+// The live work on the controller's live record and image; what it proposes or writes shows at
+// once.
+class map2d_tab_t::live_io_t : public map2d_live_io_t {
+  public:
+    explicit live_io_t(map2d_tab_t& tab) : tab_(&tab) {}
+
+    int inj_time_cell() const override { return ::inj_time_cell(); }
+    bool on_gas() const override { return ::on_gas(); }
+    long double mapping_pressure() const override { return ::mapping_pressure(1); }
+    long double petrol_time() const override { return injection_time(1, true); }
+    bool mapping_running() const override { return tab_->mapping_ == mapping_state::running; }
+    bool obd_trims_kind() const override {
+        return tab_->kind_ == corr_obd_trims && obd_state() == ObdState::found;
+    }
+    bool trims_fresh() const override {
+        const ObdSupportedPids pids = obd_supported_pids();
+        return !obd_pid_acknowledged(pids.short_trim_pid) &&
+               !obd_pid_acknowledged(pids.long_trim_pid);
+    }
+    long double short_trim() const override {
+        return obd_pid_value(obd_supported_pids().short_trim_pid);
+    }
+    long double long_trim() const override {
+        return obd_pid_value(obd_supported_pids().long_trim_pid);
+    }
+    void take_trims() override {
+        const ObdSupportedPids pids = obd_supported_pids();
+        set_obd_pid_acknowledged(pids.short_trim_pid, true);
+        set_obd_pid_acknowledged(pids.long_trim_pid, true);
+    }
+    int map2d_value(int entry) const override { return ::map2d_value(entry); }
+    int set_map2d_value(int entry, int percent) override {
+        return ::set_map2d_value(entry, percent);
+    }
+    long double inj_time_point(int i) const override { return ::inj_time_point(i); }
+    void proposal_ready() override { refresh(Map2DRequestCorrectionReady); }
+    void map_written() override { refresh(Map2DRequestValues); }
+
+  private:
+    void refresh(std::uint32_t requests) {
+        tab_->Requests |= requests;
+        tab_->Refresh();
+    }
+    map2d_tab_t* tab_;
+};
+
+map2d_tab_t::map2d_tab_t(TMainForm& form, QWidget* page)
+    : map_tab_t(form, module_id::Map2D, page),
+      live_io_(std::make_unique<live_io_t>(*this)),
+      live_(*live_io_) {}
+
+map2d_tab_t::~map2d_tab_t() = default;
+
 std::unique_ptr<view_module_t> make_map2d_tab(TMainForm& form, module_id id, QWidget* page) {
     if (id != module_id::Map2D) return nullptr;
     return std::make_unique<map2d_tab_t>(form, page);
@@ -56,7 +109,7 @@ void map2d_tab_t::Init() {
     // The grid's row runs a pixel past its panel; what shows are its cells, which the pass sizes
     // to end well inside it.
     layout.ReshapedByPass.insert(StringGridMap2D);
-    layout.ResizeSteps.push_back([this] { FitToLayout(); });
+    AddResizeStep();
     drag_ = false;
 }
 
@@ -253,10 +306,10 @@ void map2d_tab_t::FitToLayout() {
 // ---- module passes ----
 
 void map2d_tab_t::Reset() {
-    current_column_ = 1;
+    live_.reset_column();
     Requests |= Map2DRequestValues;
     Refresh();
-    obd_calc_.clear();
+    live_.obd().clear();
 }
 
 void map2d_tab_t::RefreshPass() {
@@ -296,8 +349,9 @@ void map2d_tab_t::RefreshPass() {
             Requests |= Map2DRequestMappingState;
         }
         if (kind_ == corr_obd_trims && obd_state() == ObdState::found) {
-            obd_calc_.clear();
-            for (int i = 1; i <= map2d_entries; ++i) obd_calc_.point(i).append(map2d_value(i));
+            obd_correction_calc_t& obd = live_.obd();
+            obd.clear();
+            for (int i = 1; i <= map2d_entries; ++i) obd.point(i).append(map2d_value(i));
         }
         PaintBoxPlot2D->update();
     }
@@ -319,95 +373,46 @@ void map2d_tab_t::RefreshPass() {
             b->setEnabled(running);
         if (!running) ButtonMap2DEnterCorrection->setEnabled(false);
         if (mapping_ == mapping_state::idle) {
-            mapping_data_.petrol_valid = mapping_data_.gas_valid = false;
-            mapping_data_.proposal_ready = false;
-            mapping_data_.petrol.clear();
-            mapping_data_.gas.clear();
+            mapping_data_t& d = live_.mapping();
+            d.petrol_valid = d.gas_valid = false;
+            d.proposal_ready = false;
+            d.petrol.clear();
+            d.gas.clear();
         }
         PaintBoxPlot2D->update();
     }
     if (Requests & Map2DRequestCorrectionReady) {
         Requests &= ~Map2DRequestCorrectionReady;
-        ButtonMap2DEnterCorrection->setEnabled(mapping_data_.proposal_ready);
+        ButtonMap2DEnterCorrection->setEnabled(live_.mapping().proposal_ready);
         PaintBoxPlot2D->update();
     }
 }
 
 void map2d_tab_t::UpdateLive() {
-    ++ticks_;
-    bool repaint = false;
-    const std::uint32_t flags = Form().PanelsState.LiveFlags;
-    if (flags & LiveDataRead) {
-        const int c = inj_time_cell();
-        if (c != current_column_) {
-            current_column_ = std::clamp(c, 1, map2d_entries);
-            StringGridMap2D->Invalidate();
-            repaint = true;
-        }
-        if (mapping_ == mapping_state::running && (flags & LiveMappingSample)) {
-            mapping_data_t& d = mapping_data_;
-            (on_gas() ? d.gas : d.petrol).add_sample(mapping_pressure(1), injection_time(1, true));
-            if (ticks_ % mapping_fit_ticks == 0) {
-                d.petrol_valid = d.petrol.fit(d.petrol_coefficients);
-                d.gas_valid = d.gas.fit(d.gas_coefficients);
-                if (d.petrol_valid && d.gas_valid && ticks_ % mapping_proposal_ticks == 0) {
-                    const map2d_plot_input_t in = PlotInput();
-                    const bool was_ready = d.proposal_ready;
-                    propose_map2d(d, in.axis, in.entries);
-                    if (d.proposal_ready && !was_ready) {
-                        Requests |= Map2DRequestCorrectionReady;
-                        Refresh();
-                    }
-                }
-            }
-            repaint = true;
-        }
-    }
-    if ((flags & LiveObdPolled) && kind_ == corr_obd_trims && obd_state() == ObdState::found &&
-        on_gas()) {
-        const ObdSupportedPids pids = obd_supported_pids();
-        if (!obd_pid_acknowledged(pids.short_trim_pid) &&
-            !obd_pid_acknowledged(pids.long_trim_pid)) {
-            obd_single_data_t& point = obd_calc_.point(current_column_);
-            point.add(obd_pid_value(pids.short_trim_pid), obd_pid_value(pids.long_trim_pid));
-            set_obd_pid_acknowledged(pids.short_trim_pid, true);
-            set_obd_pid_acknowledged(pids.long_trim_pid, true);
-            ++obd_calc_.tick;
-            repaint = true;
-            const std::optional<int> v = point.value();
-            if (v && *v != map2d_value(current_column_)) {
-                const int stored = set_map2d_value(current_column_, *v);
-                // The setter clamps to the correction limits: the estimate follows, or it would
-                // keep growing past what the controller can hold.
-                if (stored != *v) point.shift_to(stored);
-                Requests |= Map2DRequestValues;
-                Refresh();
-                repaint = false;
-            }
-        }
-    }
-    if (repaint) PaintBoxPlot2D->update();
+    const map2d_live_t::events_t e = live_.tick(Form().PanelsState.LiveFlags);
+    if (e.column) StringGridMap2D->Invalidate();
+    if (e.plot) PaintBoxPlot2D->update();
 }
 
 void map2d_tab_t::ClearMeasurements(measure_table_t& table, bool& fit_valid) {
     table.clear();
     fit_valid = false;
-    mapping_data_.proposal_ready = false;
+    live_.mapping().proposal_ready = false;
     Requests |= Map2DRequestCorrectionReady;
     Refresh();
 }
 
 void map2d_tab_t::ButtonMap2DDelPetrClick() {
-    ClearMeasurements(mapping_data_.petrol, mapping_data_.petrol_valid);
+    ClearMeasurements(live_.mapping().petrol, live_.mapping().petrol_valid);
 }
 
 void map2d_tab_t::ButtonMap2DDelGasClick() {
-    ClearMeasurements(mapping_data_.gas, mapping_data_.gas_valid);
+    ClearMeasurements(live_.mapping().gas, live_.mapping().gas_valid);
 }
 
 void map2d_tab_t::ButtonMap2DEnterCorrectionClick() {
     for (int i = 1; i <= map2d_entries; ++i)
-        set_map2d_value(i, int(std::trunc(mapping_data_.proposals[std::size_t(i)])));
+        set_map2d_value(i, int(std::trunc(live_.mapping().proposals[std::size_t(i)])));
     ButtonMap2DDelGasClick();
     Requests |= Map2DRequestValues;
     Refresh();
@@ -420,7 +425,7 @@ void map2d_tab_t::DrawCell(int col, int row, const QRect& rect, unsigned state) 
     canvas.Font.Name = QStringLiteral("Arial");
     canvas.Font.Bold = true;
     if (const int h = GridValue(2); h > 0) canvas.Font.Height = h;
-    canvas.Font.Color = col + 1 == current_column_ ? clLime : clWindowText;
+    canvas.Font.Color = col + 1 == live_.current_column() ? clLime : clWindowText;
     canvas.Brush.Color = map2d_colour(col + 1);
     canvas.Brush.Style = bsSolid;
     canvas.Pen.Color = clBlack;
@@ -486,7 +491,7 @@ void map2d_tab_t::ButtonMap2DSmoothClick() {
     const auto smoothed = smooth_map2d(entries);
     for (int i = 0; i < map2d_entries; ++i)
         set_map2d_value(i + 1, int(std::trunc(smoothed[std::size_t(i)])));
-    if (kind_ == corr_obd_trims) obd_calc_.seed(smoothed);
+    if (kind_ == corr_obd_trims) live_.obd().seed(smoothed);
     Requests |= Map2DRequestValues;
     Refresh();
 }
@@ -563,14 +568,14 @@ map2d_plot_input_t map2d_tab_t::PlotInput() const {
     in.correction_min = map_correction_min();
     in.correction_max = map_correction_max();
     in.turbo = turbo();
-    in.current_column = current_column_;
+    in.current_column = live_.current_column();
     in.mapping_shown = mapping_ != mapping_state::idle;
     in.mapping_running = mapping_ == mapping_state::running;
     in.on_gas = on_gas();
     in.obd_marks = kind_ == corr_obd_trims && obd_state() == ObdState::found;
     if (in.obd_marks)
         for (int i = 1; i <= map2d_entries; ++i)
-            in.settled[std::size_t(i - 1)] = obd_calc_.point(i).is_settled();
+            in.settled[std::size_t(i - 1)] = live_.obd().point(i).is_settled();
     // The frame takes the theme's window colour, so the plot sits in the window's own colour.
     if (TrashForm) in.frame_colour = TrashForm->GetThemes().current().WindowColour;
     in.live_time = injection_time(1, true);
@@ -597,7 +602,7 @@ void map2d_tab_t::PaintBoxPlot2DPaint() {
     canvas.Font.Name = QStringLiteral("Arial");
     canvas.Font.Bold = true;
     canvas.Font.Height = font_cell_height(PaintBoxPlot2D->font());
-    paint_map2d_plot(canvas, PaintBoxPlot2D->size(), PlotInput(), mapping_data_, map_plot_,
+    paint_map2d_plot(canvas, PaintBoxPlot2D->size(), PlotInput(), live_.mapping(), map_plot_,
                      measure_plot_);
 }
 

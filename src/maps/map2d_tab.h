@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "maps/autoadaptation.h"
+#include "maps/map2d_live.h"
 #include "maps/map2d_plot.h"
 #include "maps/map_tab.h"
 #include "maps/obd_correction.h"
@@ -48,7 +49,8 @@ map2d_layout_t layout_map2d_tab(layout_table_t& t);
 
 class map2d_tab_t : public map_tab_t {
   public:
-    map2d_tab_t(TMainForm& form, QWidget* page) : map_tab_t(form, module_id::Map2D, page) {}
+    map2d_tab_t(TMainForm& form, QWidget* page);
+    ~map2d_tab_t() override;
 
     void Init() override;
     void Reset() override;
@@ -81,7 +83,7 @@ class map2d_tab_t : public map_tab_t {
     QPushButton* ButtonMap2DMappingSettings = nullptr;
 
     // The column holding the live injection time (1-12).
-    int CurrentColumn() const { return current_column_; }
+    int CurrentColumn() const { return live_.current_column(); }
     mapping_state MappingState() const { return mapping_; }
 
     void StringGridMap2DKeyPress(QChar& key);
@@ -100,8 +102,8 @@ class map2d_tab_t : public map_tab_t {
     void PaintBoxPlot2DPaint();
     void PaintBoxPlot2DMouseDown(Qt::MouseButton button, int x, int y);
 
-    mapping_data_t& Mapping() { return mapping_data_; }
-    const obd_correction_calc_t& ObdCorrection() const { return obd_calc_; }
+    mapping_data_t& Mapping() { return live_.mapping(); }
+    const obd_correction_calc_t& ObdCorrection() const { return live_.obd(); }
     const plot2d_t& MapPlot() const { return map_plot_; }
     // What the plot shows now, placed in the paint box.
     map2d_plot_input_t PlotInput() const;
@@ -114,7 +116,7 @@ class map2d_tab_t : public map_tab_t {
     void RegisterTexts();
     // The sizes the layout engine cannot set: the slider's scale font, the grid's cells, the
     // load frames and labels.
-    void FitToLayout();
+    void FitToLayout() override;
     // Value i of the grid's row (horizontal), or 0 before the layout placed it.
     int GridValue(unsigned i) const;
     void DrawCell(int col, int row, const QRect& rect, unsigned state);
@@ -124,16 +126,16 @@ class map2d_tab_t : public map_tab_t {
     void StartAutoadaptation(autoadapt_mode mode);
     void ClearMeasurements(measure_table_t& table, bool& fit_valid);
 
-    int current_column_ = 1;
     mapping_state mapping_ = mapping_state::idle;
-    std::uint32_t ticks_ = 0;
     bool drag_ = false;
     int drag_column_ = 0;
     map2d_layout_t layout_;
-    mapping_data_t mapping_data_;
     plot2d_t map_plot_;
     plot2d_t measure_plot_;
-    obd_correction_calc_t obd_calc_;
+    // The live record and the controller as the live work sees them, and that work.
+    class live_io_t;
+    std::unique_ptr<live_io_t> live_io_;
+    map2d_live_t live_;
 };
 
 std::unique_ptr<view_module_t> make_map2d_tab(TMainForm& form, module_id id, QWidget* page);

@@ -45,10 +45,13 @@ void map3d_tab_t::Init() {
     window_layout_t& layout = Form().PanelsState.Layout;
     layout_table_t rows = layout.table(&Form());
     layout_ = layout_map3d_tab(rows);
-    layout.ResizeSteps.push_back(
-        [this] { FitSliderAndGrid(layout_.slider_font, StringGridMap3D); });
+    AddResizeStep();
     drag_ = false;
     StringGridMap3D->setCells(0, 0, QStringLiteral("0"));
+}
+
+void map3d_tab_t::FitToLayout() {
+    FitSliderAndGrid(layout_.slider_font, StringGridMap3D);
 }
 
 void map3d_tab_t::BuildControls() {

@@ -81,6 +81,7 @@ class map3d_tab_t : public map_tab_t {
     void RefreshPass() override;
 
   private:
+    void FitToLayout() override;
     void BuildControls();
     void RegisterTexts();
     void DrawCell(int col, int row, const QRect& rect, unsigned state);

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "maps/plot2d.h"
 #include "platform/canvas.h"
 #include "platform/colour.h"
 #include "platform/truncate.h"
+#include "plots/plot2d.h"
 
 mapping_settings_t MappingSettings;
 

@@ -50,12 +50,6 @@ TNumEdit* make_field(QWidget* parent, const char* name, long double value, long 
     return edit;
 }
 
-QLabel* make_label(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 // A glyph button without text that applies its group's fields.
 QPushButton* make_apply_button(QWidget* parent, const char* name) {
     auto* button = new QPushButton(parent);
@@ -100,9 +94,8 @@ const group_desc_t colour_z_group{"GroupBoxZ", "Skala osi Z", {224, 72, 241, 53}
     "ButtonZ", -25, 90, true, 38, 50};
 // clang-format on
 
-group_parts_t make_group(QWidget* parent, const group_desc_t& d) {
-    auto* g = new QGroupBox(QString::fromUtf8(d.title), parent);
-    g->setObjectName(QString::fromLatin1(d.name));
+group_parts_t make_field_group(QWidget* parent, const group_desc_t& d) {
+    QGroupBox* g = make_group(parent, d.name, QString::fromUtf8(d.title));
     g->setGeometry(d.bounds);
     g->hide();
     QLabel* labels[2];
@@ -131,7 +124,6 @@ TPlot3DForm::TPlot3DForm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setModal(false);
-    Busy = 0;
 
     PaintBoxPlot = new TPaintBox(this);
     PaintBoxPlot->setObjectName("PaintBoxPlot");
@@ -145,13 +137,13 @@ TPlot3DForm::TPlot3DForm(QWidget* parent) : QDialog(parent) {
     QWidget* s = GroupBoxSettings;
 
     std::tie(GroupBoxAngle, LabelFi, NumEditFi, LabelTheta, NumEditTheta, ButtonAngle) =
-        make_group(s, angle_group);
+        make_field_group(s, angle_group);
     std::tie(GroupBoxMeshDentisy, LabelMeshX, NumEditMeshX, LabelMeshY, NumEditMeshY,
-             ButtonMeshDentisy) = make_group(s, mesh_group);
+             ButtonMeshDentisy) = make_field_group(s, mesh_group);
     std::tie(GroupBoxZs, LabelZsMin, NumEditZsMin, LabelZsMax, NumEditZsMax, ButtonZs) =
-        make_group(s, box_z_group);
+        make_field_group(s, box_z_group);
     std::tie(GroupBoxZ, LabelZMin, NumEditZMin, LabelZMax, NumEditZMax, ButtonZ) =
-        make_group(s, colour_z_group);
+        make_field_group(s, colour_z_group);
 
     GroupBoxUserDistance = new QGroupBox(
         QString::fromUtf8("Powiększenie (odległosc wykresu od użytkownika)"), GroupBoxSettings);

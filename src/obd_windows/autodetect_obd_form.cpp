@@ -193,8 +193,7 @@ void TAutodetectOBDForm::RefreshView() {
                     ShowStateText(TextSearching);
                     break;
                 case reading_data:
-                    ticks_ = 0;
-                    progress_ = 0;
+                    patience_.restart();
                     CGaugeReadData->setProgress(0);
                     ShowStateText(TextReadingData);
                     break;
@@ -248,19 +247,11 @@ void TAutodetectOBDForm::UpdateLive() {
         spinner->setDigit((spinner->Digit() + 1) % 4);
     }
     if (last_state_ != ObdState::found || phase_ != reading_data) return;
-    progress_ = std::clamp(first_data_progress(), 0, 100);
-    if (progress_ != CGaugeReadData->Progress()) {
-        CGaugeReadData->setProgress(progress_);
-        ticks_ = 0;
-    }
-    if (progress_ == 100) {
-        phase_ = done;
-        requests_ |= RequestTexts;
-        RefreshView();
-        return;
-    }
-    if (++ticks_ < reading_patience_ticks) return;
-    if (progress_ >= enough_progress) {
+    const obd_data_patience_t::verdict_t verdict = patience_.tick(first_data_progress());
+    if (patience_.progress() != CGaugeReadData->Progress())
+        CGaugeReadData->setProgress(patience_.progress());
+    if (verdict == obd_data_patience_t::verdict_t::waiting) return;
+    if (verdict == obd_data_patience_t::verdict_t::done) {
         phase_ = done;
     } else {
         // The protocol counts as not answering: autodetection goes on, a fixed protocol fails.

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "diagnostics/obd_channel.h"
+#include "obd_windows/obd_data_patience.h"
 #include "platform/modal_form.h"
 
 class QFrame;
@@ -31,10 +32,6 @@ class TAutodetectOBDForm : public TModalForm {
         RequestTexts = 0x02,
         RequestProtocolLabels = 0x04,
     };
-    // Ticks without a change of the data progress before the reading phase ends (about 14 s).
-    static constexpr int reading_patience_ticks = 142;
-    // From this progress on, a car that stops sending first data counts as found.
-    static constexpr int enough_progress = 60;
 
     QLabel* LabelProtocole;
     // By protocol code 1-9 (index 0 unused): the name and its spinner.
@@ -59,7 +56,7 @@ class TAutodetectOBDForm : public TModalForm {
     mode_t Mode() const { return mode_; }
     phase_t Phase() const { return phase_; }
     unsigned Protocol() const { return protocol_; }
-    int Progress() const { return progress_; }
+    int Progress() const { return patience_.progress(); }
     // The protocol whose spinner turns; 0 for none.
     unsigned CurrentEntry() const { return current_; }
 
@@ -78,7 +75,6 @@ class TAutodetectOBDForm : public TModalForm {
     ObdState last_state_ = ObdState::searching;
     std::uint8_t requests_ = 0;
     std::uint8_t busy_ = 0;
-    int ticks_ = 0;
-    int progress_ = 0;
+    obd_data_patience_t patience_;
     unsigned current_ = 0;
 };

@@ -14,6 +14,7 @@
 #include "platform/font_height.h"
 #include "platform/gauge.h"
 #include "platform/rounded_shape.h"
+#include "shell/page_controls.h"
 
 namespace {
 
@@ -89,10 +90,9 @@ const heading_t headings[] = {
     {"LabelOxygenSensorBank2Perc", 20174_tid, {64, 524, 161, 21}, false},
 };
 
-QLabel* make_label(QWidget* parent, const char* name, const QRect& bounds, const QString& text,
-                   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
+QLabel* place_label(QWidget* parent, const char* name, const QRect& bounds, const QString& text,
+                    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    QLabel* label = make_label(parent, name, text);
     label->setGeometry(bounds);
     label->setAlignment(align);
     return label;
@@ -129,13 +129,13 @@ TFreesFramesForm::TFreesFramesForm(QWidget* parent) : TModalForm(parent) {
 
     PanelWaitFor = make_panel(this, "PanelWaitFor");
     LabelPleaseWait =
-        make_label(PanelWaitFor, "LabelPleaseWait", {104, 216, 129, 25},
-                   QString::fromUtf8("Proszę czekac...  "), Qt::AlignRight | Qt::AlignVCenter);
-    LabelWhileRead = make_label(PanelWaitFor, "LabelWhileRead", {232, 216, 257, 25},
-                                QString::fromUtf8("Odczyt zamrożonych ramek w toku"));
+        place_label(PanelWaitFor, "LabelPleaseWait", {104, 216, 129, 25},
+                    QString::fromUtf8("Proszę czekac...  "), Qt::AlignRight | Qt::AlignVCenter);
+    LabelWhileRead = place_label(PanelWaitFor, "LabelWhileRead", {232, 216, 257, 25},
+                                 QString::fromUtf8("Odczyt zamrożonych ramek w toku"));
     LabelProgressString =
-        make_label(PanelWaitFor, "LabelProgressString", {128, 248, 105, 25},
-                   QString::fromUtf8("Postęp : "), Qt::AlignRight | Qt::AlignVCenter);
+        place_label(PanelWaitFor, "LabelProgressString", {128, 248, 105, 25},
+                    QString::fromUtf8("Postęp : "), Qt::AlignRight | Qt::AlignVCenter);
     CGaugeProgress = new TCGauge(PanelWaitFor);
     CGaugeProgress->setObjectName("CGaugeProgress");
     CGaugeProgress->setGeometry(232, 248, 193, 25);
@@ -154,8 +154,8 @@ TFreesFramesForm::TFreesFramesForm(QWidget* parent) : TModalForm(parent) {
     ButtonPanelWaitForClose = close_button(PanelWaitFor, "ButtonPanelWaitForClose");
 
     PanelNoReads = make_panel(this, "PanelNoReads");
-    LabelNoReads = make_label(PanelNoReads, "LabelNoReads", {120, 240, 369, 33},
-                              QString::fromUtf8("Błąd odczytu lub brak zamrożonych ramek"));
+    LabelNoReads = place_label(PanelNoReads, "LabelNoReads", {120, 240, 369, 33},
+                               QString::fromUtf8("Błąd odczytu lub brak zamrożonych ramek"));
     LabelNoReads->setFont(obd_arial(17, true));
     ButtonPanelNoReadsClose = close_button(PanelNoReads, "ButtonPanelNoReadsClose");
 
@@ -174,7 +174,7 @@ void TFreesFramesForm::BuildReadsPanel() {
         frame->setGeometry(bounds);
     }
     for (const heading_t& h : headings) {
-        QLabel* label = make_label(PanelReads, h.name, h.bounds, {});
+        QLabel* label = place_label(PanelReads, h.name, h.bounds, {});
         CaptionTexts.emplace_back(label, h.text);
         if (h.navy) {
             label->setFont(obd_arial(15, true));
@@ -191,7 +191,7 @@ void TFreesFramesForm::BuildReadsPanel() {
     for (const row_t& r : rows) {
         if (r.label)
             CaptionTexts.emplace_back(
-                make_label(PanelReads, r.label, {8, r.top, 217, row_height}, {}), r.text);
+                place_label(PanelReads, r.label, {8, r.top, 217, row_height}, {}), r.text);
         QLabel* panel = make_obd_value_panel(PanelReads, r.panel, r.colour, r.wide);
         panel->setGeometry(r.left, r.top, r.wide ? status_width : value_width, row_height);
         panel->setFont(value_font);

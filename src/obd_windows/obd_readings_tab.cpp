@@ -105,15 +105,14 @@ bool obd_readings_tab_t::TabShown() const {
 }
 
 void obd_readings_tab_t::Init() {
-    Busy = 0;
     BuildControls();
     RegisterTexts();
     layout_table_t rows = Form().PanelsState.Layout.table(&Form());
     layout_obd_readings_tab(rows);
-    Form().PanelsState.Layout.ResizeSteps.push_back([this] { FitCaptions(); });
+    AddResizeStep();
 }
 
-void obd_readings_tab_t::FitCaptions() {
+void obd_readings_tab_t::FitToLayout() {
     hierarhic_control_resizer_t& engine = Form().PanelsState.Layout.Resizer;
     if (!fitted_gathered_) {
         for (const caption_t& c : captions)

@@ -48,9 +48,9 @@ class obd_readings_tab_t : public view_module_t {
     void RegisterTexts();
     void SelectBackgroundPids();
     // Resize step: a caption longer than its room in this language is drawn smaller.
-    void FitCaptions();
+    void FitToLayout() override;
 
-    // The captions FitCaptions fits and the boxes they may run into, looked up by its first run
+    // The captions FitToLayout fits and the boxes they may run into, looked up by its first run
     // (the page is built by then).
     std::vector<QPointer<QLabel>> fitted_captions_;
     std::vector<QPointer<QCheckBox>> caption_boxes_;

@@ -30,7 +30,9 @@ constexpr column_t sensor_values[4] = {
     narrow_value, second_value, {372, 61, value_font}, {462, 61, value_font}};
 
 void place(layout_table_t& t, const std::string& name, column_t c, int top, int height, int font) {
-    t.row(name).h(tab_page_width, {c.left, c.width, c.font}).v(tab_page_height, {top, height, font});
+    t.row(name)
+        .h(tab_page_width, {c.left, c.width, c.font})
+        .v(tab_page_height, {top, height, font});
 }
 void caption(layout_table_t& t, const std::string& name, column_t c, int top, int font) {
     place(t, name, c, top, line_height, font);

@@ -6,7 +6,7 @@
 
 #include "platform/canvas.h"
 #include "platform/format_float.h"
-#include "scopes/multiscope.h"
+#include "plots/multiscope.h"
 
 namespace {
 

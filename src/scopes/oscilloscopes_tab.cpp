@@ -17,6 +17,7 @@
 #include "platform/paint_box.h"
 #include "scopes/legend_scale.h"
 #include "shell/main_form.h"
+#include "shell/page_controls.h"
 
 // One channel box: what it shows, where it is plotted and what it is called.
 struct oscilloscopes_tab_t::channel_t {
@@ -63,32 +64,6 @@ constexpr int first_cylinder_without_family_place = 5;
 QString unit_literal(const QString& unit) {
     const QChar quote = unit.contains('"') ? QChar('\'') : QChar('"');
     return quote + unit + quote;
-}
-
-template <typename T>
-T* make(QWidget* parent, const QString& name) {
-    T* w = new T(parent);
-    w->setObjectName(name);
-    return w;
-}
-
-QGroupBox* make_group(QWidget* parent, const char* name, const char* design_title) {
-    auto* g = make<QGroupBox>(parent, name);
-    g->setTitle(QString::fromUtf8(design_title));
-    return g;
-}
-
-QLabel* make_label(QWidget* parent, const QString& name, const char* design_text) {
-    auto* l = make<QLabel>(parent, name);
-    l->setText(QString::fromUtf8(design_text));
-    return l;
-}
-
-QCheckBox* make_check(QWidget* parent, const QString& name, const char* design_text) {
-    auto* c = make<QCheckBox>(parent, name);
-    c->setText(QString::fromUtf8(design_text));
-    c->setFocusPolicy(Qt::TabFocus);
-    return c;
 }
 
 void set_text_colour(QWidget* w, TColor colour) {
@@ -144,7 +119,6 @@ oscilloscopes_tab_t::~oscilloscopes_tab_t() = default;
 // ---- init ----
 
 void oscilloscopes_tab_t::Init() {
-    Busy = 0;
     mesh_on = false;
     min_max_on = false;
     BuildControls();
@@ -154,7 +128,7 @@ void oscilloscopes_tab_t::Init() {
     window_layout_t& layout = Form().PanelsState.Layout;
     layout_table_t rows = layout.table(&Form());
     layout_oscilloscopes_tab(rows);
-    layout.ResizeSteps.push_back([this] { PlaceScopeArea(); });
+    AddResizeStep();
 
     settings_links_t& links = Form().SettingsLinks();
     links.OscilloscopesParamHide = {[this] { return ButtonTabOscilloscopesParamHide->text(); },
@@ -211,22 +185,23 @@ void oscilloscopes_tab_t::BuildControls() {
                      CheckBoxTabOscilloscopesPlotSetMinMax,
                      [this] { CheckBoxTabOscilloscopesPlotSetMinMaxClick(); });
     ButtonTabOscilloscopesParamHide =
-        make<QPushButton>(param, QStringLiteral("ButtonTabOscilloscopesParamHide"));
+        make_named<QPushButton>(param, QStringLiteral("ButtonTabOscilloscopesParamHide"));
     ButtonTabOscilloscopesParamHide->setText(QStringLiteral("<<"));
     ButtonTabOscilloscopesParamHide->setFocusPolicy(Qt::TabFocus);
     QObject::connect(ButtonTabOscilloscopesParamHide, &QPushButton::clicked,
                      ButtonTabOscilloscopesParamHide,
                      [this] { ButtonTabOscilloscopesParamHideClick(); });
 
-    PanelTabOscilloscopesPlot = make<QFrame>(page, QStringLiteral("PanelTabOscilloscopesPlot"));
+    PanelTabOscilloscopesPlot =
+        make_named<QFrame>(page, QStringLiteral("PanelTabOscilloscopesPlot"));
     QWidget* panel = PanelTabOscilloscopesPlot;
     // The paint boxes first: the legend titles lie over the legend boxes' ends.
     PaintBoxTabOscilloscopesLeftLegend =
-        make<TPaintBox>(panel, QStringLiteral("PaintBoxTabOscilloscopesLeftLegend"));
+        make_named<TPaintBox>(panel, QStringLiteral("PaintBoxTabOscilloscopesLeftLegend"));
     PaintBoxTabOscilloscopesPlot =
-        make<TPaintBox>(panel, QStringLiteral("PaintBoxTabOscilloscopesPlot"));
+        make_named<TPaintBox>(panel, QStringLiteral("PaintBoxTabOscilloscopesPlot"));
     PaintBoxTabOscilloscopesRightLegend =
-        make<TPaintBox>(panel, QStringLiteral("PaintBoxTabOscilloscopesRightLegend"));
+        make_named<TPaintBox>(panel, QStringLiteral("PaintBoxTabOscilloscopesRightLegend"));
     for (int k = 0; k < 4; ++k) {
         legend_labels[k] =
             make_label(panel, QStringLiteral("LabelTabOscilloscopesLegend%1").arg(k + 1), "");
@@ -563,7 +538,7 @@ void oscilloscopes_tab_t::ButtonTabOscilloscopesParamHideClick() {
 
 // ---- painting ----
 
-void oscilloscopes_tab_t::PlaceScopeArea() {
+void oscilloscopes_tab_t::FitToLayout() {
     const int legend = legend_labels[0]->height();
     plot.set_size({PaintBoxTabOscilloscopesPlot->width(),
                    PaintBoxTabOscilloscopesPlot->height() - 2 * legend - 2});

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
-#include "scopes/multiscope.h"
+#include "plots/multiscope.h"
 #include "scopes/plot_background.h"
 #include "shell/view_module.h"
 
@@ -126,7 +126,7 @@ class oscilloscopes_tab_t : public view_module_t {
     void PanelLayoutSection();
     void ShowLambdaBox(QCheckBox* box, int probe_type);
     // The plot area within the plot paint box, from the layout (run after every layout pass).
-    void PlaceScopeArea();
+    void FitToLayout() override;
     // Legend titles in a smaller font where they are too long for their label.
     void FitLegendLabel(QLabel* label);
     const channel_t& ChannelOf(const QCheckBox* box) const;

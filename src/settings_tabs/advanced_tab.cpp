@@ -28,6 +28,7 @@
 #include "settings_tabs/map_gas_curve.h"
 #include "shell/app_settings.h"
 #include "shell/main_form.h"
+#include "shell/page_controls.h"
 
 namespace {
 
@@ -80,17 +81,10 @@ class wheel_forward_t : public QObject {
     QScrollBar* bar_;
 };
 
+// The page names some controls by their section's key.
 template <typename T>
 T* make(QWidget* parent, const std::string& name) {
-    T* w = new T(parent);
-    w->setObjectName(QString::fromStdString(name));
-    return w;
-}
-
-QLabel* make_label(QWidget* parent, const std::string& name, const char* design) {
-    auto* l = make<QLabel>(parent, name);
-    l->setText(QString::fromUtf8(design));
-    return l;
+    return make_named<T>(parent, QString::fromStdString(name));
 }
 
 // A unit text as a literal of a number format, so no character of it is taken for a digit
@@ -120,13 +114,10 @@ void set_3d(QGroupBox* box, bool on) {
     box->setFlat(!on);
 }
 
-TAbHSlider* make_slider(QWidget* parent, const char* name, double from, double to, int steps,
-                        int sub_steps) {
-    auto* s = make<TAbHSlider>(parent, name);
-    s->setValueFrom(from);
-    s->setValueTo(to);
-    s->setScaleSteps(steps);
-    s->setScaleSubSteps(sub_steps);
+// The sliders of the page are corrections shown to a tenth.
+TAbHSlider* make_correction_slider(QWidget* parent, const char* name, double from, double to,
+                                   int steps, int sub_steps) {
+    TAbHSlider* s = make_slider(parent, name, from, to, steps, sub_steps);
     s->setScaleFormat(QStringLiteral("0.0"));
     s->setValueFormat(QStringLiteral("##0.0"));
     s->setSignalName(QStringLiteral("Korekta"));
@@ -144,7 +135,6 @@ advanced_tab_t::~advanced_tab_t() = default;
 // ---- init ----
 
 void advanced_tab_t::Init() {
-    Busy = 0;
     Loading = false;
     BuildControls();
     BuildPlots();
@@ -154,7 +144,7 @@ void advanced_tab_t::Init() {
     window_layout_t& layout = Form().PanelsState.Layout;
     layout_table_t rows = layout.table(&Form());
     layout_advanced_tab(rows);
-    layout.ResizeSteps.push_back([this] { ResizeStep(); });
+    AddResizeStep();
 }
 
 void advanced_tab_t::BuildControls() {
@@ -196,7 +186,8 @@ void advanced_tab_t::BuildSection(section_t section, const char* key, const char
     QPalette bar = s.shape->palette();
     bar.setColor(QPalette::Window, to_qcolor(title_bar_colour));
     s.shape->setPalette(bar);
-    s.title_label = make_label(s.title, "LabelAdvanced" + k + "Title", design_title);
+    s.title_label =
+        make_label(s.title, QString::fromStdString("LabelAdvanced" + k + "Title"), design_title);
     QFont bold = s.title_label->font();
     bold.setBold(true);
     s.title_label->setFont(bold);
@@ -205,7 +196,8 @@ void advanced_tab_t::BuildSection(section_t section, const char* key, const char
     s.lamp->setSwitchMode(true);
     s.lamp->setColorOff(clWhite);
     s.lamp->setFontColor(clWhite);
-    s.show = make_label(s.title, "LabelAdvanced" + k + "Show", expanded_marker);
+    s.show =
+        make_label(s.title, QString::fromStdString("LabelAdvanced" + k + "Show"), expanded_marker);
     s.show->setFont(bold);
     set_text_colour(s.show, Qt::white);
     s.show->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -240,7 +232,8 @@ void advanced_tab_t::BuildCOI() {
 void advanced_tab_t::BuildLivePlot(QGroupBox* body, const std::string& key, TPaintBox** box,
                                    QLabel** title) {
     *box = make<TPaintBox>(body, "PaintBoxAdvanced" + key);
-    *title = make_label(body, "StaticTextAdvanced" + key + "PlotTitle", "Czas wtrysku benzyny");
+    *title = make_label(body, QString::fromStdString("StaticTextAdvanced" + key + "PlotTitle"),
+                        "Czas wtrysku benzyny");
 }
 
 void advanced_tab_t::BuildISP() {
@@ -248,7 +241,7 @@ void advanced_tab_t::BuildISP() {
     GroupBoxAdvancedISPT = make<QGroupBox>(Sections[ISP].body, "GroupBoxAdvancedISPT");
     GroupBoxAdvancedISPT->setTitle(QString::fromUtf8("Minimalny czas wtrysku [ms]"));
     AbHSliderAdvancedISPT =
-        make_slider(GroupBoxAdvancedISPT, "AbHSliderAdvancedISPT", 0.000001, 2, 10, 4);
+        make_correction_slider(GroupBoxAdvancedISPT, "AbHSliderAdvancedISPT", 0.000001, 2, 10, 4);
     QObject::connect(AbHSliderAdvancedISPT, &TAbHSlider::ValueChanged, AbHSliderAdvancedISPT,
                      [this] { AbHSliderAdvancedISPTValueChanged(); });
 }
@@ -273,7 +266,7 @@ void advanced_tab_t::BuildMF() {
     GroupBoxAdvancedMFDT = make<QGroupBox>(Sections[MF].body, "GroupBoxAdvancedMFDT");
     GroupBoxAdvancedMFDT->setTitle(QString::fromUtf8("Siła filtra [ms]"));
     AbHSliderAdvancedMFDT =
-        make_slider(GroupBoxAdvancedMFDT, "AbHSliderAdvancedMFDT", 0.5, 3, 5, 5);
+        make_correction_slider(GroupBoxAdvancedMFDT, "AbHSliderAdvancedMFDT", 0.5, 3, 5, 5);
     QObject::connect(AbHSliderAdvancedMFDT, &TAbHSlider::ValueChanged, AbHSliderAdvancedMFDT,
                      [this] { AbHSliderAdvancedMFDTValueChanged(); });
 }
@@ -710,7 +703,7 @@ void advanced_tab_t::FitCaptions() {
     }
 }
 
-void advanced_tab_t::ResizeStep() {
+void advanced_tab_t::FitToLayout() {
     StackSections();
     FitCaptions();
     hierarhic_control_resizer_t& engine = Form().PanelsState.Layout.Resizer;

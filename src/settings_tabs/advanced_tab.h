@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "maps/plot2d.h"
 #include "platform/canvas.h"
-#include "scopes/multiscope.h"
+#include "plots/multiscope.h"
+#include "plots/plot2d.h"
 #include "shell/page_controls.h"
 #include "shell/view_module.h"
 
@@ -170,7 +170,7 @@ class advanced_tab_t : public view_module_t {
     void ShowMapGasHighlight();
     // What the layout engine cannot set: the sections stacked in the scroll box, slider scale
     // fonts, plot titles and lamp sizes.
-    void ResizeStep();
+    void FitToLayout() override;
     void StackSections();
     // Captions longer than their column in this language get a smaller font.
     void FitCaptions();

@@ -66,7 +66,10 @@ void layout_advanced_tab(layout_table_t& t) {
         const std::string panel = name("PanelAdvanced", s.key);
         t.named(panel + "Hide", 3, false).v(box_height, {0, folded_height, 0});
         t.named(panel + "Show", 3, false).v(box_height, {0, s.shown_height, 0});
-        t.row(panel).h(tab_page_width, {1, section_width, 0}).h(900, {1, 879, 0}).v_as(panel + "Show");
+        t.row(panel)
+            .h(tab_page_width, {1, section_width, 0})
+            .h(900, {1, 879, 0})
+            .v_as(panel + "Show");
     }
 
     // The title bars: one row for all four, at the same place in every section.

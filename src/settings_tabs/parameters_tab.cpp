@@ -103,7 +103,6 @@ void fit_title(QGroupBox* box, int cell) {
 parameters_tab_t::~parameters_tab_t() = default;
 
 void parameters_tab_t::Init() {
-    Busy = 0;
     BuildControls();
     MemoAdvancedHint->setText(QString());
     FocusedControl = ComboBoxIgnitionSystemTypeDuro;
@@ -113,7 +112,7 @@ void parameters_tab_t::Init() {
     window_layout_t& layout = Form().PanelsState.Layout;
     layout_table_t rows = layout.table(&Form());
     layout_parameters_tab(rows, controls_);
-    layout.ResizeSteps.push_back([this] { FitToLayout(); });
+    AddResizeStep();
 }
 
 void parameters_tab_t::BuildControls() {

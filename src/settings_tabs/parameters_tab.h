@@ -120,7 +120,7 @@ class parameters_tab_t : public view_module_t {
     void WatchFocus();
     // After every layout pass and language change: captions too long for their column in this
     // language get a smaller font or a second line; lists taller than their line are held to it.
-    void FitToLayout();
+    void FitToLayout() override;
     void ShowFamily();
     void ShowValues();
     // Asks another module to do something (its request bits) and runs its refresh.

@@ -15,7 +15,6 @@ settings_dialog_t::settings_dialog_t(QWidget* parent, const QString& name,
     : TModalForm(parent) {
     setObjectName(name);
     setWindowTitle(design_caption);
-    Busy = 0;
 
     body_ = new QVBoxLayout(this);
     // The window takes the size its texts need, in every language.

@@ -43,8 +43,8 @@ struct setting_row_t {
     std::function<setting_value_t()> computed_default;
     // Applies the loaded value (or the default); empty: the key is not applied.
     std::function<void(const setting_value_t&)> load;
-    // The value to write. Empty result or no function (a part of the window not built yet):
-    // the stored value stays, and a missing key gets the default.
+    // The value to write. Empty result or no function (a window built without the module that
+    // owns the key): the stored value stays, and a missing key gets the default.
     std::function<std::optional<setting_value_t>()> save;
 };
 

@@ -125,7 +125,7 @@ class TMainForm : public QMainWindow {
 
     // Where every window's texts are registered; see text_bindings.h.
     ui_texts_t& Texts() { return texts_; }
-    // What later parts of the window give the settings file; see app_settings.h.
+    // What the modules give the settings file; see app_settings.h.
     settings_links_t& SettingsLinks() { return settings_links_; }
     // The keys of the settings file, one row each; see app_settings_table.h.
     settings_table_t& SettingsKeys() { return settings_keys_; }

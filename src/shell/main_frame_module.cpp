@@ -61,7 +61,6 @@ void main_frame_module_t::Init() {
     };
     // Qt paints every widget double-buffered already; nothing to switch on for flicker.
     ShowLanguageMenus();
-    Busy = 0;
 }
 
 void main_frame_module_t::ShowLanguageMenus() {

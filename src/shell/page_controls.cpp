@@ -1,10 +1,12 @@
 #include "shell/page_controls.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <limits>
 
+#include "platform/ab_slider.h"
 #include "platform/num_edit.h"
 #include "shell/eliding_combo_box.h"
 
@@ -28,6 +30,42 @@ TNumEdit* make_num_edit(QWidget* parent, const char* name, const char* format, l
     edit->setLimitMin(true);
     edit->setLimitMax(true);
     return edit;
+}
+
+QGroupBox* make_group(QWidget* parent, const QString& name, const QString& design_title) {
+    auto* g = make_named<QGroupBox>(parent, name);
+    g->setTitle(design_title);
+    return g;
+}
+
+QLabel* make_label(QWidget* parent, const QString& name, const QString& design_text) {
+    auto* l = make_named<QLabel>(parent, name);
+    l->setText(design_text);
+    return l;
+}
+
+QPushButton* make_button(QWidget* parent, const QString& name, const QString& design_text) {
+    auto* b = make_named<QPushButton>(parent, name);
+    b->setText(design_text);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+QCheckBox* make_check(QWidget* parent, const QString& name, const QString& design_text) {
+    auto* c = make_named<QCheckBox>(parent, name);
+    c->setText(design_text);
+    c->setFocusPolicy(Qt::TabFocus);
+    return c;
+}
+
+TAbHSlider* make_slider(QWidget* parent, const QString& name, double from, double to, int steps,
+                        int sub_steps) {
+    auto* s = make_named<TAbHSlider>(parent, name);
+    s->setValueFrom(from);
+    s->setValueTo(to);
+    s->setScaleSteps(steps);
+    s->setScaleSubSteps(sub_steps);
+    return s;
 }
 
 // ---- describing ----

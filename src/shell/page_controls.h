@@ -14,9 +14,12 @@
 
 #include "shell/text_bindings.h"
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QWidget;
+class TAbHSlider;
 class TNumEdit;
 
 // Which controller family shows a control and its caption.
@@ -42,6 +45,23 @@ long double no_lower_limit();
 // them.
 TNumEdit* make_num_edit(QWidget* parent, const char* name, const char* format, long double min,
                         long double max);
+
+// The kit of a page's plain controls: each carries the name it is given as its objectName and
+// shows its design text until a language is applied. Buttons and check boxes take the focus by
+// Tab only, so a click leaves it where the installer was typing.
+template <typename T>
+T* make_named(QWidget* parent, const QString& name) {
+    T* w = new T(parent);
+    w->setObjectName(name);
+    return w;
+}
+QGroupBox* make_group(QWidget* parent, const QString& name, const QString& design_title);
+QLabel* make_label(QWidget* parent, const QString& name, const QString& design_text);
+QPushButton* make_button(QWidget* parent, const QString& name, const QString& design_text);
+QCheckBox* make_check(QWidget* parent, const QString& name, const QString& design_text);
+// A slider over [from, to] with `steps` scale marks of `sub_steps` parts each.
+TAbHSlider* make_slider(QWidget* parent, const QString& name, double from, double to, int steps,
+                        int sub_steps);
 
 struct control_desc_t {
     enum class kind_t { list, number };

@@ -1,6 +1,7 @@
-// A module whose tab page or side panel is there but whose controls come later: it takes part
-// in every pass and does nothing. A later part replaces it through the main window's module
-// factories (main_form_options_t::modules).
+// A module that fills nothing: a main window built with only some of its modules, as the tests
+// build it, gives every other tab page or side panel one of these, which takes part in every
+// pass and does nothing. The program's own module factories (main_form_options_t::modules)
+// replace each of them.
 #pragma once
 
 #include "shell/view_module.h"

@@ -26,6 +26,7 @@
 #include "platform/format_float.h"
 #include "platform/message_box.h"
 #include "shell/main_form.h"
+#include "shell/page_controls.h"
 #include "shell/trash_form.h"
 
 // The reserve picture; a click toggles the fuel.
@@ -60,16 +61,8 @@ QFrame* make_panel(QWidget* parent, const QString& name) {
     return f;
 }
 
-QGroupBox* make_group(QWidget* parent, const QString& name, const QString& title) {
-    QGroupBox* g = make<QGroupBox>(parent, name);
-    g->setTitle(title);
-    return g;
-}
-
-QLabel* make_label(QWidget* parent, const QString& name, const QString& text,
-                   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    QLabel* l = make<QLabel>(parent, name);
-    l->setText(text);
+QLabel* make_label(QWidget* parent, const QString& name, const QString& text, Qt::Alignment align) {
+    QLabel* l = make_label(parent, name, text);
     l->setAlignment(align);
     return l;
 }
@@ -214,7 +207,6 @@ void left_panel_module_t::Init() {
     texts.text(LabelGroupBoxLambda[1], 10205_tid);
     layout_table_t rows = Form().PanelsState.Layout.table(&Form());
     layout_left_panel(rows);
-    Busy = 0;
 }
 
 void left_panel_module_t::Reset() {
@@ -378,18 +370,17 @@ void right_panel_module_t::Init() {
     // The dials' rows are wider than their panels; the pass gives them their shape inside.
     Form().PanelsState.Layout.ReshapedByPass.insert(
         {Ab180MeterRightPanelRPM, Ab180MeterRightPanelPressure});
-    Form().PanelsState.Layout.ResizeSteps.push_back([this] { FitCaptions(); });
-    Busy = 0;
+    AddResizeStep();
 }
 
-void right_panel_module_t::FitCaptions() {
+void right_panel_module_t::FitToLayout() {
     shrink_font_to_fit(LabelRightPanelRedTemp);
     shrink_font_to_fit(LabelRightPanelGasTemp);
 }
 
 void right_panel_module_t::RefreshPass() {
     if (Changes & ChangeLanguage) {
-        FitCaptions();
+        FitToLayout();
         Changes &= ~ChangeLanguage;
     }
 }
@@ -498,7 +489,6 @@ void down_panel_module_t::Init() {
     texts.text(ButtonDownPanelSwitchToLPG, 10119_tid);
     layout_table_t rows = Form().PanelsState.Layout.table(&Form());
     layout_down_panel(rows);
-    Busy = 0;
 }
 
 void down_panel_module_t::Reset() {

@@ -102,7 +102,7 @@ class right_panel_module_t : public view_module_t {
 
   private:
     // The temperature captions are narrow; long translations get a smaller font.
-    void FitCaptions();
+    void FitToLayout() override;
 };
 
 class down_panel_module_t : public view_module_t {

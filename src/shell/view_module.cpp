@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "shell/main_form.h"
+
 void refreshable_t::Refresh() {
     if (Busy != 0) {
         // One more pass of the running refresh; past 255 waiting passes the next pass serves
@@ -49,3 +51,7 @@ const char* module_name(module_id id) {
 
 view_module_t::view_module_t(TMainForm& form, module_id id, QWidget* page)
     : form_(form), id_(id), page_(page) {}
+
+void view_module_t::AddResizeStep() {
+    form_.PanelsState.Layout.ResizeSteps.push_back([this] { FitToLayout(); });
+}

@@ -98,6 +98,12 @@ class view_module_t : public refreshable_t {
 
   protected:
     void RefreshPass() override {}
+    // The sizes the page's layout rows cannot set (caption fonts, grid cells, plot areas), set
+    // again after every resize pass of the window once AddResizeStep has registered it.
+    virtual void FitToLayout() {}
+    // Makes FitToLayout one of the window's resize steps; called in Init, where the module
+    // registers its layout rows, so the steps run in the modules' init order.
+    void AddResizeStep();
 
   private:
     TMainForm& form_;

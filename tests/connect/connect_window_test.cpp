@@ -162,7 +162,8 @@ TEST_F(ConnectWindow, AControllerThatAnswersLateKeepsItsImage) {
         const std::vector<std::uint8_t> before = sim.image();
         make_window();
         message_box_script_t boxes;
-        com_port().set_timing(test_support::late_reply_line_timing());  // late against the read wait
+        // Late against the read wait.
+        com_port().set_timing(test_support::late_reply_line_timing());
         sim.inject({sim::fault_kind_t::delay, late_replies, 100, 'd', 20});
         form->MenuCOM3->trigger();
         if (late_replies == 1) {

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "mapping_fixture.h"
-#include "maps/plot2d.h"
 #include "platform/canvas.h"
 #include "plot_over.h"
+#include "plots/plot2d.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "maps/plot2d.h"
+#include "plots/plot2d.h"
 
 // A plot mapping the world rectangle [world_min, world_max] onto a screen area.
 inline plot2d_t plot_over(rpoint2d_t origin, rpoint2d_t size, rpoint2d_t world_min,

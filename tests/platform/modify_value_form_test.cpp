@@ -7,8 +7,8 @@
 #include <QTimer>
 
 #include "gui_keys.h"
-#include "support/when_shown.h"
 #include "platform/num_edit.h"
+#include "support/when_shown.h"
 
 namespace {
 

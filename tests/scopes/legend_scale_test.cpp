@@ -7,7 +7,7 @@
 
 #include "platform/canvas.h"
 #include "platform/locale_guard.h"
-#include "scopes/multiscope.h"
+#include "plots/multiscope.h"
 
 namespace {
 

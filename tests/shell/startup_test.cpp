@@ -175,7 +175,7 @@ TEST(Startup, ExtremeNumbersInTheSettingsFileStartAndEndTheProgramNormally) {
         ASSERT_TRUE(saved.load());
         for (const setting_row_t& row : numeric) {
             SCOPED_TRACE(row.key.toStdString());
-            // The keys of parts not built yet keep what the file had.
+            // The keys of modules this window is built without keep what the file had.
             const QString text = saved.read_string(row.section, row.key, "");
             if (text == number) continue;
             bool is_number = false;

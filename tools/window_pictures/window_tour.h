@@ -1,7 +1,7 @@
 // A walk through the program's windows as an installer meets them: the main window at a few
-// sizes, in each colour theme and in full screen, and every dialog, for each controller family and each offered language, with the
-// family's factory settings loaded and the link shown as connected. The picture tool saves what
-// it visits; the layout tests check it.
+// sizes, in each colour theme and in full screen, and every dialog, for each controller family and
+// each offered language, with the family's factory settings loaded and the link shown as connected.
+// The picture tool saves what it visits; the layout tests check it.
 #pragma once
 
 #include <QSize>
@@ -18,7 +18,7 @@ struct window_stop_t {
     // "MainForm 800x600", "MainForm 800x600 TabMap2D", "MainForm Theme1", "MainForm FullScreen",
     // or a dialog's name
     QString window;
-    QWidget* widget;   // shown while the visit runs
+    QWidget* widget;  // shown while the visit runs
 };
 
 struct window_tour_t {

@@ -1,11 +1,11 @@
-#include "scopes/multiscope.h"
+#include "plots/multiscope.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/canvas.h"
 #include "platform/format_float.h"
-#include "scopes/string_adder.h"
+#include "plots/string_adder.h"
 
 multiscope_group_t& multiscope_t::group(std::string_view name) {
     auto at = std::lower_bound(groups_.begin(), groups_.end(), name,

@@ -1,4 +1,4 @@
-#include "scopes/string_adder.h"
+#include "plots/string_adder.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scopes/multiscope.h"
+#include "plots/multiscope.h"
 
 // ---- scope_data_t ----
 

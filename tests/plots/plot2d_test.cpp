@@ -1,4 +1,4 @@
-#include "maps/plot2d.h"
+#include "plots/plot2d.h"
 
 #include <gtest/gtest.h>
 

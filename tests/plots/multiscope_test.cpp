@@ -1,4 +1,4 @@
-#include "scopes/multiscope.h"
+#include "plots/multiscope.h"
 
 #include <gtest/gtest.h>
 
