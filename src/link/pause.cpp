@@ -8,17 +8,11 @@
 
 namespace driver {
 
-mmtimer_t::mmtimer_t(unsigned period_ms) : period_(std::max(period_ms, 1u)) {}
-
-unsigned mmtimer_t::round_up(unsigned ms) const {
+unsigned round_up_to_period(unsigned ms, unsigned period_ms) {
+    const unsigned period = std::max(period_ms, 1u);
     if (ms == 0) return ms;
-    const unsigned long long periods = ms / period_ + (ms % period_ != 0 ? 1 : 0);
-    return static_cast<unsigned>(std::min<unsigned long long>(periods * period_, ~0u));
-}
-
-const mmtimer_t& mmtimer() {
-    static const mmtimer_t timer(2);
-    return timer;
+    const unsigned long long periods = ms / period + (ms % period != 0 ? 1 : 0);
+    return static_cast<unsigned>(std::min<unsigned long long>(periods * period, ~0u));
 }
 
 }  // namespace driver
@@ -71,5 +65,5 @@ void plain_sleep(unsigned ms) {
 
 void link_sleep(unsigned ms) {
     if (pause_listener()) pause_listener()(ms, true);
-    sleep_for(driver::mmtimer().round_up(ms));
+    sleep_for(driver::round_up_to_period(ms));
 }

@@ -7,23 +7,12 @@
 
 namespace driver {
 
-// The timer period that pauses are rounded up to. There is no system timer resolution to request
-// here; only the rounding remains.
-class mmtimer_t {
-  public:
-    explicit mmtimer_t(unsigned period_ms = 2);
+// The period, in milliseconds, that the protocol's pauses are rounded up to.
+inline constexpr unsigned pause_period_ms = 2;
 
-    unsigned period() const { return period_; }
-    // The length a pause of ms milliseconds really takes: rounded up to a whole number of
-    // periods.
-    unsigned round_up(unsigned ms) const;
-
-  private:
-    unsigned period_;
-};
-
-// The program's one timer holder (2 ms).
-const mmtimer_t& mmtimer();
+// The length a pause of ms milliseconds really takes: rounded up to a whole number of periods
+// (a period of 0 counts as 1).
+unsigned round_up_to_period(unsigned ms, unsigned period_ms = pause_period_ms);
 
 }  // namespace driver
 

@@ -106,7 +106,7 @@ void parameters(report_builder_t& b, const ReportFacts& f) {
 void obd(report_builder_t& b, const ReportFacts& f) {
     if (!f.obd_interface_present) return;
     b.add(0, b.text(17013_tid), b.text(18009_tid));
-    if (f.obd_state == 1) {
+    if (f.obd_found) {
         b.add(4, b.text(20238_tid), b.shown("LabelLeftPanelOBDKind"));
         if (f.vin_valid) b.add(4, b.text(20177_tid), f.vin);
     } else {

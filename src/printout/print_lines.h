@@ -32,7 +32,7 @@ struct ReportFacts {
     bool mf_active = false;
     bool map_gas_active = false;
     bool obd_interface_present = false;
-    int obd_state = 0;  // 1: the car's OBD link was found
+    bool obd_found = false;  // the car's OBD link was found
     bool vin_valid = false;
     QString vin;
     double idle_inj_time_corr = 0;  // ms, the Map 2D tab's slider

@@ -34,7 +34,7 @@ void TMainForm::TimerVisualizationTimer() {
     } else {
         io_.obd_poll();
         s.LiveFlags |= LiveObdPolled;
-        if (static_cast<ObdState>(io_.obd_state()) == ObdState::lost) {
+        if (io_.obd_state() == ObdState::lost) {
             ObdLostPath();
             return;
         }

@@ -5,14 +5,15 @@
 #include <cstdint>
 #include <functional>
 
+#include "diagnostics/obd_channel.h"
+
 struct main_loop_io_t {
     std::function<bool()> is_connected;
     std::function<bool()> read_live_data;
     std::function<bool()> read_mapping_pressures;
     std::function<bool()> obd_active;
     std::function<void()> obd_poll;
-    // The OBD link state (an ObdState) as its number.
-    std::function<int()> obd_state;
+    std::function<ObdState()> obd_state;
     std::function<bool(bool)> set_obd_active;
     std::function<int()> bad_reply_count;
 

@@ -12,7 +12,7 @@ main_loop_io_t main_loop_io_t::real() {
     io.read_mapping_pressures = [] { return ::read_mapping_pressures(); };
     io.obd_active = [] { return ::obd_active(); };
     io.obd_poll = [] { ::obd_poll(); };
-    io.obd_state = [] { return static_cast<int>(::obd_state()); };
+    io.obd_state = [] { return ::obd_state(); };
     io.set_obd_active = [](bool on) { return ::set_obd_active(on); };
     io.bad_reply_count = [] { return static_cast<int>(::bad_reply_count()); };
     return io;

@@ -88,7 +88,7 @@ ReportFacts report_facts_from(const QWidget* root) {
     f.mf_active = mf_active();
     f.map_gas_active = map_gas_active();
     f.obd_interface_present = obd_interface_present();
-    f.obd_state = int(obd_state());
+    f.obd_found = obd_state() == ObdState::found;
     f.vin_valid = obd_pid_status(30) == 1;
     if (f.vin_valid) f.vin = obd_pid_text(QString(), 30, 0);
     f.idle_inj_time_corr = slider_value(root, "AbHSliderMap2DIdleInjTimeCorr");

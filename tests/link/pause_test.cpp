@@ -4,28 +4,22 @@
 
 #include <chrono>
 
-using driver::mmtimer_t;
+using driver::round_up_to_period;
 
 TEST(TimerRounding, RoundsPausesUpToTheTwoMillisecondPeriod) {
-    const mmtimer_t timer(2);
+    EXPECT_EQ(driver::pause_period_ms, 2u);
     const struct {
         unsigned asked, slept;
     } cases[] = {{0, 0}, {1, 2}, {2, 2}, {5, 6}, {10, 10}, {20, 20}, {21, 22}, {30, 30}};
-    for (const auto& c : cases) EXPECT_EQ(timer.round_up(c.asked), c.slept) << c.asked;
+    for (const auto& c : cases) EXPECT_EQ(round_up_to_period(c.asked), c.slept) << c.asked;
 }
 
 TEST(TimerRounding, RoundsToAnyPeriod) {
-    const mmtimer_t timer(5);
-    EXPECT_EQ(timer.round_up(11), 15u);
+    EXPECT_EQ(round_up_to_period(11, 5), 15u);
 }
 
 TEST(TimerRounding, NeverRoundsPastTheLongestPause) {
-    const mmtimer_t timer(2);
-    EXPECT_EQ(timer.round_up(~0u), ~0u);
-}
-
-TEST(ProgramTimer, HasATwoMillisecondPeriod) {
-    EXPECT_EQ(driver::mmtimer().period(), 2u);
+    EXPECT_EQ(round_up_to_period(~0u), ~0u);
 }
 
 TEST(LinkSleep, IsNeverShorterThanTheRoundedPause) {

@@ -104,19 +104,19 @@ TEST(PrintLinesTest, FamilyRuleSelectsControlsAndSubItems) {
 TEST(PrintLinesTest, ObdLinesFollowTheLinkState) {
     struct Case {
         bool present;
-        int state;
+        bool found;
         bool vin_valid;
         std::vector<QString> captions;  // lines from T17013 on, up to the switching rows
     } cases[] = {
-        {false, 1, true, {}},
-        {true, 0, true, {"T17013", "    T20239"}},
-        {true, 1, false, {"T17013", "    T20238"}},
-        {true, 1, true, {"T17013", "    T20238", "    T20177"}},
+        {false, true, true, {}},
+        {true, false, true, {"T17013", "    T20239"}},
+        {true, true, false, {"T17013", "    T20238"}},
+        {true, true, true, {"T17013", "    T20238", "    T20177"}},
     };
     for (const Case& c : cases) {
         ReportFacts f;
         f.obd_interface_present = c.present;
-        f.obd_state = c.state;
+        f.obd_found = c.found;
         f.vin_valid = c.vin_valid;
         f.vin = QStringLiteral("WVWZZZ1JZXW000001");
         PrintLines l = build(f);
@@ -125,7 +125,7 @@ TEST(PrintLinesTest, ObdLinesFollowTheLinkState) {
         std::vector<QString> got;
         for (int i = first; i < end; ++i) got.push_back(l[i].caption);
         EXPECT_EQ(got, c.captions);
-        if (c.present && c.state == 1) {
+        if (c.present && c.found) {
             EXPECT_EQ(l[first].value, QStringLiteral("T18009"));
             EXPECT_EQ(l[first + 1].value, QStringLiteral("LabelLeftPanelOBDKind:"));
         }

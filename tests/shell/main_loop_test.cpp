@@ -211,7 +211,7 @@ TEST_F(MainLoop, AnObdLossOnAnObdTurnReportsRestartsAndRefreshesWithoutLiveTicks
     line.obd_on = true;
     form->LocalizedTexts.ObdLostText = "obd lost";
     form->LocalizedTexts.ObdLostCaption = "OBD";
-    line.on_obd_poll = [this] { line.obd_state_now = 2; };
+    line.on_obd_poll = [this] { line.obd_state_now = ObdState::lost; };
     message_box_script_t boxes;
     tick(2);  // two normal turns
     log.clear();
@@ -228,7 +228,7 @@ TEST_F(MainLoop, AnObdLossOnAnObdTurnReportsRestartsAndRefreshesWithoutLiveTicks
     EXPECT_TRUE(is_connected());
     // The next tick is a normal turn that starts with no live flag left over.
     line.on_obd_poll = nullptr;
-    line.obd_state_now = 1;
+    line.obd_state_now = ObdState::found;
     std::uint32_t seen = 0xFF;
     QDialog hook_owner;
     form->RegisterDialog(dialog_id::FreesFramesForm, &hook_owner, nullptr,
@@ -241,7 +241,7 @@ TEST_F(MainLoop, AnObdLossOnAnObdTurnReportsRestartsAndRefreshesWithoutLiveTicks
 TEST_F(MainLoop, AnObdLossClosesTheOpenDialogWithCancel) {
     line.obd_on = true;
     form->PanelsState.ObdTickCounter = 2;
-    line.on_obd_poll = [this] { line.obd_state_now = 2; };
+    line.on_obd_poll = [this] { line.obd_state_now = ObdState::lost; };
     TModalForm dialog;
     watching_box_t box;
     box.dialog = &dialog;

@@ -63,7 +63,7 @@ struct scripted_line_t {
     bool live_ok = true;
     bool mapping_ok = true;
     bool obd_on = false;
-    int obd_state_now = -1;
+    ObdState obd_state_now = ObdState::no_link;
     int live_reads = 0;
     int mapping_reads = 0;
     int obd_polls = 0;
