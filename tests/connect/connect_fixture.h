@@ -20,6 +20,7 @@
 #include "shell/startup.h"
 #include "shell_fixture.h"
 #include "support/sim_port.h"
+#include "support/sim_requests.h"
 #include "support/when_shown.h"
 
 using request_list_t = std::vector<std::vector<std::uint8_t>>;
@@ -104,17 +105,12 @@ class ConnectTest : public ShellTest {
         sim.clear_frames();
     }
 
-    // Writes are not answered, so an identification first makes sure the simulator has taken
-    // every request sent before it (that identification is left out). They are the controller's
-    // requests only, each as [code, p1, p2, p3]; the OBD interface's requests are left out.
+    // Every request sent so far (see synced_frames), the controller's requests only, each as
+    // [code, p1, p2, p3]; the OBD interface's requests are left out.
     request_list_t controller_requests() const {
-        const bool synced = com_port().is_open() && identify_controller() != identify_no_reply;
-        // With the port closed nothing more can come; a moment lets what was sent arrive.
-        if (!synced) sim.wait_for_frames(sim.frames().size() + 1, 100);
         request_list_t out;
-        for (const sim::frame_record_t& f : sim.frames())
+        for (const sim::frame_record_t& f : test_support::synced_frames(sim))
             if (f.bytes.size() == 6) out.emplace_back(f.bytes.begin(), f.bytes.begin() + 4);
-        if (synced && !out.empty()) out.pop_back();
         return out;
     }
 

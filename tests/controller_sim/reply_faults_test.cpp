@@ -49,5 +49,27 @@ TEST(ReplyFaults, SplitSendsPiecesWithPausesBetween) {
     EXPECT_EQ(chunks[2].delay_ms, 25);
 }
 
+// The busy machine on demand: about one reply in ten is held back, by at most the maximum, on top
+// of the delay a fault asked for; without a maximum nothing is.
+TEST(ReplyFaults, JitterHoldsBackAboutOneReplyInTenByAtMostItsMaximum) {
+    reply_jitter_t jitter(300, 7);
+    int held = 0;
+    constexpr int replies = 5000;
+    for (int i = 0; i < replies; ++i) {
+        auto chunks = shape_reply(item, fault_kind_t::split, 25);
+        jitter.apply(chunks);
+        ASSERT_EQ(chunks.size(), 3u);
+        EXPECT_GE(chunks[0].delay_ms, 0);
+        EXPECT_LE(chunks[0].delay_ms, 300);
+        EXPECT_EQ(chunks[1].delay_ms, 25);
+        if (chunks[0].delay_ms > 0) ++held;
+    }
+    EXPECT_GT(held, replies / 10 - replies / 40);
+    EXPECT_LT(held, replies / 10 + replies / 40);
+
+    reply_jitter_t off;
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(off.next_extra_ms(), 0);
+}
+
 }  // namespace
 }  // namespace sim

@@ -22,32 +22,42 @@ const fault_case_t fault_cases[] = {
     {"delay past the wait", {fault_kind_t::delay, 1, 90}, false},
     {"split past the wait", {fault_kind_t::split, 1, 40}, false},
     {"short delay", {fault_kind_t::delay, 1, 10}, true},
-    // A 67-byte reply trickling in over 12 ms is still read whole.
+    // A reply trickling in over 12 ms is still read whole.
     {"split within the wait", {fault_kind_t::split, 1, 6}, true},
     {"surplus bytes", {fault_kind_t::surplus, 1, 0}, true},
 };
 
 }  // namespace
 
-// These are about the read wait: delays are measured against the program's own.
 class FaultsE2E : public SimTest {
   protected:
     void SetUp() override {
         SimTest::SetUp();
-        com_port().set_timing({});
         open_port();
         sim.set_param(5, 0x0505);
         sim.set_param(6, 0x0606);
     }
 };
 
+// The faults' delays are measured against the program's waits, all on one clock stretched
+// tenfold: the margins between a delay and a wait then dwarf what a busy machine adds to a reply
+// (hundreds of ms), and a reply within the wait or past it stays so however loaded the machine.
 TEST_F(FaultsE2E, EachFaultIsCountedAndRecoveredFrom) {
+    constexpr int stretch = 10;
+    const line_timing_t own;
+    line_timing_t stretched;
+    stretched.read_wait = own.read_wait * stretch;
+    stretched.late_reply = own.late_reply * stretch;
+    stretched.quiet_line = own.quiet_line * stretch;
+    com_port().set_timing(stretched);
     for (const auto& c : fault_cases) {
         SCOPED_TRACE(c.name);
         reset_bad_reply_count();
         parameter_image().param_words[5] = 0;
         parameter_image().param_words[6] = 0;
-        sim.inject(c.fault);
+        sim::fault_t fault = c.fault;
+        fault.delay_ms *= stretch;
+        sim.inject(fault);
         EXPECT_EQ(read_param(5), c.reply_survives);
         EXPECT_EQ(bad_reply_count(), c.reply_survives ? 0 : 1);
         EXPECT_EQ(parameter_image().param_words[5], c.reply_survives ? 0x0505 : 0);

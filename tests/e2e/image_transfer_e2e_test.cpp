@@ -228,7 +228,12 @@ TEST_F(ImageTransferE2E, GivesUpWhenTheLineFallsSilent) {
     // Word 0 answers; the words after it do not.
     for (int i = 1; i < 64; ++i)
         sim.inject({sim::fault_kind_t::no_reply, item_read_tries, 0, 'd', i});
-    const image_read_result_t result = read_controller_parameters(options(true));
+    // Once word 0 is in nothing answers any more: forty reads need not wait seconds each.
+    image_read_options_t o = options(true);
+    o.progress = [](int position, int) {
+        if (position == 1) com_port().set_timing(test_support::silent_line_timing());
+    };
+    const image_read_result_t result = read_controller_parameters(o);
     EXPECT_EQ(result.status, image_read_status_t::failed);
     EXPECT_EQ(bad_reply_count(), bad_replies_for_lost_link);
     EXPECT_EQ(result.failed_items, 268);

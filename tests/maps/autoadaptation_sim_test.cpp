@@ -79,7 +79,7 @@ TEST_F(AutoadaptationOnSimulator, AFullRunWritesTheShiftIntoTheControllersCorrec
     for (int k = 0; k < 1000 && tab().Run().running(); ++k) ASSERT_NO_FATAL_FAILURE(tick());
     ASSERT_EQ(tab().Run().state(), autoadapt_done);
 
-    settle();
+    sent();
     // The image's switch time is not 0: the cylinders went to gas one by one, 5 s of the run's
     // clock apart, and each step added its part: 5 % x 150 / 1, / 2, / 3 and x 37.5 at the end,
     // each truncated: 7 + 3 + 2 + 1.

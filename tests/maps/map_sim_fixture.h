@@ -72,20 +72,8 @@ class SimulatedMapWindow : public PanelsTest {
     map2d_tab_t& tab2d() { return dynamic_cast<map2d_tab_t&>(form->Module(module_id::Map2D)); }
     map3d_tab_t& tab3d() { return dynamic_cast<map3d_tab_t&>(form->Module(module_id::Map3D)); }
 
-    // Waits until the line has been quiet for a moment.
-    void settle() {
-        std::size_t seen = sim.frames().size();
-        while (sim.wait_for_frames(seen + 1, 150)) seen = sim.frames().size();
-    }
     // The requests that reached the simulator since the last call.
-    expected::requests_t sent() {
-        settle();
-        expected::requests_t out;
-        for (const sim::frame_record_t& f : sim.frames())
-            out.push_back(test_support::bytes_t(f.bytes.begin(), f.bytes.begin() + 4));
-        sim.clear_frames();
-        return out;
-    }
+    expected::requests_t sent() { return test_support::take_sent(sim); }
 
     sim::controller_sim_t sim;
 

@@ -217,9 +217,10 @@ TEST_F(AdvancedTab, InjectorBoxesFollowTheInjectorCountAndNeverPassEight) {
     } cases[] = {{0x43, 4}, {0x83, 8}, {0xF3, 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        // The next look at the line identifies the controller again.
+        // The controller is identified again.
         sim.set_identity(c.type, 18);
         for (int n = 1; n <= 8; ++n) set_coi_injector(n, true);
+        ASSERT_EQ(identify_controller(), identify_known_family);
         sent();
         ASSERT_EQ(controller_type(), c.type);
         const int w51 = word_of(pw::switches51);

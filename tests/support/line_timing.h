@@ -11,7 +11,12 @@ namespace test_support {
 
 inline line_timing_t generous_line_timing() {
     line_timing_t timing;
-    timing.read_wait = std::chrono::milliseconds(250);
+    // A healthy reply takes milliseconds, so the long wait costs nothing while all is well; it
+    // is seconds because a loaded machine (or LANTERA_SIM_JITTER_MS) can hold a reply back for
+    // hundreds of them, and a read that gives up on a reply still coming makes the program retry
+    // and changes what a test sees. Tests that leave a request unanswered on purpose keep a
+    // wait of their own.
+    timing.read_wait = std::chrono::seconds(2);
     return timing;
 }
 

@@ -78,6 +78,7 @@ struct controller_sim_t::impl_t {
     // The request a pending hang-up waits for (an untargeted one takes the next).
     fault_t hang_up_at;
     std::size_t discarded = 0;
+    reply_jitter_t jitter = reply_jitter_t::from_environment();
     std::ofstream log;
     std::string device;
     bool running = false;
@@ -187,6 +188,7 @@ struct controller_sim_t::impl_t {
                         if (--aimed->count <= 0) faults.erase(aimed);
                     }
                     chunks = shape_reply(std::move(*handled.reply), fault.kind, fault.delay_ms);
+                    jitter.apply(chunks);
                 }
             }
         }

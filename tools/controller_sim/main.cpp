@@ -42,6 +42,8 @@ void usage(std::FILE* to) {
         "  --errors          the controller's current and history error words and the injectors\n"
         "                    named by bits 10/11 (live word 0), numbers such as 0x0401,0x0003,5\n"
         "  --injector-mask   gas injectors switched off by the injector test (bit n-1: n)\n"
+        "Environment: LANTERA_SIM_JITTER_MS=N holds one reply in ten, chosen at random, back by\n"
+        "  0 to N ms more, as a busy machine would deliver it.\n"
         "Prints \"device: /dev/pts/N\" and serves until interrupted.\n",
         to);
 }

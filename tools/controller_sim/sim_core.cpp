@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace sim {
 
@@ -159,6 +161,28 @@ std::vector<reply_chunk_t> shape_reply(bytes_t reply, fault_kind_t kind, int del
             break;
     }
     return {{0, std::move(reply)}};
+}
+
+reply_jitter_t::reply_jitter_t(int max_ms, std::uint32_t seed)
+    : max_ms_(std::max(0, max_ms)), random_(seed) {}
+
+reply_jitter_t reply_jitter_t::from_environment() {
+    const char* text = std::getenv(variable);
+    if (!text || !*text) return reply_jitter_t{};
+    char* end = nullptr;
+    const long ms = std::strtol(text, &end, 10);
+    if (*end != 0 || ms <= 0) return reply_jitter_t{};
+    return reply_jitter_t(int(std::min(ms, 60000L)));
+}
+
+int reply_jitter_t::next_extra_ms() {
+    if (max_ms_ <= 0) return 0;
+    if (std::uniform_int_distribution<int>(0, one_in - 1)(random_) != 0) return 0;
+    return std::uniform_int_distribution<int>(0, max_ms_)(random_);
+}
+
+void reply_jitter_t::apply(std::vector<reply_chunk_t>& chunks) {
+    if (!chunks.empty()) chunks.front().delay_ms += next_extra_ms();
 }
 
 // ---------------------------------------------------------------------------------------------

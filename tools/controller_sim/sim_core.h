@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,30 @@ struct reply_chunk_t {
 
 // Turns a reply into what goes on the wire under a fault (nothing at all for no_reply).
 std::vector<reply_chunk_t> shape_reply(bytes_t reply, fault_kind_t kind, int delay_ms);
+
+// A loaded machine delivers some replies late: one reply in ten, chosen at random, is held back
+// by a random 0 to max_ms ms more than the reply was meant to take. Off (max_ms 0) unless asked
+// for, by the environment variable LANTERA_SIM_JITTER_MS, so that any test run can be turned
+// into a run on a busy machine.
+class reply_jitter_t {
+  public:
+    static constexpr const char* variable = "LANTERA_SIM_JITTER_MS";
+    static constexpr int one_in = 10;
+
+    explicit reply_jitter_t(int max_ms = 0, std::uint32_t seed = std::random_device{}());
+    // max_ms from the environment variable (0 when unset or not a whole number of ms).
+    static reply_jitter_t from_environment();
+
+    int max_ms() const { return max_ms_; }
+    // The extra delay of the next reply in ms: 0 for nine replies in ten.
+    int next_extra_ms();
+    // Holds back the first chunk of a reply by next_extra_ms().
+    void apply(std::vector<reply_chunk_t>& chunks);
+
+  private:
+    int max_ms_;
+    std::mt19937 random_;
+};
 
 class sim_core_t {
   public:
