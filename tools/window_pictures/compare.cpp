@@ -1,12 +1,15 @@
 // Compares two folders of window pictures pixel by pixel, to show that a change to the program
 // left its windows as they were:
-//   lantera-window-pictures-compare <folder> <other folder>
+//   lantera-window-pictures-compare <folder> <other folder> [<difference folder>]
 // Prints each picture whose pixels differ, with its size change or the box that holds every
 // differing pixel and how many pixels differ, then each picture found in only one folder.
+// With a difference folder, writes for each differing picture the box (with a margin) from the
+// first folder above the same box from the second, enlarged, to look at.
 // Exit status 0 when every picture is in both folders with the same pixels.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QSet>
 #include <cstdio>
@@ -37,6 +40,19 @@ difference_t compare_pixels(const QImage& a, const QImage& b) {
     return d;
 }
 
+// The box with a margin, from both pictures, one above the other, enlarged.
+QImage difference_picture(const QImage& a, const QImage& b, QRect box) {
+    box = box.adjusted(-8, -8, 8, 8).intersected(a.rect());
+    const int scale = std::max(1, std::min(4, 1600 / std::max(1, box.width())));
+    QImage out(box.width() * scale, (2 * box.height() + 2) * scale, QImage::Format_ARGB32);
+    out.fill(Qt::red);
+    const QSize size = box.size() * scale;
+    QPainter p(&out);
+    p.drawImage(QPoint(0, 0), a.copy(box).scaled(size));
+    p.drawImage(QPoint(0, (box.height() + 2) * scale), b.copy(box).scaled(size));
+    return out;
+}
+
 QStringList pictures(const QString& folder) {
     return QDir(folder).entryList({"*.png"}, QDir::Files, QDir::Name);
 }
@@ -44,14 +60,19 @@ QStringList pictures(const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <folder> <other folder>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <folder> <other folder> [<difference folder>]\n", argv[0]);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QDir first(QString::fromLocal8Bit(argv[1]));
     const QDir second(QString::fromLocal8Bit(argv[2]));
+    const QString differences = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
+    if (!differences.isEmpty() && !QDir().mkpath(differences)) {
+        std::fprintf(stderr, "cannot make %s\n", argv[3]);
+        return 2;
+    }
     const QStringList names = pictures(first.path());
     const QStringList other_names = pictures(second.path());
     const QSet<QString> in_second(other_names.begin(), other_names.end());
@@ -85,6 +106,9 @@ int main(int argc, char** argv) {
         std::printf("%s: %lld pixels in %dx%d at %d,%d\n", qPrintable(name),
                     static_cast<long long>(d.pixels), d.box.width(), d.box.height(), d.box.x(),
                     d.box.y());
+        if (!differences.isEmpty() &&
+            !difference_picture(a, b, d.box).save(QDir(differences).filePath(name)))
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(QDir(differences).filePath(name)));
     }
     const QSet<QString> in_first(names.begin(), names.end());
     for (const QString& name : other_names)
