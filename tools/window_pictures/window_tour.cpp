@@ -111,9 +111,15 @@ bool tour_windows(const window_tour_t& tour,
             // depend on the languages and sizes it went through before, and the pictures of a
             // language must not depend on the ones taken before it.
             std::unique_ptr<TMainForm> form = make_window(plan, family, tour.program_folder);
+            // The window starts in the language the last one saved, with the design's texts;
+            // choosing the language it believes it has would change nothing. It goes through
+            // another language first, the same one for every run.
+            const QString other = name == offered.front() ? offered.back() : offered.front();
             QAction* language = nullptr;
-            for (QAction* item : form->LanguageItems->actions())
+            for (QAction* item : form->LanguageItems->actions()) {
+                if (item->objectName() == other && other != name) item->trigger();
                 if (item->objectName() == name) language = item;
+            }
             if (!language) continue;
             // The menu offers languages the folder may not hold; choosing one of those only
             // says so.
