@@ -11,6 +11,7 @@
 #include "app/program_plan.h"
 #include "link/controller_link.h"
 #include "link/parameter_file.h"
+#include "platform/ab_led.h"
 #include "platform/message_box.h"
 #include "shell/family_preset.h"
 #include "shell/trash_form.h"
@@ -46,6 +47,13 @@ std::unique_ptr<TMainForm> make_window(const startup_plan_t& plan, const family_
     QApplication::processEvents();
     form->TimerVisualization->stop();
     form->PanelsState.Activated = true;
+    // A size change schedules a pass on a timer, and whether it runs before a picture, and
+    // before or after the tour's own pass, depends on how fast the machine is. The tour runs
+    // each pass itself instead, so every run lays the window out in the same steps.
+    if (resize_coalescer_t* coalescer = form->PanelsState.Layout.Coalescer.get()) {
+        form->ClientArea->removeEventFilter(coalescer);
+        coalescer->stop();
+    }
     return form;
 }
 
@@ -57,10 +65,25 @@ void size_window(TMainForm& form, QSize client) {
     form.FormResize();
 }
 
+// A flashing lamp shows in its lit half, as it does the moment it starts flashing, rather than in
+// whichever half the clock has reached.
+void hold_lamps(QWidget& window) {
+    for (TAbLED* lamp : window.findChildren<TAbLED*>()) {
+        if (!lamp->Flashing()) continue;
+        lamp->setFlashing(false);
+        lamp->setFlashing(true);
+    }
+}
+
 }  // namespace
 
-bool tour_windows(const window_tour_t& tour, const std::function<void(const window_stop_t&)>& visit,
+bool tour_windows(const window_tour_t& tour,
+                  const std::function<void(const window_stop_t&)>& visit_stop,
                   QStringList* errors) {
+    auto visit = [&visit_stop](const window_stop_t& stop) {
+        hold_lamps(*stop.widget);
+        visit_stop(stop);
+    };
     auto fail = [errors](const QString& why) {
         if (errors) errors->append(why);
         return false;
@@ -76,11 +99,28 @@ bool tour_windows(const window_tour_t& tour, const std::function<void(const wind
     const startup_plan_t plan = program_plan();
     for (const family_t& family : families) {
         if (!tour.families.contains(family.name)) continue;
-        std::unique_ptr<TMainForm> form = make_window(plan, family, tour.program_folder);
-        for (QAction* language : form->LanguageItems->actions()) {
-            if (!language->isVisible()) continue;  // not offered
-            if (!tour.languages.isEmpty() && !tour.languages.contains(language->objectName()))
-                continue;
+        QStringList offered;
+        {
+            std::unique_ptr<TMainForm> form = make_window(plan, family, tour.program_folder);
+            for (QAction* language : form->LanguageItems->actions())
+                if (language->isVisible()) offered.append(language->objectName());
+        }
+        for (const QString& name : offered) {
+            if (!tour.languages.isEmpty() && !tour.languages.contains(name)) continue;
+            // A window of its own for each language: what a control shows after a switch can
+            // depend on the languages and sizes it went through before, and the pictures of a
+            // language must not depend on the ones taken before it.
+            std::unique_ptr<TMainForm> form = make_window(plan, family, tour.program_folder);
+            // The window starts in the language the last one saved, with the design's texts;
+            // choosing the language it believes it has would change nothing. It goes through
+            // another language first, the same one for every run.
+            const QString other = name == offered.front() ? offered.back() : offered.front();
+            QAction* language = nullptr;
+            for (QAction* item : form->LanguageItems->actions()) {
+                if (item->objectName() == other && other != name) item->trigger();
+                if (item->objectName() == name) language = item;
+            }
+            if (!language) continue;
             // The menu offers languages the folder may not hold; choosing one of those only
             // says so.
             expected_box.resize(boxes.calls().size(), false);
@@ -158,7 +198,6 @@ bool tour_windows(const window_tour_t& tour, const std::function<void(const wind
                 dialog->hide();
             }
         }
-        form.reset();
     }
     controller_link() = ControllerLink{};
     expected_box.resize(boxes.calls().size(), false);
