@@ -61,9 +61,9 @@ bool count_outcome(bool good) {
     } else {
         if (channel.failure_run < 255) ++channel.failure_run;
         com_port().count_bad_reply();
-        // A late answer must not be read as the next PID's, nor as the controller's next reply.
-        com_port().discard_late_reply();
     }
+    // A late answer must not be read as the next PID's, nor as the controller's next reply.
+    com_port().note_reply(good);
     return good;
 }
 
@@ -113,8 +113,9 @@ ObdChannel& obd_channel() {
 }
 
 void send_obd_request(std::uint8_t code, std::uint8_t parameter) {
-    if (expects_reply(code, parameter)) com_port().discard_input();
     const ObdRequest request = make_obd_request(code, parameter);
+    if (expects_reply(code, parameter))
+        com_port().prepare_for_reply(request.data(), request.size());
     // A failed write shows as a failed reply, or as a request without effect.
     com_port().write(request.data(), request.size());
 }

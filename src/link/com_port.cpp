@@ -110,6 +110,11 @@ void com_port_t::close() {
         ::close(fd_);  // also releases the lock
         fd_ = -1;
     }
+    // Nothing sent before can answer on the next line opened.
+    late_until_ = {};
+    late_request_.clear();
+    current_suspect_ = false;
+    waited_in_run_ = false;
 }
 
 bool com_port_t::read(std::size_t n) {
@@ -124,7 +129,10 @@ bool com_port_t::fill(std::size_t n) {
 
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + timing_.read_wait;
+    // When the line was last seen empty: a byte found later may have arrived at any time since.
+    auto seen_empty = last_write_;
     for (;;) {
+        const std::size_t before = rx_count_;
         // Take everything queued, bounded by the room left in the buffer.
         while (rx_count_ < capacity_) {
             const std::size_t room = std::min(max_read_chunk, capacity_ - rx_count_);
@@ -137,9 +145,21 @@ bool com_port_t::fill(std::size_t n) {
             if (got < 0 && errno == EAGAIN) break;
             return rx_count_ >= n;  // hung up or unplugged: nothing more will come
         }
+        // Sent inside another request's late window, this read refuses whatever may have arrived
+        // before the window closed: it could be that request's reply.
+        if (current_suspect_ && before == 0 && rx_count_ > 0) {
+            current_suspect_ = false;
+            if (seen_empty < late_until_) {
+                // The line talks: the window is worth waiting out once more before the next
+                // request, or a line answering on time would have every reply refused.
+                waited_in_run_ = false;
+                return false;
+            }
+        }
         if (rx_count_ >= n) return true;
 
         const auto now = clock::now();
+        if (rx_count_ == 0) seen_empty = now;
         const auto left = deadline - now;
         if (left <= clock::duration::zero()) return false;
         if (rx_count_ > 0) {
@@ -183,17 +203,61 @@ bool com_port_t::write(const std::uint8_t* data, std::size_t n) {
     return left == 0;
 }
 
+void com_port_t::prepare_for_reply(const std::uint8_t* request, std::size_t n) {
+    discard_input();
+    current_request_.assign(request, request + n);
+    current_suspect_ = false;
+    if (!late_window_open() || current_request_ == late_request_) return;
+    // Once the window was waited out in this run, the line keeps answering late: waiting each
+    // time would make every failure as long as the window, so the read refuses a reply that may
+    // be late instead.
+    if (!wait_out_late_window()) current_suspect_ = true;
+}
+
+bool com_port_t::wait_out_late_window() {
+    if (!late_window_open()) return true;
+    if (waited_in_run_) return false;
+    waited_in_run_ = true;
+    discard_late_reply();
+    return true;
+}
+
+void com_port_t::note_reply(bool good) {
+    using clock = std::chrono::steady_clock;
+    const bool open = late_window_open();
+    // An answer ends the run of failures: the next late window is worth waiting out again.
+    if (good) waited_in_run_ = false;
+    if (good && !open) return;
+    // A good reply inside the window of the same request may have been that request's late
+    // reply: this one's own may still come.
+    const auto until = good || !last_read_whole_ ? last_write_ + timing_.late_reply
+                                                 : clock::now() + timing_.quiet_line;
+    if (!open) {
+        late_request_ = current_request_;
+    } else if (late_request_ != current_request_) {
+        late_request_.clear();
+    }
+    late_until_ = std::max(late_until_, until);
+}
+
+bool com_port_t::late_window_open() const {
+    return std::chrono::steady_clock::now() < late_until_;
+}
+
 void com_port_t::discard_late_reply() {
     if (fd_ < 0) return;
     using clock = std::chrono::steady_clock;
     using std::chrono::milliseconds;
     const auto start = clock::now();
     const auto limit = start + max_discard;
-    auto until = start + timing_.quiet_line;
+    auto until = std::max(start + timing_.quiet_line, late_until_);
     if (!last_read_whole_) until = std::max(until, last_write_ + timing_.late_reply);
+    waiting_ = true;
     std::uint8_t scratch[512];
     for (;;) {
+        if (fd_ < 0) break;  // the wait hook closed the port
         bool got_any = false;
+        bool gone = false;
         for (;;) {
             const ssize_t got = ::read(fd_, scratch, sizeof scratch);
             if (got > 0) {
@@ -202,18 +266,26 @@ void com_port_t::discard_late_reply() {
             }
             if (got < 0 && errno == EINTR) continue;
             if (got < 0 && errno == EAGAIN) break;
-            return;  // hung up: nothing more will come
+            gone = true;  // hung up: nothing more will come
+            break;
         }
+        if (gone) break;
         const auto now = clock::now();
         if (got_any) until = std::max(until, now + timing_.quiet_line);
         const auto end = std::min(until, limit);
-        if (now >= end) return;
-        const auto wait_ms = std::chrono::ceil<milliseconds>(end - now).count();
+        if (now >= end) break;
+        const auto slice = wait_hook_ ? std::min<clock::duration>(end - now, wait_hook_period)
+                                      : clock::duration(end - now);
+        const auto wait_ms = std::chrono::ceil<milliseconds>(slice).count();
         pollfd pfd{fd_, POLLIN, 0};
         const int ready = ::poll(&pfd, 1, static_cast<int>(wait_ms));
-        if (ready < 0 && errno != EINTR) return;
-        if (ready > 0 && (pfd.revents & POLLIN) == 0) return;  // hung up or gone
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0 && (pfd.revents & POLLIN) == 0) break;  // hung up or gone
+        if (wait_hook_) wait_hook_();
     }
+    waiting_ = false;
+    late_until_ = {};
+    late_request_.clear();
 }
 
 std::size_t com_port_t::read_queued(std::uint8_t* buffer, std::size_t max) {

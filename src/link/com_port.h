@@ -1,10 +1,21 @@
 // The serial port through which every byte to and from the controller passes. Synchronous and
 // single-threaded: a request is written, then the reply is read with a bounded wait.
+//
+// A reply that missed its read may still come, and must never be taken for the answer to a later
+// request. The port does not sit out that time after a failed read: it remembers until when a
+// late reply may arrive (the late window) and deals with it at the next request that expects a
+// reply. When that request is the same as the one that failed (the live record polled again, an
+// identification or an item tried again), a late reply answers it just as well, and it is sent at
+// once. Another request waits for the late window to close, once for a run of failures, with the
+// wait hook keeping the program live meanwhile; after that, while the line keeps answering late,
+// any reply that may have arrived inside the window is refused, so the failures come quickly
+// and the link is given up in time.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,11 +66,31 @@ class com_port_t {
     bool read(std::size_t n);
     // Sends all n bytes and waits until they left; true only when every byte was written.
     bool write(const std::uint8_t* data, std::size_t n);
-    // After a reply that failed its check: throws away what still comes of it, or of a reply on
-    // its way, so that it is never taken for the answer to the next request. When the last read
-    // came short, that lasts until a late reply would have arrived; in any case until the line
-    // has been quiet for a moment. Bounded by max_discard.
+    // Before a request that expects a reply (the request's bytes): throws away stale input and,
+    // where a late reply to an earlier, different request could be taken for this one's, waits
+    // for the late window to close or marks this read so that it refuses such a reply.
+    void prepare_for_reply(const std::uint8_t* request, std::size_t n);
+    // Waits out an open late window unless that was done already in this run of failures;
+    // false when the window stays open. A retry that should not catch the late reply of the
+    // attempt before calls this first.
+    bool wait_out_late_window();
+    // After every checked reply: a failed one opens the late window (until a late reply would
+    // have arrived after a short read, or for a moment of quiet after a whole but bad one). A
+    // good reply read while a late one to the same request may still come keeps it open.
+    void note_reply(bool good);
+    // Throws away what still comes of a failed reply, or of a reply on its way, until the late
+    // window has closed and the line has been quiet for a moment. Bounded by max_discard. The
+    // wait hook runs at least every wait_hook_period meanwhile.
     void discard_late_reply();
+    // Whether a late reply may still arrive.
+    bool late_window_open() const;
+
+    // Runs while the port waits out a late window, so the program can take its events; the
+    // port is busy meanwhile and the hook must not talk to the controller.
+    static constexpr std::chrono::milliseconds wait_hook_period{10};
+    void set_wait_hook(std::function<void()> hook) { wait_hook_ = std::move(hook); }
+    // True while the port waits out a late window (the wait hook runs inside it).
+    bool waiting() const { return waiting_; }
     // Takes what is already queued, up to max bytes, without waiting.
     std::size_t read_queued(std::uint8_t* buffer, std::size_t max);
     // Waits until everything written has left the port.
@@ -91,6 +122,18 @@ class com_port_t {
     // Whether the last read got all it asked for, and when the last request went out.
     bool last_read_whole_ = true;
     std::chrono::steady_clock::time_point last_write_{};
+    // The late window: until when a reply to a failed request may still arrive, and that
+    // request's bytes (empty when several different requests failed in it).
+    std::chrono::steady_clock::time_point late_until_{};
+    std::string late_request_;
+    // The request the current read answers, and whether it was sent inside the late window of a
+    // different request (its reply is then refused if it may have arrived inside the window).
+    std::string current_request_;
+    bool current_suspect_ = false;
+    // The late window was already waited out in this run of failures.
+    bool waited_in_run_ = false;
+    bool waiting_ = false;
+    std::function<void()> wait_hook_;
     int fd_ = -1;
     std::size_t capacity_;
     std::unique_ptr<std::uint8_t[]> rx_buffer_;

@@ -24,7 +24,8 @@ void send_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
 // next one, so whatever is queued goes before a request that expects a reply.
 void send_read_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
                        std::uint8_t p3 = 0) {
-    com_port().discard_input();
+    const request_frame_t frame = make_request(code, p1, p2, p3);
+    com_port().prepare_for_reply(frame.data(), frame.size());
     send_request(code, p1, p2, p3);
 }
 
@@ -74,11 +75,12 @@ bool check_reply(std::size_t n, std::uint8_t code) {
     std::uint8_t& count = controller_link().bad_reply_count;
     if (good) {
         count = 0;
+        port.note_reply(true);
         return true;
     }
     if (count < 255) ++count;
-    // The controller's late answer to this request would otherwise be read as the next one's.
-    port.discard_late_reply();
+    // The controller's late answer to this request must not be read as the next one's.
+    port.note_reply(false);
     return false;
 }
 

@@ -27,6 +27,10 @@ void TMainForm::TimerVisualizationTimer() {
         return;
     }
 
+    // A tick that comes while the link waits out a late reply, or while the image is read,
+    // leaves the line to them.
+    if (ImageReadRunning || com_port().waiting()) return;
+
     const bool obd_turn = io_.obd_active() && next_tick_is_obd_turn(s.ObdTickCounter);
     if (!obd_turn) {
         if (s.MappingRunning && io_.read_mapping_pressures()) s.LiveFlags |= LiveMappingSample;

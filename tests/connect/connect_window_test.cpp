@@ -162,10 +162,13 @@ TEST_F(ConnectWindow, AControllerThatAnswersLateKeepsItsImage) {
         const std::vector<std::uint8_t> before = sim.image();
         make_window();
         message_box_script_t boxes;
-        com_port().set_timing(test_support::late_reply_line_timing());  // late against the read wait
+        com_port().set_timing(
+            test_support::late_reply_line_timing());  // late against the read wait
         sim.inject({sim::fault_kind_t::delay, late_replies, 100, 'd', 20});
         form->MenuCOM3->trigger();
-        if (late_replies == 1) {
+        // Late every try, a retry may still take the late answer to the try before it: the
+        // same item's value. Either the read holds exactly the controller's image or it failed.
+        if (late_replies == 1 || is_connected()) {
             EXPECT_TRUE(boxes.calls().empty());
             ASSERT_TRUE(is_connected());
             EXPECT_EQ(bytes_of(parameter_image()), before);
