@@ -53,7 +53,10 @@ reply_buffer_t& reply_buffer() {
     return buffer;
 }
 
-bool count_outcome(bool good) {
+bool count_outcome(bool valid) {
+    // A late answer must not be read as the next PID's, nor as the controller's next reply.
+    // A reply that may be the late answer to the same request sent before holds the same data.
+    const bool good = com_port().note_reply(valid) != reply_verdict_t::failed;
     ObdChannel& channel = obd_channel();
     if (good) {
         channel.failure_run = 0;
@@ -62,8 +65,6 @@ bool count_outcome(bool good) {
         if (channel.failure_run < 255) ++channel.failure_run;
         com_port().count_bad_reply();
     }
-    // A late answer must not be read as the next PID's, nor as the controller's next reply.
-    com_port().note_reply(good);
     return good;
 }
 

@@ -112,12 +112,20 @@ void com_port_t::close() {
     }
     // Nothing sent before can answer on the next line opened.
     late_until_ = {};
+    due_until_ = {};
     late_request_.clear();
+    late_reply_due_ = false;
     current_suspect_ = false;
-    waited_in_run_ = false;
+    same_in_window_ = false;
+    on_time_ = true;
+    waits_in_run_ = 0;
+    waited_in_run_ = {};
 }
 
 bool com_port_t::read(std::size_t n) {
+    // In the late window of the same request, whatever comes may be the late reply unless that
+    // came whole before the request went out.
+    if (same_in_window_ && drained_ < n) on_time_ = false;
     last_read_whole_ = fill(n);
     return last_read_whole_;
 }
@@ -149,12 +157,7 @@ bool com_port_t::fill(std::size_t n) {
         // before the window closed: it could be that request's reply.
         if (current_suspect_ && before == 0 && rx_count_ > 0) {
             current_suspect_ = false;
-            if (seen_empty < late_until_) {
-                // The line talks: the window is worth waiting out once more before the next
-                // request, or a line answering on time would have every reply refused.
-                waited_in_run_ = false;
-                return false;
-            }
+            if (seen_empty < late_until_) return false;
         }
         if (rx_count_ >= n) return true;
 
@@ -204,40 +207,85 @@ bool com_port_t::write(const std::uint8_t* data, std::size_t n) {
 }
 
 void com_port_t::prepare_for_reply(const std::uint8_t* request, std::size_t n) {
-    discard_input();
+    drained_ = discard_input();
     current_request_.assign(request, request + n);
     current_suspect_ = false;
-    if (!late_window_open() || current_request_ == late_request_) return;
+    same_in_window_ = false;
+    suspect_sent_ = false;
+    on_time_ = true;
+    if (!late_window_open()) return;
+    if (!late_reply_due_) {
+        // Only the rest of a whole but bad reply may still come: the line's moment of quiet is
+        // short, and always waited for.
+        discard_late_reply();
+        return;
+    }
+    if (current_request_ == late_request_) {
+        same_in_window_ = std::chrono::steady_clock::now() < due_until_;
+        return;
+    }
     // Once the window was waited out in this run, the line keeps answering late: waiting each
     // time would make every failure as long as the window, so the read refuses a reply that may
     // be late instead.
-    if (!wait_out_late_window()) current_suspect_ = true;
+    if (!wait_out_late_window()) current_suspect_ = suspect_sent_ = true;
 }
 
 bool com_port_t::wait_out_late_window() {
     if (!late_window_open()) return true;
-    if (waited_in_run_) return false;
-    waited_in_run_ = true;
+    if (waits_in_run_ >= waits_per_run) return false;
+    ++waits_in_run_;
+    const auto start = std::chrono::steady_clock::now();
     discard_late_reply();
+    waited_in_run_ += std::chrono::steady_clock::now() - start;
     return true;
 }
 
-void com_port_t::note_reply(bool good) {
+bool com_port_t::would_wait(const std::uint8_t* request, std::size_t n) const {
+    return late_window_open() && std::string(request, request + n) != late_request_;
+}
+
+void com_port_t::let_events_in() {
+    if (!wait_hook_ || waiting_) return;
+    waiting_ = true;
+    wait_hook_();
+    waiting_ = false;
+}
+
+reply_verdict_t com_port_t::note_reply(bool valid) {
     using clock = std::chrono::steady_clock;
+    // An answer on time ends the run of failures: the next late window is worth waiting out
+    // again. It leaves the window as it is: the replies that failed in it may still come.
+    if (valid && on_time_) {
+        waits_in_run_ = 0;
+        waited_in_run_ = {};
+        return reply_verdict_t::on_time;
+    }
+    if (valid) {
+        // Maybe the late reply of the same request: this one's own may still come, and no other
+        // request may take it. The same request sent again finds its answer on time once the
+        // failed one's reply can no longer come, however often it is sent meanwhile.
+        late_until_ = std::max(late_until_, last_write_ + timing_.late_reply);
+        return reply_verdict_t::late;
+    }
+    // A request sent inside another's late window failed: the window is worth waiting out once
+    // more before the next request, or a line answering on time again would have every reply
+    // refused. A line that keeps answering late is not waited for beyond the run's allowance.
+    if (suspect_sent_ && waited_in_run_ < 4 * timing_.late_reply)
+        waits_in_run_ = std::min(waits_in_run_, waits_per_run - 1);
     const bool open = late_window_open();
-    // An answer ends the run of failures: the next late window is worth waiting out again.
-    if (good) waited_in_run_ = false;
-    if (good && !open) return;
-    // A good reply inside the window of the same request may have been that request's late
-    // reply: this one's own may still come.
-    const auto until = good || !last_read_whole_ ? last_write_ + timing_.late_reply
-                                                 : clock::now() + timing_.quiet_line;
+    // A reply that may have been the late one of the same request: this one's own may still come.
+    const auto until = valid || !last_read_whole_ ? last_write_ + timing_.late_reply
+                                                  : clock::now() + timing_.quiet_line;
+    const bool due = valid || !last_read_whole_;
+    late_reply_due_ = open ? late_reply_due_ || due : due;
     if (!open) {
         late_request_ = current_request_;
     } else if (late_request_ != current_request_) {
         late_request_.clear();
     }
     late_until_ = std::max(late_until_, until);
+    if (due) due_until_ = std::max(due_until_, until);
+    return reply_verdict_t::failed;
 }
 
 bool com_port_t::late_window_open() const {
@@ -285,7 +333,9 @@ void com_port_t::discard_late_reply() {
     }
     waiting_ = false;
     late_until_ = {};
+    due_until_ = {};
     late_request_.clear();
+    late_reply_due_ = false;
 }
 
 std::size_t com_port_t::read_queued(std::uint8_t* buffer, std::size_t max) {
@@ -301,8 +351,23 @@ void com_port_t::flush() {
     if (fd_ >= 0) ::tcdrain(fd_);
 }
 
-void com_port_t::discard_input() {
-    if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+std::size_t com_port_t::discard_input() {
+    if (fd_ < 0) return 0;
+    // Read rather than flushed: how much was waiting tells whether a late reply came.
+    std::size_t count = 0;
+    std::uint8_t scratch[512];
+    for (;;) {
+        const ssize_t got = ::read(fd_, scratch, sizeof scratch);
+        if (got > 0) {
+            count += static_cast<std::size_t>(got);
+            if (count >= max_read_chunk) break;  // a babbling line: the rest goes unread
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        break;
+    }
+    ::tcflush(fd_, TCIFLUSH);
+    return count;
 }
 
 int com_port_t::count_bad_reply() {

@@ -5,11 +5,14 @@
 // request. The port does not sit out that time after a failed read: it remembers until when a
 // late reply may arrive (the late window) and deals with it at the next request that expects a
 // reply. When that request is the same as the one that failed (the live record polled again, an
-// identification or an item tried again), a late reply answers it just as well, and it is sent at
-// once. Another request waits for the late window to close, once for a run of failures, with the
-// wait hook keeping the program live meanwhile; after that, while the line keeps answering late,
-// any reply that may have arrived inside the window is refused, so the failures come quickly
-// and the link is given up in time.
+// identification or an item tried again), it is sent at once; its reply stands only when the late
+// one came whole before it, otherwise the reply read may be the late one: the value would be the
+// same, but the line did not answer on time, and that counts as a failed reply. Another request
+// waits for the late window to close, once for a run of failures, with the wait hook keeping the
+// program live meanwhile; after that, while the line keeps answering late, any reply that may
+// have arrived inside the window is refused, so the failures come quickly and the link is given
+// up in time. Callers that must not wait (the main loop's tick) ask first and leave their turn
+// while the window is open.
 #pragma once
 
 #include <chrono>
@@ -32,12 +35,19 @@ struct line_timing_t {
     std::chrono::milliseconds quiet_line{20};
 };
 
+// What a checked reply counts as: answered on time; valid, but maybe the late answer to the same
+// request sent before (the same item's value, yet the line did not answer on time); failed.
+enum class reply_verdict_t { on_time, late, failed };
+
 class com_port_t {
   public:
     // Size of the receive buffer every read fills from its start.
     static constexpr std::size_t rx_buffer_size = 1u << 20;
     // However much keeps arriving, discarding it never holds the program longer than this.
     static constexpr std::chrono::milliseconds max_discard{1000};
+    // How often the late window is waited out in a run of failures: an item tried three times
+    // gets two retries that cannot meet a late reply. Then the line counts as answering late.
+    static constexpr int waits_per_run = 2;
     static constexpr int write_attempts = 4;
     // One byte's time on the wire at 57600 baud, 10 bits with start and stop bit.
     static constexpr std::chrono::nanoseconds byte_time{1'000'000'000LL * 10 / 57600};
@@ -70,20 +80,28 @@ class com_port_t {
     // where a late reply to an earlier, different request could be taken for this one's, waits
     // for the late window to close or marks this read so that it refuses such a reply.
     void prepare_for_reply(const std::uint8_t* request, std::size_t n);
-    // Waits out an open late window unless that was done already in this run of failures;
-    // false when the window stays open. A retry that should not catch the late reply of the
-    // attempt before calls this first.
+    // Waits out an open late window unless that was done waits_per_run times already in this
+    // run of failures; false when the window stays open. A retry that should not catch the late
+    // reply of the attempt before calls this first.
     bool wait_out_late_window();
-    // After every checked reply: a failed one opens the late window (until a late reply would
-    // have arrived after a short read, or for a moment of quiet after a whole but bad one). A
-    // good reply read while a late one to the same request may still come keeps it open.
-    void note_reply(bool good);
+    // After every checked reply (valid: it arrived whole and passed its check). A valid reply
+    // read while the same request's failed reply may still come is on time only when that late
+    // reply came whole before the request went out; otherwise it may be the late one. A failed
+    // or maybe late reply opens the late window: until a late reply would have arrived after a
+    // short read or a reply that may have been the late one, for a moment of quiet after a
+    // whole but bad one.
+    reply_verdict_t note_reply(bool valid);
     // Throws away what still comes of a failed reply, or of a reply on its way, until the late
     // window has closed and the line has been quiet for a moment. Bounded by max_discard. The
     // wait hook runs at least every wait_hook_period meanwhile.
     void discard_late_reply();
     // Whether a late reply may still arrive.
     bool late_window_open() const;
+    // Whether a request of these bytes, sent now, would first wait for the late window to close.
+    bool would_wait(const std::uint8_t* request, std::size_t n) const;
+    // Runs the wait hook once, with the port marked busy, so the program can take its events
+    // between the steps of a long exchange.
+    void let_events_in();
 
     // Runs while the port waits out a late window, so the program can take its events; the
     // port is busy meanwhile and the hook must not talk to the controller.
@@ -95,8 +113,8 @@ class com_port_t {
     std::size_t read_queued(std::uint8_t* buffer, std::size_t max);
     // Waits until everything written has left the port.
     void flush();
-    // Throws away whatever is queued on the input side.
-    void discard_input();
+    // Throws away whatever is queued on the input side; returns how many bytes that was.
+    std::size_t discard_input();
 
     const line_timing_t& timing() const { return timing_; }
     void set_timing(const line_timing_t& timing) { timing_ = timing; }
@@ -126,12 +144,28 @@ class com_port_t {
     // request's bytes (empty when several different requests failed in it).
     std::chrono::steady_clock::time_point late_until_{};
     std::string late_request_;
+    // A reply may still be on its way in the window (not only the line's settling after a whole
+    // but bad one).
+    bool late_reply_due_ = false;
+    // Until when the failed request's own reply may come (a reply that may have been it does
+    // not make this later, or a lost reply would leave every later one in doubt).
+    std::chrono::steady_clock::time_point due_until_{};
     // The request the current read answers, and whether it was sent inside the late window of a
     // different request (its reply is then refused if it may have arrived inside the window).
     std::string current_request_;
     bool current_suspect_ = false;
-    // The late window was already waited out in this run of failures.
-    bool waited_in_run_ = false;
+    bool suspect_sent_ = false;
+    // The current request is the one whose late window is open, and how many bytes were thrown
+    // away before it went out; whether the reply read stands as on time.
+    bool same_in_window_ = false;
+    std::size_t drained_ = 0;
+    bool on_time_ = true;
+    // How often the late window was waited out in this run of failures, and how long in all. A
+    // request that failed inside another's window earns another wait, until the run has waited
+    // four late windows in all: a line answering on time again is found, while one that keeps
+    // answering late then fails at the pace of its reads and is given up in time.
+    int waits_in_run_ = 0;
+    std::chrono::steady_clock::duration waited_in_run_{};
     bool waiting_ = false;
     std::function<void()> wait_hook_;
     int fd_ = -1;

@@ -166,9 +166,7 @@ TEST_F(ConnectWindow, AControllerThatAnswersLateKeepsItsImage) {
             test_support::late_reply_line_timing());  // late against the read wait
         sim.inject({sim::fault_kind_t::delay, late_replies, 100, 'd', 20});
         form->MenuCOM3->trigger();
-        // Late every try, a retry may still take the late answer to the try before it: the
-        // same item's value. Either the read holds exactly the controller's image or it failed.
-        if (late_replies == 1 || is_connected()) {
+        if (late_replies == 1) {
             EXPECT_TRUE(boxes.calls().empty());
             ASSERT_TRUE(is_connected());
             EXPECT_EQ(bytes_of(parameter_image()), before);
