@@ -214,14 +214,14 @@ void com_port_t::prepare_for_reply(const std::uint8_t* request, std::size_t n) {
     suspect_sent_ = false;
     on_time_ = true;
     if (!late_window_open()) return;
+    if (current_request_ == late_request_) {
+        same_in_window_ = late_reply_due_ && std::chrono::steady_clock::now() < due_until_;
+        return;
+    }
     if (!late_reply_due_) {
         // Only the rest of a whole but bad reply may still come: the line's moment of quiet is
         // short, and always waited for.
         discard_late_reply();
-        return;
-    }
-    if (current_request_ == late_request_) {
-        same_in_window_ = std::chrono::steady_clock::now() < due_until_;
         return;
     }
     // Once the window was waited out in this run, the line keeps answering late: waiting each
