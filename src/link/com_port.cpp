@@ -224,9 +224,9 @@ void com_port_t::prepare_for_reply(const std::uint8_t* request, std::size_t n) {
         discard_late_reply();
         return;
     }
-    // Once the window was waited out in this run, the line keeps answering late: waiting each
-    // time would make every failure as long as the window, so the read refuses a reply that may
-    // be late instead.
+    // Once the window was waited out waits_per_run times in this run, the line keeps answering
+    // late: waiting each time would make every failure as long as the window, so the read
+    // refuses a reply that may be late instead.
     if (!wait_out_late_window()) current_suspect_ = suspect_sent_ = true;
 }
 
@@ -273,10 +273,9 @@ reply_verdict_t com_port_t::note_reply(bool valid) {
     if (suspect_sent_ && waited_in_run_ < 4 * timing_.late_reply)
         waits_in_run_ = std::min(waits_in_run_, waits_per_run - 1);
     const bool open = late_window_open();
-    // A reply that may have been the late one of the same request: this one's own may still come.
-    const auto until = valid || !last_read_whole_ ? last_write_ + timing_.late_reply
-                                                  : clock::now() + timing_.quiet_line;
-    const bool due = valid || !last_read_whole_;
+    // After a short read the reply may still come; after a whole but bad one only its rest.
+    const bool due = !last_read_whole_;
+    const auto until = due ? last_write_ + timing_.late_reply : clock::now() + timing_.quiet_line;
     late_reply_due_ = open ? late_reply_due_ || due : due;
     if (!open) {
         late_request_ = current_request_;
