@@ -53,7 +53,10 @@ reply_buffer_t& reply_buffer() {
     return buffer;
 }
 
-bool count_outcome(bool good) {
+bool count_outcome(bool valid) {
+    // A late answer must not be read as the next PID's, nor as the controller's next reply.
+    // A reply that may be the late answer to the same request sent before holds the same data.
+    const bool good = com_port().note_reply(valid) != reply_verdict_t::failed;
     ObdChannel& channel = obd_channel();
     if (good) {
         channel.failure_run = 0;
@@ -61,8 +64,6 @@ bool count_outcome(bool good) {
     } else {
         if (channel.failure_run < 255) ++channel.failure_run;
         com_port().count_bad_reply();
-        // A late answer must not be read as the next PID's, nor as the controller's next reply.
-        com_port().discard_late_reply();
     }
     return good;
 }
@@ -113,8 +114,9 @@ ObdChannel& obd_channel() {
 }
 
 void send_obd_request(std::uint8_t code, std::uint8_t parameter) {
-    if (expects_reply(code, parameter)) com_port().discard_input();
     const ObdRequest request = make_obd_request(code, parameter);
+    if (expects_reply(code, parameter))
+        com_port().prepare_for_reply(request.data(), request.size());
     // A failed write shows as a failed reply, or as a request without effect.
     com_port().write(request.data(), request.size());
 }

@@ -57,6 +57,8 @@ connect_result_t connect_controller(int port) {
     if (!com_port().open(port)) return result;
     result.port_opened = true;
     for (int attempt = 0; attempt < identify_attempts; ++attempt) {
+        // A silent port costs three read waits: the window takes its events between them.
+        if (attempt > 0) com_port().let_events_in();
         result.identification = identify_controller();
         set_connected(result.identification == identify_known_family);
         if (is_connected()) break;

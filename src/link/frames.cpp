@@ -24,7 +24,8 @@ void send_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
 // next one, so whatever is queued goes before a request that expects a reply.
 void send_read_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
                        std::uint8_t p3 = 0) {
-    com_port().discard_input();
+    const request_frame_t frame = make_request(code, p1, p2, p3);
+    com_port().prepare_for_reply(frame.data(), frame.size());
     send_request(code, p1, p2, p3);
 }
 
@@ -68,18 +69,21 @@ bool reply_is_valid(const std::uint8_t* received, std::size_t received_count, st
 
 bool check_reply(std::size_t n, std::uint8_t code) {
     com_port_t& port = com_port();
-    const bool good =
+    const bool valid =
         port.read(n) &&
         reply_is_valid(port.rx_buffer(), static_cast<std::size_t>(port.rx_count()), n, code);
+    // The controller's late answer to this request must not be read as the next one's. A reply
+    // that may be the late answer to the same request sent before holds the same value, but the
+    // line did not answer on time: a line that only ever answers late is given up like a silent
+    // one.
+    const reply_verdict_t verdict = port.note_reply(valid);
     std::uint8_t& count = controller_link().bad_reply_count;
-    if (good) {
+    if (verdict == reply_verdict_t::on_time) {
         count = 0;
         return true;
     }
     if (count < 255) ++count;
-    // The controller's late answer to this request would otherwise be read as the next one's.
-    port.discard_late_reply();
-    return false;
+    return verdict == reply_verdict_t::late;
 }
 
 std::optional<item_reply_t> read_item_reply(std::uint8_t code) {

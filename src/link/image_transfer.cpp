@@ -38,9 +38,18 @@ bool line_lost() {
 }
 
 // One read, tried again while it fails, each try after a short pause.
+// Before a retry: the failed attempt's reply may still come. Once in a run of failures that is
+// waited for, so a single late reply costs one retry, not the item; a line that keeps answering
+// late is not waited for again (its reads then fail quickly).
+void before_retry(const image_idle_t& idle) {
+    com_port().wait_out_late_window();
+    if (idle) idle();
+}
+
 template <class Read>
-bool read_with_retries(Read read) {
+bool read_with_retries(Read read, const image_idle_t& idle) {
     for (int attempt = 0; attempt < item_read_tries; ++attempt) {
+        if (attempt > 0) before_retry(idle);
         link_sleep(5);
         if (read()) return true;
         if (line_lost()) return false;
@@ -48,17 +57,20 @@ bool read_with_retries(Read read) {
     return false;
 }
 
-bool read_marker() {
+bool read_marker(const image_idle_t& idle) {
     drain_input();
     for (int attempt = 0; attempt < item_read_tries; ++attempt) {
-        if (attempt > 0) link_sleep(5);
+        if (attempt > 0) {
+            before_retry(idle);
+            link_sleep(5);
+        }
         if (read_param(param_word::marker)) return true;
     }
     return false;
 }
 
 // Reads every item after word 0; returns how many failed. Stops when the line is lost.
-int read_items(progress_counter_t& progress) {
+int read_items(progress_counter_t& progress, const image_idle_t& idle) {
     int failed = 0;
     bool lost = false;
     auto item = [&](auto read) {
@@ -66,11 +78,12 @@ int read_items(progress_counter_t& progress) {
             ++failed;
             return;
         }
-        if (!read_with_retries(read)) {
+        if (!read_with_retries(read, idle)) {
             ++failed;
             lost = line_lost();
         }
         progress.step();
+        if (idle) idle();
     };
     const ParameterImage& image = parameter_image();
     for (int i = 1; i < ParameterImage::param_word_count; ++i) item([i] { return read_param(i); });
@@ -155,7 +168,7 @@ image_read_result_t read_controller_parameters(const image_read_options_t& optio
 
     // A reply lost to noise must not make a set-up controller look blank: the question comes
     // only after word 0 was really read.
-    if (!read_marker()) return fail(1);
+    if (!read_marker(options.idle)) return fail(1);
     if (!is_image_valid()) {
         result.blank_controller = true;
         if (!options.set_up_blank_controller || !options.set_up_blank_controller()) {
@@ -170,12 +183,12 @@ image_read_result_t read_controller_parameters(const image_read_options_t& optio
             if (options.before_template_write) options.before_template_write();
             write_image(options.progress);
             result.template_written = true;
-            if (!read_marker()) return fail(1);
+            if (!read_marker(options.idle)) return fail(1);
         }
     }
 
     progress_counter_t bar(options.progress, 1, read_image_steps);
-    const int failed = read_items(bar);
+    const int failed = read_items(bar, options.idle);
     if (failed > 0) return fail(failed);
     result.status = image_read_status_t::complete;
     return result;

@@ -8,6 +8,9 @@
 
 // Progress of a whole-image transfer: the position reached and the bar's maximum.
 using transfer_progress_t = std::function<void(int position, int maximum)>;
+// Called between the requests of a read, often enough that the program can take its events;
+// it must not talk to the controller.
+using image_idle_t = std::function<void()>;
 
 // Steps of the write (one per item, then the waits for the controller to store them).
 constexpr int write_image_steps = 263;
@@ -30,6 +33,7 @@ struct image_read_options_t {
     // Called right before the template is written, so the window can repaint.
     std::function<void()> before_template_write;
     transfer_progress_t progress;
+    image_idle_t idle;
 };
 
 enum class image_read_status_t {

@@ -142,7 +142,12 @@ void TMainForm::ReadControllerParameters() {
     };
     options.before_template_write = [this] { repaint(); };
     options.progress = down_panel_progress(*this);
+    // Between requests the window keeps painting and its timers run; input waits for the end
+    // of the read, which it could otherwise pull the port from under.
+    options.idle = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    ImageReadRunning = true;
     const image_read_result_t result = read_controller_parameters(options);
+    ImageReadRunning = false;
     if (restart_timer) timer->start();
 
     switch (result.status) {

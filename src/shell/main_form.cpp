@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>
@@ -66,6 +67,10 @@ TMainForm::TMainForm(main_form_options_t options, QWidget* parent) : QMainWindow
     // A coarse timer may fire 5 ms off; live polls and the plots expect a steady 100 ms.
     TimerVisualization->setTimerType(Qt::PreciseTimer);
     connect(TimerVisualization, &QTimer::timeout, this, &TMainForm::TimerVisualizationTimer);
+    // While the link waits out a late reply the window keeps painting and its timers run (the
+    // tick leaves the line alone meanwhile); input waits, it could pull the port from under.
+    com_port().set_wait_hook(
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 
     PanelsState.Activated = false;
     PanelsState.CurrentModalForm = TrashForm;
@@ -94,6 +99,7 @@ TMainForm::TMainForm(main_form_options_t options, QWidget* parent) : QMainWindow
 }
 
 TMainForm::~TMainForm() {
+    com_port().set_wait_hook({});
     FormDestroy();
     for (auto& module : modules_) module.reset();
     if (MainForm == this) MainForm = nullptr;

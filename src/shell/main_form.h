@@ -182,6 +182,9 @@ class TMainForm : public QMainWindow {
     // ---- commands of the menus and the panels ----
     bool ConnectToPort(int port, bool show_warnings, bool* opened, bool reset_first);
     void ReadControllerParameters();
+    // A whole-image read runs: it lets the events in between its requests, and no tick may talk
+    // to the controller meanwhile.
+    bool ImageReadRunning = false;
     void MenuAutodetectClick();
     void MenuCOMClick(int port);
     void MenuCOMLastClick();

@@ -27,7 +27,14 @@ void TMainForm::TimerVisualizationTimer() {
         return;
     }
 
+    // A tick that comes while the link waits out a late reply, or while the image is read,
+    // leaves the line to them.
+    if (ImageReadRunning || com_port().waiting()) return;
+
     const bool obd_turn = io_.obd_active() && next_tick_is_obd_turn(s.ObdTickCounter);
+    // The window never waits for a late reply: a turn whose request would have to leaves the
+    // line alone (nothing sent, nothing counted) and a later tick polls once the wait is over.
+    if (io_.would_wait && io_.would_wait(!obd_turn && !s.MappingRunning)) return;
     if (!obd_turn) {
         if (s.MappingRunning && io_.read_mapping_pressures()) s.LiveFlags |= LiveMappingSample;
         if (io_.is_connected() && io_.read_live_data()) s.LiveFlags |= LiveDataRead;

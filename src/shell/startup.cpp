@@ -1,9 +1,15 @@
 #include "shell/startup.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <exception>
+#include <memory>
 
 #include "link/pause.h"
 #include "platform/message_box.h"
@@ -86,6 +92,37 @@ bool lantera_application_t::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
+namespace {
+
+// For the benchmarks: LANTERA_EVENT_GAPS=FILE logs every gap of more than 15 ms between two
+// runs of the event loop, as seen by a 10 ms timer: lines of "monotonic-ms gap-ms".
+void log_event_loop_gaps() {
+    const char* path = std::getenv("LANTERA_EVENT_GAPS");
+    if (path == nullptr || *path == '\0') return;
+    std::FILE* log = std::fopen(path, "w");
+    if (log == nullptr) return;
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setTimerType(Qt::PreciseTimer);
+    auto last = std::make_shared<QElapsedTimer>();
+    last->start();
+    QObject::connect(timer, &QTimer::timeout, [log, last] {
+        const double gap = static_cast<double>(last->nsecsElapsed()) / 1e6;
+        last->start();
+        if (gap > 15.0) {
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(
+                log, "%.3f %.3f\n",
+                static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6,
+                gap);
+            std::fflush(log);
+        }
+    });
+    timer->start(10);
+}
+
+}  // namespace
+
 int run_program(startup_plan_t plan) {
     try {
         // Throws "Localization dir not exist!" before any window exists.
@@ -125,6 +162,7 @@ int run_program(startup_plan_t plan) {
         end_with_main_window_t ender;
         MainForm->installEventFilter(&ender);
         MainForm->show();
+        log_event_loop_gaps();
         QApplication::exec();
         MainForm->removeEventFilter(&ender);
     } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include "localization/localization.h"
 #include "platform/message_box.h"
 #include "support/layout_faults.h"
+#include "support/line_timing.h"
 #include "support/sim_port.h"
 
 namespace {
@@ -54,6 +55,7 @@ class SimulatedDiagnostics : public DiagnosticTest {
     }
 
     void tick() {
+        test_support::wait_until_no_late_reply_is_due();
         form->TimerVisualizationTimer();
         form->TimerVisualization->stop();
     }

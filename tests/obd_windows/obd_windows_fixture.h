@@ -21,6 +21,7 @@
 #include "platform/ab_label.h"
 #include "platform/gauge.h"
 #include "support/layout_faults.h"
+#include "support/line_timing.h"
 
 class ObdWindowsTest : public ConnectTest {
   protected:
@@ -55,6 +56,7 @@ class ObdWindowsTest : public ConnectTest {
 
     // One tick of the main loop, as the timer would run it.
     void tick() {
+        test_support::wait_until_no_late_reply_is_due();
         form->TimerVisualizationTimer();
         form->TimerVisualization->stop();
     }

@@ -5,6 +5,7 @@
 #include "controller_sim/controller_sim.h"
 #include "link/live_data.h"
 #include "scopes_fixture.h"
+#include "support/line_timing.h"
 #include "support/sim_port.h"
 
 namespace {
@@ -37,6 +38,7 @@ class SimulatedOscilloscopes : public ScopesTest {
     }
 
     void tick() {
+        test_support::wait_until_no_late_reply_is_due();
         form->TimerVisualizationTimer();
         form->TimerVisualization->stop();
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <thread>
 
 #include "link/com_port.h"
 
@@ -37,6 +38,15 @@ inline line_timing_t silent_line_timing() {
     timing.late_reply = std::chrono::milliseconds(0);
     timing.quiet_line = std::chrono::milliseconds(0);
     return timing;
+}
+
+// The main loop's ticks come 100 ms apart, and a tick leaves the line alone while a late reply to
+// a failed request may still come. Tests that call the tick back to back wait for that window
+// to close first, as the timer would have (bounded: the window never lasts a second).
+inline void wait_until_no_late_reply_is_due() {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (com_port().late_window_open() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 }  // namespace test_support

@@ -74,6 +74,10 @@ struct controller_sim_t::impl_t {
     std::vector<frame_record_t> frames;
     std::vector<std::string> notes;
     std::deque<fault_t> faults;
+    line_failure_t line_failure;
+    long answered_before = 0;
+    bool line_failing = false;
+    std::atomic<bool> babbling{false};
     bool hang_up_pending = false;
     // The request a pending hang-up waits for (an untargeted one takes the next).
     fault_t hang_up_at;
@@ -163,7 +167,18 @@ struct controller_sim_t::impl_t {
             frames.push_back({at, piece.bytes});
             log_line(at, hex(piece.bytes));
             frames_changed.notify_all();
-            if (hang_up_pending && aims_at(hang_up_at, piece.bytes)) {
+            if (line_failure.mode != line_mode_t::answering && !line_failing &&
+                answered_before >= line_failure.after) {
+                line_failing = true;
+                static const char* const names[] = {"", "line silent", "line late",
+                                                    "line babbling"};
+                note(at, names[int(line_failure.mode)]);
+                babbling = line_failure.mode == line_mode_t::babbling;
+            }
+            const bool answers = !line_failing || line_failure.mode == line_mode_t::late;
+            if (!answers) {
+                // Silent or babbling: the request goes unanswered and has no effect.
+            } else if (hang_up_pending && aims_at(hang_up_at, piece.bytes)) {
                 hang_up_pending = false;
                 hang = true;
             } else {
@@ -187,6 +202,10 @@ struct controller_sim_t::impl_t {
                         fault = *aimed;
                         if (--aimed->count <= 0) faults.erase(aimed);
                     }
+                    if (line_failing) fault = {fault_kind_t::delay, 1, line_failure.delay_ms};
+                    if (piece.kind != framed_t::kind_t::obd_request &&
+                        piece.bytes[0] == std::uint8_t(line_failure.after_code))
+                        ++answered_before;
                     chunks = shape_reply(std::move(*handled.reply), fault.kind, fault.delay_ms);
                     jitter.apply(chunks);
                 }
@@ -247,9 +266,19 @@ struct controller_sim_t::impl_t {
         }
         frames_changed.notify_all();
         std::uint8_t buffer[4096];
+        std::uint32_t noise = 0x2545F491u;
         while (!stopping) {
+            if (babbling && master >= 0) {
+                // Garbage at about the line's speed: a dozen bytes every 2 ms.
+                bytes_t junk(12);
+                for (auto& b : junk) {
+                    noise = noise * 1664525u + 1013904223u;
+                    b = std::uint8_t(noise >> 24);
+                }
+                write_all(junk);
+            }
             pollfd fds[2] = {{wake_read, POLLIN, 0}, {master, POLLIN, 0}};
-            const int n = ::poll(fds, master >= 0 ? 2 : 1, -1);
+            const int n = ::poll(fds, master >= 0 ? 2 : 1, babbling ? 2 : -1);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 break;
@@ -417,6 +446,14 @@ void controller_sim_t::inject(fault_t fault) {
         impl_->hang_up_at = fault;
     } else if (fault.kind != fault_kind_t::none && fault.count > 0)
         impl_->faults.push_back(fault);
+}
+
+void controller_sim_t::set_line_failure(line_failure_t failure) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->line_failure = failure;
+    impl_->answered_before = 0;
+    impl_->line_failing = false;
+    impl_->babbling = false;
 }
 
 void controller_sim_t::clear_faults() {

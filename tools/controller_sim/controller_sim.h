@@ -42,6 +42,17 @@ struct fault_t {
     int only_index = -1;
 };
 
+// How the whole line fails, from the moment `after` requests of code after_code were answered
+// (0: from the start): the controller stops answering (silent), answers every request delay_ms
+// late (late), or sends garbage bytes without end and answers nothing (babbling).
+enum class line_mode_t { answering, silent, late, babbling };
+struct line_failure_t {
+    line_mode_t mode = line_mode_t::answering;
+    int delay_ms = 0;
+    long after = 0;
+    char after_code = 'V';
+};
+
 struct frame_record_t {
     std::chrono::steady_clock::time_point at;
     std::vector<std::uint8_t> bytes;
@@ -69,6 +80,8 @@ class controller_sim_t {
     void set_identity(std::uint8_t type, std::uint8_t version);
     void inject(fault_t fault);
     void clear_faults();
+    // The failure is noted ("line silent", "line late", "line babbling") when it begins.
+    void set_line_failure(line_failure_t failure);
 
     // Every request frame received, with the time it was complete.
     std::vector<frame_record_t> frames() const;

@@ -20,6 +20,7 @@ void usage(std::FILE* to) {
         "                   [--obd-search N] [--obd-dtc CODES] [--obd-frames N]\n"
         "                   [--obd-vin TEXT] [--obd-loss no-link|silent] [--obd-loss-after S]\n"
         "                   [--obd-pending CODES] [--errors CUR,HIST[,INJ]] [--injector-mask M]\n"
+        "                   [--line silent|late:MS|babbling] [--line-after N[:CODE]]\n"
         "  --family   identification type: duro 0x83, pikar 0x44, unknown 0x45 (default duro)\n"
         "  --version  software version byte (default 18)\n"
         "  --link     create a symlink to the device at PATH (removed on exit)\n"
@@ -42,6 +43,10 @@ void usage(std::FILE* to) {
         "  --errors          the controller's current and history error words and the injectors\n"
         "                    named by bits 10/11 (live word 0), numbers such as 0x0401,0x0003,5\n"
         "  --injector-mask   gas injectors switched off by the injector test (bit n-1: n)\n"
+        "  --line            the whole line fails: the controller falls silent, answers every\n"
+        "                    request MS milliseconds late, or babbles garbage and answers nothing\n"
+        "  --line-after      requests answered before that happens: N live records, or N of\n"
+        "                    the request CODE (1:I: after the identification; default 0)\n"
         "Environment: LANTERA_SIM_JITTER_MS=N holds one reply in ten, chosen at random, back by\n"
         "  0 to N ms more, as a busy machine would deliver it.\n"
         "Prints \"device: /dev/pts/N\" and serves until interrupted.\n",
@@ -103,6 +108,7 @@ int main(int argc, char** argv) {
     bool errors_given = false;
     std::string obd_vin;
     sim::obd_loss_t obd_loss = sim::obd_loss_t::none;
+    sim::line_failure_t line_failure;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -194,6 +200,24 @@ int main(int argc, char** argv) {
         } else if (arg == "--obd-loss-after") {
             if (!parse_int(value(), 0, 86400, loss_after_s))
                 return fail("--obd-loss-after takes seconds");
+        } else if (arg == "--line") {
+            const std::string mode = value();
+            long ms = 0;
+            if (mode == "silent")
+                line_failure.mode = sim::line_mode_t::silent;
+            else if (mode == "babbling")
+                line_failure.mode = sim::line_mode_t::babbling;
+            else if (mode.rfind("late:", 0) == 0 && parse_int(mode.substr(5), 1, 10000, ms)) {
+                line_failure.mode = sim::line_mode_t::late;
+                line_failure.delay_ms = int(ms);
+            } else
+                return fail("--line takes silent, late:MS or babbling");
+        } else if (arg == "--line-after") {
+            const auto parts = split(value(), ':');
+            if (parts.size() > 2 || !parse_int(parts[0], 0, 1000000, line_failure.after) ||
+                (parts.size() == 2 && parts[1].size() != 1))
+                return fail("--line-after takes N or N:CODE");
+            if (parts.size() == 2) line_failure.after_code = parts[1][0];
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
@@ -237,6 +261,7 @@ int main(int argc, char** argv) {
     if (!obd_vin.empty()) simulator.set_obd_vin({obd_vin.begin(), obd_vin.end()});
     if (obd_loss != sim::obd_loss_t::none && loss_after_s == 0) simulator.set_obd_loss(obd_loss);
     if (!log.empty()) simulator.set_log_file(log);
+    simulator.set_line_failure(line_failure);
     if (!simulator.start(link, &error)) {
         std::fprintf(stderr, "lantera-sim: %s\n", error.c_str());
         return 1;

@@ -1,0 +1,148 @@
+// A line that fails while the window works with it: a controller that falls silent while polled,
+// one whose every reply comes late during the whole-image read, a port where nothing answers the
+// identification. The link is given up at the pace of the read waits, and the window keeps
+// running its events meanwhile.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+
+#include "connect_fixture.h"
+#include "link/frames.h"
+#include "link/pause.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// The longest time between two runs of the event loop while it watches, seen by a 10 ms timer.
+class event_loop_gaps_t {
+  public:
+    event_loop_gaps_t() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, since_.restart()); });
+        since_.start();
+        timer_.start(10);
+    }
+    qint64 longest_ms() const { return longest_; }
+
+  private:
+    QTimer timer_;
+    QElapsedTimer since_;
+    qint64 longest_ = 0;
+};
+
+class FailingLine : public ConnectTest {
+  protected:
+    // These tests are about the program's own waits on the line.
+    void SetUp() override {
+        ConnectTest::SetUp();
+        com_port().set_timing(line_timing_t{});
+    }
+
+    // Requests with this code the simulator received after the line began to fail.
+    std::vector<clock_type::time_point> requests_after(std::size_t first, char code) const {
+        std::vector<clock_type::time_point> out;
+        const auto frames = sim.frames();
+        for (std::size_t k = first; k < frames.size(); ++k)
+            if (frames[k].bytes.size() == 6 && frames[k].bytes[0] == std::uint8_t(code))
+                out.push_back(frames[k].at);
+        return out;
+    }
+    // Runs the event loop until done holds (the window's timer ticking), at most a minute.
+    static bool run_until(const std::function<bool()>& done) {
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (done()) loop.quit();
+        });
+        check.start(5);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return done();
+    }
+    static double ms(clock_type::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    }
+};
+
+// Generous beside the 5 s an installer may wait: a loaded machine delays ticks, not their count.
+constexpr double give_up_bound_ms = 10000;
+// Generous beside the 100 ms asked of the window (bench/failing_line.sh measures that on a quiet
+// machine): a wait on the line that kept the window's events out would take 240 ms or more.
+constexpr qint64 gap_bound_ms = 230;
+
+TEST_F(FailingLine, ASilentControllerIsGivenUpAfterFortyUnansweredPolls) {
+    sim.set_obd_interface(false);
+    connect_window();
+    message_box_script_t boxes;
+    boxes.answer(IDNO);  // no search for another port afterwards
+    sim.set_line_failure({sim::line_mode_t::silent, 0, 1, 'V'});  // after one more live record
+    event_loop_gaps_t gaps;
+    form->TimerVisualization->start();
+    ASSERT_TRUE(run_until([&] { return !boxes.calls().empty(); }));
+    form->TimerVisualization->stop();
+
+    EXPECT_EQ(boxes.calls()[0].text, LinkLostQuestion);
+    const auto polls = requests_after(0, 'V');
+    ASSERT_GE(polls.size(), 2u);
+    // The first poll was answered; every one after it went unanswered, forty in all.
+    EXPECT_EQ(polls.size() - 1, std::size_t(bad_replies_for_lost_link));
+    EXPECT_LT(ms(polls.back() - polls[1]), give_up_bound_ms);
+    EXPECT_LT(gaps.longest_ms(), gap_bound_ms);
+    EXPECT_FALSE(is_connected());
+}
+
+TEST_F(FailingLine, AnImageReadWhoseEveryReplyIsLateFailsAtFortyBadReplies) {
+    sim.set_line_failure({sim::line_mode_t::late, 100, 1, 'd'});  // word 0 answers on time
+    make_window();
+    message_box_script_t boxes;
+    event_loop_gaps_t gaps;
+    sim.clear_frames();
+    form->MenuCOM3->trigger();
+    const auto failed_at = clock_type::now();
+
+    expect_operation_failed(boxes);
+    EXPECT_FALSE(is_connected());
+    // The simulator takes a request only once it has sent the late reply before it.
+    constexpr std::size_t before_late = 2;  // the identification and word 0
+    ASSERT_TRUE(sim.wait_for_frames(before_late + bad_replies_for_lost_link, 30000));
+    const auto first_late = sim.frames()[before_late].at;
+    // Each late reply counts as bad, whether a retry caught it or not; the read stops once forty
+    // came in a row (an item's remaining tries may follow the fortieth).
+    EXPECT_FALSE(
+        sim.wait_for_frames(before_late + bad_replies_for_lost_link + item_read_tries, 1000));
+    EXPECT_LT(ms(failed_at - first_late), give_up_bound_ms);
+    EXPECT_LT(gaps.longest_ms(), gap_bound_ms);
+    EXPECT_FALSE(writes_anything(controller_requests()));
+}
+
+TEST_F(FailingLine, ASilentPortIsIdentifiedThreeTimesAtTheReadWaitsPace) {
+    set_pauses_skipped(false);  // the pause before each identification is part of the spacing
+    sim.set_line_failure({sim::line_mode_t::silent, 0, 0, 'V'});
+    make_window();
+    message_box_script_t boxes;
+    event_loop_gaps_t gaps;
+    sim.clear_frames();
+    form->MenuCOM3->trigger();
+
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].caption, "COM 3 (1)");
+    const auto tries = requests_after(0, 'I');
+    ASSERT_EQ(tries.size(), 3u);
+    // A pause of 20 ms and one read wait apart; no wait for a late reply comes between. The
+    // simulator stamps a request when its thread takes it: the first stamp may come late, so
+    // the spacing is held over both gaps together.
+    const double spacing_ms = 20 + ms(com_port().timing().read_wait);
+    EXPECT_GE(ms(tries[2] - tries[0]), 2 * spacing_ms - 15);
+    for (std::size_t k = 1; k < tries.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_LT(ms(tries[k] - tries[k - 1]), spacing_ms + 200);
+    }
+    EXPECT_LT(gaps.longest_ms(), gap_bound_ms);
+}
+
+}  // namespace
