@@ -69,6 +69,8 @@ TEST_F(ObdLinkE2E, SilentInterfaceLosesTheLinkOnTheEleventhFailure) {
     connect_car();
     obd_poll();  // read what the interface offers by itself
     sim.set_obd_loss(sim::obd_loss_t::silent);
+    // Nothing answers any more: eleven reads need not wait seconds each.
+    com_port().set_timing(test_support::silent_line_timing());
     for (int failure = 1; failure <= 10; ++failure) {
         obd_poll();
         EXPECT_EQ(obd_state(), ObdState::found) << "failure " << failure;
@@ -77,6 +79,7 @@ TEST_F(ObdLinkE2E, SilentInterfaceLosesTheLinkOnTheEleventhFailure) {
     EXPECT_EQ(obd_state(), ObdState::lost);
 
     // The controller itself still answers, and its count of bad replies never moved.
+    com_port().set_timing(test_support::generous_line_timing());
     EXPECT_EQ(identify_controller(), identify_known_family);
     EXPECT_EQ(controller_link().bad_reply_count, 0);
 }
