@@ -195,6 +195,8 @@ TEST_F(ObdChannelTest, StatusReplyGivesTheMasks) {
 
 TEST_F(ObdChannelTest, FoundLinkSurvivesTenFailedPollsAndIsLostAtTheEleventh) {
     link_found();
+    // No poll is answered: eleven reads need not wait seconds each.
+    com_port().set_timing(test_support::silent_line_timing());
     for (int i = 1; i <= 10; ++i) {
         obd_channel().new_data_mask = 0xFFFFFFFF;
         EXPECT_TRUE(update_obd_state()) << "failure " << i;

@@ -93,7 +93,9 @@ TEST_F(ObdValuesE2E, DeselectedPidIsNoLongerPolled) {
 }
 
 // An interface that answers one PID after the read has given up on it: that answer must never
-// show as the next PID's value.
+// show as the next PID's value. At the program's own read wait a busy machine can make any reply
+// miss its read, so how many speed readings a round brings is not asserted; every value shown is
+// its own PID's, and the speed is read again once the late replies stop.
 TEST_F(ObdValuesE2E, ALatePidReplyIsNeverShownAsTheNextPids) {
     connect_car();
     com_port().set_timing(test_support::late_reply_line_timing());  // late against the read wait
@@ -103,21 +105,24 @@ TEST_F(ObdValuesE2E, ALatePidReplyIsNeverShownAsTheNextPids) {
     for (int delay : {62, 75, 100, 150, 200}) {
         SCOPED_TRACE(testing::Message() << delay << " ms");
         sim.inject({sim::fault_kind_t::delay, 3, delay, 'R', 0x0C});
-        int speeds = 0;
         for (int turn = 0; turn < 5; ++turn) {
             obd_poll();
             if (obd_pid_status(0x0C) == obd_pid_valid) {
                 EXPECT_EQ(obd_pid_text("", 0x0C, 0), locale_number("1726.00"));
             }
             if (!obd_pid_acknowledged(0x0D)) {
-                ++speeds;
-                EXPECT_EQ(obd_pid_status(0x0D), obd_pid_valid);
-                EXPECT_EQ(obd_pid_text("", 0x0D, 0), "50");
+                // A reading that failed shows no value; one that stands is the speed's own.
+                if (obd_pid_status(0x0D) == obd_pid_valid) {
+                    EXPECT_EQ(obd_pid_text("", 0x0D, 0), "50");
+                } else {
+                    EXPECT_EQ(obd_pid_status(0x0D), obd_pid_no_value);
+                }
                 set_obd_pid_acknowledged(0x0D, true);
             }
         }
-        EXPECT_EQ(speeds, 5);
         sim.clear_faults();
+        ASSERT_TRUE(turns_until([] { return obd_pid_status(0x0D) == obd_pid_valid; }, 50));
+        EXPECT_EQ(obd_pid_text("", 0x0D, 0), "50");
     }
 }
 

@@ -84,6 +84,10 @@ TEST_F(ObdReadings, TheLastTickedReadingCannotBeUnticked) {
 TEST_F(ObdReadings, LostObdGivesOneMessageLeavesTheTabAndKeepsTheController) {
     message_box_script_t boxes;
     sim.set_obd_loss(sim::obd_loss_t::silent);
+    // The interface answers nothing any more: its reads wait as the program's do, not seconds
+    // each. The controller still answers, and a reply of its that misses the short wait is a
+    // bad reply the program weathers, far from the forty that lose the controller.
+    com_port().set_timing(line_timing_t{});
     ASSERT_TRUE(tick_until([&] { return !boxes.calls().empty(); }));
     for (int i = 0; i < 30; ++i) tick();
     ASSERT_EQ(boxes.calls().size(), 1u);
