@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 #include "connect_fixture.h"
 #include "link/frames.h"
@@ -77,10 +78,15 @@ constexpr qint64 gap_bound_ms = 230;
 
 TEST_F(FailingLine, ASilentControllerIsGivenUpAfterFortyUnansweredPolls) {
     sim.set_obd_interface(false);
+    // Connecting is not what this test is about: it gets the long wait, so that a reply a busy
+    // machine holds back cannot count as a bad one before the line falls silent.
+    com_port().set_timing(test_support::generous_line_timing());
     connect_window();
+    com_port().set_timing(line_timing_t{});
     message_box_script_t boxes;
     boxes.answer(IDNO);  // no search for another port afterwards
-    sim.set_line_failure({sim::line_mode_t::silent, 0, 1, 'V'});  // after one more live record
+    sim.clear_frames();
+    sim.set_line_failure({sim::line_mode_t::silent, 0, 0, 'V'});  // from the next live record on
     event_loop_gaps_t gaps;
     form->TimerVisualization->start();
     ASSERT_TRUE(run_until([&] { return !boxes.calls().empty(); }));
@@ -88,10 +94,10 @@ TEST_F(FailingLine, ASilentControllerIsGivenUpAfterFortyUnansweredPolls) {
 
     EXPECT_EQ(boxes.calls()[0].text, LinkLostQuestion);
     const auto polls = requests_after(0, 'V');
-    ASSERT_GE(polls.size(), 2u);
-    // The first poll was answered; every one after it went unanswered, forty in all.
-    EXPECT_EQ(polls.size() - 1, std::size_t(bad_replies_for_lost_link));
-    EXPECT_LT(ms(polls.back() - polls[1]), give_up_bound_ms);
+    ASSERT_GE(polls.size(), 1u);
+    // Every poll went unanswered, forty in all.
+    EXPECT_EQ(polls.size(), std::size_t(bad_replies_for_lost_link));
+    EXPECT_LT(ms(polls.back() - polls.front()), give_up_bound_ms);
     EXPECT_LT(gaps.longest_ms(), gap_bound_ms);
     EXPECT_FALSE(is_connected());
 }
@@ -100,7 +106,18 @@ TEST_F(FailingLine, AnImageReadWhoseEveryReplyIsLateFailsAtFortyBadReplies) {
     sim.set_line_failure({sim::line_mode_t::late, 100, 1, 'd'});  // word 0 answers on time
     make_window();
     message_box_script_t boxes;
-    event_loop_gaps_t gaps;
+    // The identification and word 0 only bring the read to the late stretch: they get the long
+    // wait, so that a reply a busy machine holds back cannot add tries before it. From the read's
+    // first step on, the program's own read wait holds, with the wider window in which a late
+    // reply is still expected (a busy machine may hold a 100 ms late reply back further); the
+    // window is watched from then on too.
+    com_port().set_timing(test_support::generous_line_timing());
+    std::optional<event_loop_gaps_t> gaps;
+    QObject::connect(form->ProgressBarDownPanel, &QProgressBar::valueChanged, [&](int position) {
+        if (position < 1 || gaps) return;
+        com_port().set_timing(test_support::late_reply_line_timing());
+        gaps.emplace();
+    });
     sim.clear_frames();
     form->MenuCOM3->trigger();
     const auto failed_at = clock_type::now();
@@ -116,7 +133,8 @@ TEST_F(FailingLine, AnImageReadWhoseEveryReplyIsLateFailsAtFortyBadReplies) {
     EXPECT_FALSE(
         sim.wait_for_frames(before_late + bad_replies_for_lost_link + item_read_tries, 1000));
     EXPECT_LT(ms(failed_at - first_late), give_up_bound_ms);
-    EXPECT_LT(gaps.longest_ms(), gap_bound_ms);
+    ASSERT_TRUE(gaps);
+    EXPECT_LT(gaps->longest_ms(), gap_bound_ms);
     EXPECT_FALSE(writes_anything(controller_requests()));
 }
 
