@@ -8,20 +8,8 @@
 # KEEP_LOGS=DIR keeps the logs.
 # Usage: bench/failing_line.sh [BUILD_DIR [SECONDS]]   (defaults: build, 12 per line)
 set -eu
-build=$(cd "${1:-build}" && pwd)
-seconds=${2:-12}
-work=$(mktemp -d)
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    [ -n "${KEEP_LOGS:-}" ] && cp "$work"/*.log "$KEEP_LOGS"/ 2>/dev/null; rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-# The program keeps app.ini beside itself: a copy of the program gets a fresh one (port 1).
-mkdir "$work/app"
-cp -r "$build/src/app/lantera" "$build/src/app/localization" "$build"/src/app/*.ecu "$work/app/"
+default_seconds=12
+. "$(dirname "$0")/bench_setup.sh"
 
 run() {  # name, simulator options...
     name=$1

@@ -7,20 +7,8 @@
 # pseudo-terminal's delivery). KEEP_LOGS=DIR keeps the logs.
 # Usage: bench/live_poll.sh [BUILD_DIR [SECONDS]]   (defaults: build, 60)
 set -eu
-build=$(cd "${1:-build}" && pwd)
-seconds=${2:-60}
-work=$(mktemp -d)
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    [ -n "${KEEP_LOGS:-}" ] && cp "$work"/*.log "$KEEP_LOGS"/ 2>/dev/null; rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-# The program keeps app.ini beside itself: a copy of the program gets a fresh one (port 1).
-mkdir "$work/app"
-cp -r "$build/src/app/lantera" "$build/src/app/localization" "$build"/src/app/*.ecu "$work/app/"
+default_seconds=60
+. "$(dirname "$0")/bench_setup.sh"
 
 "$build/tools/controller_sim/lantera-sim" --paced --link "$work/line_a" --log "$work/a.log" \
     >/dev/null &
