@@ -105,6 +105,41 @@ TEST_P(ShippedLanguage, SeparatesEveryIdFromItsTextByAPunctuationMark) {
     }
 }
 
+// The description window lists a language's own trouble-code file, so a code English describes
+// and a language leaves out is missing there, and a line numbered under one id but naming
+// another code shows the installer the wrong code.
+TEST_P(ShippedLanguage, DescribesEveryTroubleCodeEnglishDescribes) {
+    const auto entries_of = [this](const QString& path) {
+        lang_data_t table;
+        QFile file(path);
+        if (present(path) && file.open(QIODevice::ReadOnly))
+            localization_t::parse(file.readAll(), table, false);
+        return table.texts;
+    };
+    const auto code_of = [](const QByteArray& text) { return text.left(text.indexOf(' ')); };
+    const auto english = entries_of(language_folder + "/angielski.obd.txt");
+    const auto own = entries_of(file_path(".obd.txt"));
+    ASSERT_FALSE(english.empty());
+
+    QStringList missing, wrong_code;
+    for (const auto& [id, text] : english) {
+        const auto found = own.find(id);
+        if (found == own.end())
+            missing << QString::number(id);
+        else if (code_of(found->second) != code_of(text))
+            wrong_code << QString("%1 (%2 instead of %3)")
+                              .arg(id)
+                              .arg(QString::fromLatin1(code_of(found->second)),
+                                   QString::fromLatin1(code_of(text)));
+    }
+    EXPECT_TRUE(missing.isEmpty())
+        << GetParam() << ".obd.txt lacks " << missing.size() << " of " << english.size()
+        << " trouble codes English describes: " << missing.join(" ").toStdString();
+    EXPECT_TRUE(wrong_code.isEmpty())
+        << GetParam()
+        << ".obd.txt names another code than English: " << wrong_code.join(", ").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedLanguages, ShippedLanguage,
                          ::testing::Values("angielski", "polski", "niemiecki", "rosyjski",
                                            "_corvane.rumunski", "tajski"),
