@@ -5,6 +5,7 @@
 #include "diagnostics/obd_frames.h"
 #include "diagnostics/obd_pid_table.h"
 #include "link/com_port.h"
+#include "link/line_use.h"
 #include "link/pause.h"
 
 namespace {
@@ -113,10 +114,26 @@ ObdChannel& obd_channel() {
     return channel;
 }
 
+std::uint8_t obd_reply_code(std::uint8_t code, std::uint8_t parameter) {
+    return code == 'P' && parameter != obd_pressure_query ? 'S' : 'R';
+}
+
+std::size_t obd_reply_size(std::uint8_t code, std::uint8_t parameter) {
+    if (code != 'P' || parameter == obd_pressure_query) return 0;  // of varying length
+    return parameter == obd_interface_query ? interface_reply_size : status_reply_size;
+}
+
+bool obd_turn_leaves(std::uint8_t code, std::uint8_t parameter) {
+    const ObdRequest request = make_obd_request(code, parameter);
+    return turn_leaves(request.data(), request.size(), obd_reply_code(code, parameter));
+}
+
 void send_obd_request(std::uint8_t code, std::uint8_t parameter) {
     const ObdRequest request = make_obd_request(code, parameter);
     if (expects_reply(code, parameter))
-        com_port().prepare_for_reply(request.data(), request.size());
+        com_port().prepare_for_reply(request.data(), request.size(),
+                                     obd_reply_code(code, parameter),
+                                     obd_reply_size(code, parameter));
     // A failed write shows as a failed reply, or as a request without effect.
     com_port().write(request.data(), request.size());
 }
@@ -287,6 +304,7 @@ void obd_stop() {
 }
 
 bool read_mapping_pressures() {
+    if (obd_turn_leaves('P', obd_pressure_query)) return false;
     send_obd_request('P', obd_pressure_query);
     if (!check_obd_reply_var('R')) return false;
     const std::uint8_t* reply = obd_reply();

@@ -78,6 +78,8 @@ constexpr std::uint8_t obd_present_byte = 0x20;
 // Sends one OBD request. Requests that are answered first drop stale input, so a reply that
 // came too late for its own request is not taken for the next one's.
 void send_obd_request(std::uint8_t code, std::uint8_t parameter);
+// Whether a turn of the main loop must leave its turn rather than send this request now.
+bool obd_turn_leaves(std::uint8_t code, std::uint8_t parameter);
 // Reads and checks a fixed-length reply of n bytes, or a variable-length reply. Both count the
 // outcome (failure run and the port's own count). The reply stays readable until the next one.
 bool check_obd_reply(std::size_t n, std::uint8_t code);

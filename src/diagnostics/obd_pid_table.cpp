@@ -40,10 +40,12 @@ void invalidate(ObdPidRecord& record) {
     record.set(ObdPidRecord::answered, false);
 }
 
-void poll_mask_polled(unsigned pid, ObdPidRecord& record) {
+// False when the turn left the line before the PID's request (its news stay for a later turn).
+bool poll_mask_polled(unsigned pid, ObdPidRecord& record) {
     ObdChannel& channel = obd_channel();
     record.set(ObdPidRecord::selected, (channel.enabled_mask & bit(pid)) != 0);
-    if ((channel.new_data_mask & bit(pid)) == 0) return;
+    if ((channel.new_data_mask & bit(pid)) == 0) return true;
+    if (obd_turn_leaves('R', static_cast<std::uint8_t>(pid))) return false;
 
     const bool frames_item = pid == obd_freeze_frames_item;
     record.set(ObdPidRecord::answered, !frames_item);
@@ -65,6 +67,7 @@ void poll_mask_polled(unsigned pid, ObdPidRecord& record) {
     } else if (frames_item) {
         record.set(ObdPidRecord::answered, true);
     }
+    return true;
 }
 
 // The clear item completes by itself a fixed number of turns after it was selected.
@@ -82,7 +85,9 @@ void count_down(ObdPidRecord& record) {
 void read_next_freeze_frame() {
     const FreezeFrameReading reading = freeze_frame_reading();
     if (reading.frame_count == reading.next_index) return;
-    send_obd_request('R', static_cast<std::uint8_t>(obd_freeze_frame_read + reading.next_index));
+    const auto item = static_cast<std::uint8_t>(obd_freeze_frame_read + reading.next_index);
+    if (obd_turn_leaves('R', item)) return;
+    send_obd_request('R', item);
     link_sleep(freeze_frame_pause_ms);
     const bool checked = check_obd_reply_var('R');
     const std::uint8_t* reply = obd_reply();
@@ -202,12 +207,14 @@ bool set_obd_pid_acknowledged(unsigned pid, bool value) {
 
 void obd_poll() {
     ensure_obd_initialised();
+    // A turn whose request would have to wait for a late reply leaves the line to a later turn.
+    if (obd_channel().on && obd_turn_leaves('P', obd_status_query)) return;
     if (!update_obd_state()) return;
     for (unsigned pid = 0; pid < obd_pid_count; ++pid) {
         ObdPidRecord& record = obd_pid_table()[pid];
         if (!record.has(ObdPidRecord::usable)) continue;
         if (record.has(ObdPidRecord::mask_polled)) {
-            poll_mask_polled(pid, record);
+            if (!poll_mask_polled(pid, record)) return;
         } else {
             count_down(record);
         }

@@ -1,5 +1,7 @@
 #include "link/com_port.h"
 
+#include "link/line_use.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -111,21 +113,11 @@ void com_port_t::close() {
         fd_ = -1;
     }
     // Nothing sent before can answer on the next line opened.
-    late_until_ = {};
-    due_until_ = {};
-    late_request_.clear();
-    late_reply_due_ = false;
-    current_suspect_ = false;
-    same_in_window_ = false;
-    on_time_ = true;
-    waits_in_run_ = 0;
-    waited_in_run_ = {};
+    model_.reset();
+    pending_ = {};
 }
 
 bool com_port_t::read(std::size_t n) {
-    // In the late window of the same request, whatever comes may be the late reply unless that
-    // came whole before the request went out.
-    if (same_in_window_ && drained_ < n) on_time_ = false;
     last_read_whole_ = fill(n);
     return last_read_whole_;
 }
@@ -136,11 +128,8 @@ bool com_port_t::fill(std::size_t n) {
     if (fd_ < 0 || n > capacity_) return false;
 
     using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + timing_.read_wait;
-    // When the line was last seen empty: a byte found later may have arrived at any time since.
-    auto seen_empty = last_write_;
+    const auto deadline = clock::now() + timing().read_wait;
     for (;;) {
-        const std::size_t before = rx_count_;
         // Take everything queued, bounded by the room left in the buffer.
         while (rx_count_ < capacity_) {
             const std::size_t room = std::min(max_read_chunk, capacity_ - rx_count_);
@@ -153,16 +142,9 @@ bool com_port_t::fill(std::size_t n) {
             if (got < 0 && errno == EAGAIN) break;
             return rx_count_ >= n;  // hung up or unplugged: nothing more will come
         }
-        // Sent inside another request's late window, this read refuses whatever may have arrived
-        // before the window closed: it could be that request's reply.
-        if (current_suspect_ && before == 0 && rx_count_ > 0) {
-            current_suspect_ = false;
-            if (seen_empty < late_until_) return false;
-        }
         if (rx_count_ >= n) return true;
 
         const auto now = clock::now();
-        if (rx_count_ == 0) seen_empty = now;
         const auto left = deadline - now;
         if (left <= clock::duration::zero()) return false;
         if (rx_count_ > 0) {
@@ -202,139 +184,84 @@ bool com_port_t::write(const std::uint8_t* data, std::size_t n) {
         ::poll(&pfd, 1, write_wait_ms);
     }
     flush();
-    last_write_ = std::chrono::steady_clock::now();
+    if (pending_.set) {
+        model_.request_sent(std::chrono::steady_clock::now(), pending_.request, pending_.code,
+                            pending_.size);
+        pending_.set = false;
+    }
     return left == 0;
 }
 
-void com_port_t::prepare_for_reply(const std::uint8_t* request, std::size_t n) {
-    drained_ = discard_input();
-    current_request_.assign(request, request + n);
-    current_suspect_ = false;
-    same_in_window_ = false;
-    suspect_sent_ = false;
-    on_time_ = true;
-    if (!late_window_open()) return;
-    if (current_request_ == late_request_) {
-        same_in_window_ = late_reply_due_ && std::chrono::steady_clock::now() < due_until_;
-        return;
+bool com_port_t::prepare_for_reply(const std::uint8_t* request, std::size_t n,
+                                   std::uint8_t reply_code, std::size_t reply_size) {
+    using clock = std::chrono::steady_clock;
+    model_.bytes_thrown_away(clock::now(), discard_input());
+    const std::string bytes(request, request + n);
+    const line_caller_t caller = current_line_caller();
+    // However the line behaves, a request waits at most one late window.
+    const auto limit = clock::now() + timing().late_reply;
+    bool waited = false;
+    for (;;) {
+        const auto now = clock::now();
+        const line_action_t action = model_.before_request(now, bytes, reply_code, caller);
+        if (action.kind == line_action_t::send_now) break;
+        if (action.kind == line_action_t::leave_turn) return false;
+        if (now >= limit || fd_ < 0) break;
+        wait_on_line(std::min(action.until, limit), bytes, reply_code, caller);
+        waited = true;
     }
-    if (!late_reply_due_) {
-        // Only the rest of a whole but bad reply may still come: the line's moment of quiet is
-        // short, and always waited for.
-        discard_late_reply();
-        return;
-    }
-    // Once the window was waited out waits_per_run times in this run, the line keeps answering
-    // late: waiting each time would make every failure as long as the window, so the read
-    // refuses a reply that may be late instead.
-    if (!wait_out_late_window()) current_suspect_ = suspect_sent_ = true;
-}
-
-bool com_port_t::wait_out_late_window() {
-    if (!late_window_open()) return true;
-    if (waits_in_run_ >= waits_per_run) return false;
-    ++waits_in_run_;
-    const auto start = std::chrono::steady_clock::now();
-    discard_late_reply();
-    waited_in_run_ += std::chrono::steady_clock::now() - start;
+    if (waited) model_.waited();
+    pending_ = {bytes, reply_code, reply_size, true};
     return true;
 }
 
-bool com_port_t::would_wait(const std::uint8_t* request, std::size_t n) const {
-    return late_window_open() && std::string(request, request + n) != late_request_;
-}
-
-void com_port_t::let_events_in() {
-    if (!wait_hook_ || waiting_) return;
-    waiting_ = true;
-    wait_hook_();
-    waiting_ = false;
+bool com_port_t::may_send_now(const std::uint8_t* request, std::size_t n,
+                              std::uint8_t reply_code, line_caller_t caller) {
+    const auto now = std::chrono::steady_clock::now();
+    model_.bytes_thrown_away(now, discard_input());
+    return model_.before_request(now, std::string(request, request + n), reply_code, caller)
+               .kind == line_action_t::send_now;
 }
 
 reply_verdict_t com_port_t::note_reply(bool valid) {
-    using clock = std::chrono::steady_clock;
-    // An answer on time ends the run of failures: the next late window is worth waiting out
-    // again. It leaves the window as it is: the replies that failed in it may still come.
-    if (valid && on_time_) {
-        waits_in_run_ = 0;
-        waited_in_run_ = {};
-        return reply_verdict_t::on_time;
-    }
-    if (valid) {
-        // Maybe the late reply of the same request: this one's own may still come, and no other
-        // request may take it. The same request sent again finds its answer on time once the
-        // failed one's reply can no longer come, however often it is sent meanwhile.
-        late_until_ = std::max(late_until_, last_write_ + timing_.late_reply);
-        return reply_verdict_t::late;
-    }
-    // A request sent inside another's late window failed: the window is worth waiting out once
-    // more before the next request, or a line answering on time again would have every reply
-    // refused. A line that keeps answering late is not waited for beyond the run's allowance.
-    if (suspect_sent_ && waited_in_run_ < 4 * timing_.late_reply)
-        waits_in_run_ = std::min(waits_in_run_, waits_per_run - 1);
-    const bool open = late_window_open();
-    // After a short read the reply may still come; after a whole but bad one only its rest.
-    const bool due = !last_read_whole_;
-    const auto until = due ? last_write_ + timing_.late_reply : clock::now() + timing_.quiet_line;
-    late_reply_due_ = open ? late_reply_due_ || due : due;
-    if (!open) {
-        late_request_ = current_request_;
-    } else if (late_request_ != current_request_) {
-        late_request_.clear();
-    }
-    late_until_ = std::max(late_until_, until);
-    if (due) due_until_ = std::max(due_until_, until);
-    return reply_verdict_t::failed;
+    const read_end_t how = !last_read_whole_ ? read_end_t::short_read
+                           : valid           ? read_end_t::valid
+                                             : read_end_t::bad;
+    return model_.read_ended(std::chrono::steady_clock::now(), how);
 }
 
-bool com_port_t::late_window_open() const {
-    return std::chrono::steady_clock::now() < late_until_;
+bool com_port_t::unsettled() {
+    const auto now = std::chrono::steady_clock::now();
+    model_.bytes_thrown_away(now, discard_input());
+    return model_.unsettled(now);
 }
 
-void com_port_t::discard_late_reply() {
-    if (fd_ < 0) return;
+void com_port_t::wait_on_line(std::chrono::steady_clock::time_point until,
+                              const std::string& request, std::uint8_t reply_code,
+                              line_caller_t caller) {
     using clock = std::chrono::steady_clock;
-    using std::chrono::milliseconds;
-    const auto start = clock::now();
-    const auto limit = start + max_discard;
-    auto until = std::max(start + timing_.quiet_line, late_until_);
-    if (!last_read_whole_) until = std::max(until, last_write_ + timing_.late_reply);
     waiting_ = true;
-    std::uint8_t scratch[512];
     for (;;) {
-        if (fd_ < 0) break;  // the wait hook closed the port
-        bool got_any = false;
-        bool gone = false;
-        for (;;) {
-            const ssize_t got = ::read(fd_, scratch, sizeof scratch);
-            if (got > 0) {
-                got_any = true;
-                continue;
-            }
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0 && errno == EAGAIN) break;
-            gone = true;  // hung up: nothing more will come
-            break;
-        }
-        if (gone) break;
-        const auto now = clock::now();
-        if (got_any) until = std::max(until, now + timing_.quiet_line);
-        const auto end = std::min(until, limit);
-        if (now >= end) break;
-        const auto slice = wait_hook_ ? std::min<clock::duration>(end - now, wait_hook_period)
-                                      : clock::duration(end - now);
-        const auto wait_ms = std::chrono::ceil<milliseconds>(slice).count();
+        if (fd_ < 0) break;  // the idle hook closed the port
+        auto now = clock::now();
+        if (now >= until) break;
+        const auto slice = std::min<clock::duration>(until - now, idle_period);
+        const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(slice).count();
         pollfd pfd{fd_, POLLIN, 0};
         const int ready = ::poll(&pfd, 1, static_cast<int>(wait_ms));
         if (ready < 0 && errno != EINTR) break;
         if (ready > 0 && (pfd.revents & POLLIN) == 0) break;  // hung up or gone
-        if (wait_hook_) wait_hook_();
+        now = clock::now();
+        if (ready > 0) {
+            model_.bytes_thrown_away(now, discard_input());
+            // The owed reply came: the request may not have to wait any longer.
+            if (model_.before_request(now, request, reply_code, caller).kind ==
+                line_action_t::send_now)
+                break;
+        }
+        line_idle();
     }
     waiting_ = false;
-    late_until_ = {};
-    due_until_ = {};
-    late_request_.clear();
-    late_reply_due_ = false;
 }
 
 std::size_t com_port_t::read_queued(std::uint8_t* buffer, std::size_t max) {

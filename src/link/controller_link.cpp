@@ -2,11 +2,11 @@
 
 #include "link/com_port.h"
 #include "link/frames.h"
+#include "link/line_use.h"
 #include "link/pause.h"
 
 namespace {
 constexpr int identify_attempts = 3;
-constexpr std::size_t identify_reply_size = 5;
 }  // namespace
 
 ControllerLink& controller_link() {
@@ -56,9 +56,11 @@ connect_result_t connect_controller(int port) {
     connect_result_t result;
     if (!com_port().open(port)) return result;
     result.port_opened = true;
+    // No turn of the main loop may poll between the identifications.
+    const line_hold_t hold;
     for (int attempt = 0; attempt < identify_attempts; ++attempt) {
         // A silent port costs three read waits: the window takes its events between them.
-        if (attempt > 0) com_port().let_events_in();
+        if (attempt > 0) line_idle();
         result.identification = identify_controller();
         set_connected(result.identification == identify_known_family);
         if (is_connected()) break;

@@ -2,6 +2,8 @@
 
 #include "link/com_port.h"
 #include "link/controller_link.h"
+#include "link/line_use.h"
+#include "link/live_data.h"
 #include "link/pause.h"
 
 namespace {
@@ -20,12 +22,48 @@ void send_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
     send_frame();
 }
 
-// A reply that came too late for its own request must not be taken for the answer to the
-// next one, so whatever is queued goes before a request that expects a reply.
-void send_read_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
-                       std::uint8_t p3 = 0) {
+// A value read where it may have been another request's late reply waits for a second read of
+// the same request, made once the line has settled, to agree with it.
+struct unconfirmed_t {
+    request_frame_t request{};
+    item_reply_t value{};
+    bool pending = false;
+};
+
+unconfirmed_t& unconfirmed() {
+    static unconfirmed_t u;
+    return u;
+}
+
+// A lost link decided on a reply that may have been late is given up only once the line has been
+// heard without anything owed: this many polls in a row answered on time, with no stray bytes
+// meanwhile, keep it.
+constexpr int on_time_polls_to_keep_link = 2;
+
+struct link_loss_t {
+    bool deferred = false;
+    int on_time_needed = 0;
+    std::chrono::steady_clock::time_point since{};
+};
+
+link_loss_t& link_loss() {
+    static link_loss_t l;
+    return l;
+}
+
+// Whatever may be queued goes before a request that expects a reply, and the line model has its
+// say on when the request goes out (reply_code and reply_size: the reply's first byte and length).
+void send_read_request(std::uint8_t reply_code, std::size_t reply_size, std::uint8_t code,
+                       std::uint8_t p1 = 0, std::uint8_t p2 = 0, std::uint8_t p3 = 0) {
     const request_frame_t frame = make_request(code, p1, p2, p3);
-    com_port().prepare_for_reply(frame.data(), frame.size());
+    unconfirmed_t& u = unconfirmed();
+    if (u.pending && u.request != frame) u.pending = false;
+    if (u.pending) {
+        const line_hold_t confirming(line_caller_t::confirmation);
+        com_port().prepare_for_reply(frame.data(), frame.size(), reply_code, reply_size);
+    } else {
+        com_port().prepare_for_reply(frame.data(), frame.size(), reply_code, reply_size);
+    }
     send_request(code, p1, p2, p3);
 }
 
@@ -72,24 +110,56 @@ bool check_reply(std::size_t n, std::uint8_t code) {
     const bool valid =
         port.read(n) &&
         reply_is_valid(port.rx_buffer(), static_cast<std::size_t>(port.rx_count()), n, code);
-    // The controller's late answer to this request must not be read as the next one's. A reply
-    // that may be the late answer to the same request sent before holds the same value, but the
-    // line did not answer on time: a line that only ever answers late is given up like a silent
-    // one.
+    // A reply that may be a late one holds the same request's value at best, and the line did
+    // not answer on time: a line that only ever answers late is given up like a silent one.
     const reply_verdict_t verdict = port.note_reply(valid);
     std::uint8_t& count = controller_link().bad_reply_count;
+    link_loss_t& loss = link_loss();
     if (verdict == reply_verdict_t::on_time) {
+        if (loss.deferred) {
+            // Stray replies while the decision waited: the line answers, but late.
+            if (port.last_stray_bytes_at() > loss.since) {
+                loss.deferred = false;
+                return true;
+            }
+            if (--loss.on_time_needed > 0) return true;
+            loss.deferred = false;
+        }
         count = 0;
         return true;
     }
     if (count < 255) ++count;
+    if (loss.deferred) {
+        loss.deferred = false;
+    } else if (verdict == reply_verdict_t::late && count == bad_replies_for_lost_link) {
+        // The last of the bad replies may have been an answer on time to a controller that has
+        // just come back: decided once nothing is owed.
+        loss = {true, on_time_polls_to_keep_link, std::chrono::steady_clock::now()};
+    }
     return verdict == reply_verdict_t::late;
 }
 
 std::optional<item_reply_t> read_item_reply(std::uint8_t code) {
     if (!check_reply(item_reply_size, code)) return std::nullopt;
     const std::uint8_t* reply = com_port().rx_buffer();
-    return item_reply_t{reply[1], reply[2], reply[3]};
+    const item_reply_t item{reply[1], reply[2], reply[3]};
+    unconfirmed_t& u = unconfirmed();
+    const request_frame_t& sent = request_buffer();
+    const bool foreign = com_port().sent_in_foreign_shadow();
+    const bool confirming = u.pending && u.request == sent;
+    if (confirming && !foreign && u.value == item) {
+        u.pending = false;
+        return item;
+    }
+    if (foreign || confirming) {
+        u = {sent, item, true};
+        return std::nullopt;
+    }
+    return item;
+}
+
+bool link_loss_deferred() {
+    return link_loss().deferred;
 }
 
 std::uint8_t bad_reply_count() {
@@ -97,6 +167,7 @@ std::uint8_t bad_reply_count() {
 }
 void reset_bad_reply_count() {
     controller_link().bad_reply_count = 0;
+    link_loss() = {};
 }
 
 void drain_input() {
@@ -106,10 +177,10 @@ void drain_input() {
 }
 
 void send_live_request() {
-    send_read_request('V');
+    send_read_request('V', LiveData::reply_size, 'V');
 }
 void send_identify() {
-    send_read_request('I');
+    send_read_request('I', identify_reply_size, 'I');
 }
 void send_petrol() {
     send_request('B');
@@ -127,7 +198,7 @@ void send_injector_mask(std::uint16_t mask) {
     send_request('O', 0, high_byte(mask), low_byte(mask));
 }
 void send_param_read(std::uint8_t index) {
-    send_read_request('d', index);
+    send_read_request('d', item_reply_size, 'd', index);
 }
 void send_param_prepare(std::uint8_t index) {
     send_request('K', index);
@@ -139,40 +210,40 @@ void send_param_store(std::uint8_t index, std::uint16_t value) {
     send_request('D', index, high_byte(value), low_byte(value));
 }
 void send_work_time_read(std::uint8_t index) {
-    send_read_request('t', index);
+    send_read_request('t', item_reply_size, 't', index);
 }
 void send_extra_read(std::uint8_t index) {
-    send_read_request('q', index);
+    send_read_request('d', item_reply_size, 'q', index);
 }
 void send_extra_write(std::uint8_t index, std::uint16_t value) {
     send_request('Q', index, high_byte(value), low_byte(value));
 }
 void send_map2d_read(std::uint8_t entry) {
-    send_read_request('2', entry, entry);
+    send_read_request('d', item_reply_size, '2', entry, entry);
 }
 void send_map2d_set(std::uint8_t entry, std::uint8_t value) {
     send_request('!', entry, entry, value);
 }
 void send_map_read(std::uint8_t row, std::uint8_t column) {
-    send_read_request('L', row, column);
+    send_read_request('d', item_reply_size, 'L', row, column);
 }
 void send_map_set(std::uint8_t row, std::uint8_t column, std::uint8_t value) {
     send_request('F', row, column, value);
 }
 void send_axis_read(std::uint8_t index) {
-    send_read_request('}', index);
+    send_read_request('d', item_reply_size, '}', index);
 }
 void send_axis_set(std::uint8_t index, std::uint16_t value) {
     send_request(']', index, high_byte(value), low_byte(value));
 }
 void send_map_gas_value_read(std::uint8_t entry) {
-    send_read_request('|', entry, entry);
+    send_read_request('d', item_reply_size, '|', entry, entry);
 }
 void send_map_gas_value_set(std::uint8_t entry, std::uint8_t value) {
     if (entry < 6) send_request('^', entry, entry, value);
 }
 void send_map_gas_point_read(std::uint8_t entry) {
-    send_read_request('.', entry, entry);
+    send_read_request('d', item_reply_size, '.', entry, entry);
 }
 void send_map_gas_point_set(std::uint8_t entry, std::uint8_t value) {
     if (entry < 5) send_request('%', entry, entry, value);
@@ -196,5 +267,5 @@ void send_car_store(std::uint8_t index, std::uint8_t byte1, std::uint8_t byte2) 
     send_request('U', index, byte1, byte2);
 }
 void send_car_read(std::uint8_t index) {
-    send_read_request('P', index);
+    send_read_request('e', item_reply_size, 'P', index);
 }

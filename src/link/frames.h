@@ -15,6 +15,8 @@ using request_frame_t = std::array<std::uint8_t, 6>;
 constexpr std::uint8_t frame_terminator = ';';
 // Every single-item read is answered by [code, b1, b2, b3, sum, ';'].
 constexpr std::size_t item_reply_size = 6;
+// The identification is answered by ['I', type, version, sum, ';'].
+constexpr std::size_t identify_reply_size = 5;
 
 // The 8-bit sum of [first, end) added to start.
 std::uint8_t byte_sum(const std::uint8_t* first, const std::uint8_t* end, std::uint8_t start = 0);
@@ -43,8 +45,11 @@ bool check_reply(std::size_t n, std::uint8_t code);
 struct item_reply_t {
     std::uint8_t b1, b2, b3;
     std::uint16_t word() const { return static_cast<std::uint16_t>(b2 << 8 | b3); }
+    bool operator==(const item_reply_t&) const = default;
 };
 // Reads and checks an item reply with this code (as check_reply does) and gives its data bytes.
+// A reply read where it may be another request's late one gives nothing yet: the same request
+// sent again (once the line has settled) must bring the same value.
 std::optional<item_reply_t> read_item_reply(std::uint8_t code);
 
 // This many consecutive failed replies mean the controller is gone.
@@ -52,7 +57,11 @@ constexpr int bad_replies_for_lost_link = 40;
 
 // Consecutive failed controller replies. It stops at 255 so a silent controller stays visible.
 std::uint8_t bad_reply_count();
+// Also ends a pending decision on a lost link.
 void reset_bad_reply_count();
+// The bad replies reached the lost-link count on a reply that may have been on time: the main
+// loop's polls decide once nothing is owed (two polls on time in a row keep the link).
+bool link_loss_deferred();
 
 // Throws away stale input: whatever is queued, then a 20 ms pause.
 void drain_input();

@@ -5,6 +5,7 @@
 #include "link/frames.h"
 #include "link/fuel_mode.h"
 #include "link/items.h"
+#include "link/line_use.h"
 #include "link/live_data.h"
 #include "link/parameter_file.h"
 #include "link/parameter_image.h"
@@ -37,19 +38,13 @@ bool line_lost() {
     return bad_reply_count() >= bad_replies_for_lost_link;
 }
 
-// One read, tried again while it fails, each try after a short pause.
-// Before a retry: the failed attempt's reply may still come. Once in a run of failures that is
-// waited for, so a single late reply costs one retry, not the item; a line that keeps answering
-// late is not waited for again (its reads then fail quickly).
-void before_retry(const image_idle_t& idle) {
-    com_port().wait_out_late_window();
-    if (idle) idle();
-}
-
+// One read, tried again while it fails, each try after a short pause. The line model decides
+// how long a retry waits for the late reply of the try before, and a value read where it may be
+// another item's late reply is only stored once a second read agrees.
 template <class Read>
-bool read_with_retries(Read read, const image_idle_t& idle) {
+bool read_with_retries(Read read) {
     for (int attempt = 0; attempt < item_read_tries; ++attempt) {
-        if (attempt > 0) before_retry(idle);
+        if (attempt > 0) line_idle();
         link_sleep(5);
         if (read()) return true;
         if (line_lost()) return false;
@@ -57,11 +52,11 @@ bool read_with_retries(Read read, const image_idle_t& idle) {
     return false;
 }
 
-bool read_marker(const image_idle_t& idle) {
+bool read_marker() {
     drain_input();
     for (int attempt = 0; attempt < item_read_tries; ++attempt) {
         if (attempt > 0) {
-            before_retry(idle);
+            line_idle();
             link_sleep(5);
         }
         if (read_param(param_word::marker)) return true;
@@ -70,7 +65,7 @@ bool read_marker(const image_idle_t& idle) {
 }
 
 // Reads every item after word 0; returns how many failed. Stops when the line is lost.
-int read_items(progress_counter_t& progress, const image_idle_t& idle) {
+int read_items(progress_counter_t& progress) {
     int failed = 0;
     bool lost = false;
     auto item = [&](auto read) {
@@ -78,12 +73,12 @@ int read_items(progress_counter_t& progress, const image_idle_t& idle) {
             ++failed;
             return;
         }
-        if (!read_with_retries(read, idle)) {
+        if (!read_with_retries(read)) {
             ++failed;
             lost = line_lost();
         }
         progress.step();
-        if (idle) idle();
+        line_idle();
     };
     const ParameterImage& image = parameter_image();
     for (int i = 1; i < ParameterImage::param_word_count; ++i) item([i] { return read_param(i); });
@@ -158,6 +153,7 @@ void write_image(const transfer_progress_t& progress) {
 }
 
 image_read_result_t read_controller_parameters(const image_read_options_t& options) {
+    const line_hold_t hold(line_caller_t::item);
     image_read_result_t result;
     auto fail = [&result](int failed) {
         controller_link().image_valid = false;
@@ -168,7 +164,7 @@ image_read_result_t read_controller_parameters(const image_read_options_t& optio
 
     // A reply lost to noise must not make a set-up controller look blank: the question comes
     // only after word 0 was really read.
-    if (!read_marker(options.idle)) return fail(1);
+    if (!read_marker()) return fail(1);
     if (!is_image_valid()) {
         result.blank_controller = true;
         if (!options.set_up_blank_controller || !options.set_up_blank_controller()) {
@@ -183,12 +179,12 @@ image_read_result_t read_controller_parameters(const image_read_options_t& optio
             if (options.before_template_write) options.before_template_write();
             write_image(options.progress);
             result.template_written = true;
-            if (!read_marker(options.idle)) return fail(1);
+            if (!read_marker()) return fail(1);
         }
     }
 
     progress_counter_t bar(options.progress, 1, read_image_steps);
-    const int failed = read_items(bar, options.idle);
+    const int failed = read_items(bar);
     if (failed > 0) return fail(failed);
     result.status = image_read_status_t::complete;
     return result;

@@ -8,9 +8,6 @@
 
 // Progress of a whole-image transfer: the position reached and the bar's maximum.
 using transfer_progress_t = std::function<void(int position, int maximum)>;
-// Called between the requests of a read, often enough that the program can take its events;
-// it must not talk to the controller.
-using image_idle_t = std::function<void()>;
 
 // Steps of the write (one per item, then the waits for the controller to store them).
 constexpr int write_image_steps = 263;
@@ -24,6 +21,8 @@ constexpr int item_read_tries = 3;
 // About 16 seconds of pauses the controller needs to store the items.
 void write_image(const transfer_progress_t& progress = {});
 
+// Holds the line while it runs (link/line_use.h) and lets the program take its events between
+// items.
 struct image_read_options_t {
     // The program folder, holding the factory templates.
     std::filesystem::path template_dir;
@@ -33,7 +32,6 @@ struct image_read_options_t {
     // Called right before the template is written, so the window can repaint.
     std::function<void()> before_template_write;
     transfer_progress_t progress;
-    image_idle_t idle;
 };
 
 enum class image_read_status_t {

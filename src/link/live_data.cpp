@@ -3,6 +3,7 @@
 #include "link/com_port.h"
 #include "link/controller_link.h"
 #include "link/frames.h"
+#include "link/line_use.h"
 #include "link/parameter_accessors.h"
 #include "link/parameter_image.h"
 #include "link/units.h"
@@ -49,6 +50,8 @@ LiveData& live_data() {
 }
 
 bool read_live_data() {
+    const request_frame_t request = make_request('V');
+    if (turn_leaves(request.data(), request.size(), 'V')) return false;
     send_live_request();
     if (!check_reply(LiveData::reply_size, 'V')) return false;
     const std::uint8_t* reply = com_port().rx_buffer();

@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "layout/window_layout.h"
+#include "link/line_use.h"
 #include "link/controller_link.h"
 #include "link/fuel_mode.h"
 #include "link/live_data.h"
@@ -357,9 +358,8 @@ void autoadaptation_tab_t::TakeRunEvents() {
     if (e.not_on_gas) {
         // No tick may run the step again while the installer reads the message.
         const LocalizedTexts_t& texts = Form().LocalizedTexts;
-        Form().TimerVisualization->stop();
+        const line_hold_t hold;
         message_box(texts.AutoadaptationAbortText, texts.AutoadaptationAbortCaption, MB_ICONERROR);
-        Form().TimerVisualization->start();
     }
     if (e.idle_corrected) {
         Form().Module(module_id::Map2D).Refresh();

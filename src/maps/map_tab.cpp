@@ -225,10 +225,7 @@ void map_tab_t::AbHSliderIdleInjTimeCorrValueChanged(TAbHSlider* sender) {
 // ---- runs of writes ----
 
 map_write_run_t::map_write_run_t(TMainForm& form, bool restart, int total)
-    : form_(form), timer_was_blocked_(form.TimerVisualization->signalsBlocked()) {
-    // A tick in the middle of a run would put its reads between the run's writes and could
-    // start the link-lost path while the run still writes.
-    form_.TimerVisualization->blockSignals(true);
+    : form_(form) {
     QProgressBar* progress = form_.ProgressBarDownPanel;
     if (restart) {
         progress->setMaximum(std::max(total, 1));
@@ -236,9 +233,7 @@ map_write_run_t::map_write_run_t(TMainForm& form, bool restart, int total)
     }
 }
 
-map_write_run_t::~map_write_run_t() {
-    form_.TimerVisualization->blockSignals(timer_was_blocked_);
-}
+map_write_run_t::~map_write_run_t() = default;
 
 bool map_write_run_t::link_lost() {
     return is_connected() && bad_reply_count() >= bad_replies_for_lost_link;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "link/line_use.h"
 #include "shell/view_module.h"
 
 class QComboBox;
@@ -101,5 +102,7 @@ class map_write_run_t {
 
   private:
     TMainForm& form_;
-    bool timer_was_blocked_;
+    // A tick in the middle of a run would put its reads between the run's writes and could
+    // start the link-lost path while the run still writes.
+    line_hold_t hold_;
 };

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "link/line_use.h"
 #include "link/com_port.h"
 #include "platform/format_float.h"
 #include "platform/num_edit.h"
@@ -151,9 +152,7 @@ void TAutodetectCOMForm::FormShow() {
 void TAutodetectCOMForm::AutodetectStep() {
     if (!isVisible()) return;
     // No live poll may come between the identification requests.
-    QTimer* timer = form_.TimerVisualization;
-    const bool ticking = timer->isActive();
-    timer->stop();
+    const line_hold_t hold;
     for (;;) {
         if (++port_number_ > form_.GetLastPort()) port_number_ = 1;
         EditProbingPort->setText(port_caption(port_number_));
@@ -170,7 +169,6 @@ void TAutodetectCOMForm::AutodetectStep() {
         }
         if (++failures_ > TChooseLastCOMForm::GetMaxFailures()) break;
     }
-    if (ticking) timer->start();
 }
 
 void TAutodetectCOMForm::ButtonCancelClick() {

@@ -128,27 +128,18 @@ bool TMainForm::ConnectToPort(int port, bool show_warnings, bool* opened, bool r
 }
 
 void TMainForm::ReadControllerParameters() {
-    QTimer* timer = TimerVisualization;
-    bool restart_timer = false;
     const QString caption = port_caption(com_port().port_number());
 
     image_read_options_t options;
     options.template_dir = program_dir();
+    // The read holds the line: no tick polls the controller while it runs, nor while the
+    // question waits or the template goes in.
     options.set_up_blank_controller = [&] {
-        // No tick may poll the controller while the question waits or the template goes in.
-        restart_timer = timer->isActive();
-        timer->stop();
         return message_box(BlankControllerQuestion, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
     };
     options.before_template_write = [this] { repaint(); };
     options.progress = down_panel_progress(*this);
-    // Between requests the window keeps painting and its timers run; input waits for the end
-    // of the read, which it could otherwise pull the port from under.
-    options.idle = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    ImageReadRunning = true;
     const image_read_result_t result = read_controller_parameters(options);
-    ImageReadRunning = false;
-    if (restart_timer) timer->start();
 
     switch (result.status) {
         case image_read_status_t::declined:

@@ -17,6 +17,7 @@
 
 #include "layout/frame_layout.h"
 #include "link/com_port.h"
+#include "link/line_use.h"
 #include "link/controller_link.h"
 #include "link/parameter_accessors.h"
 #include "platform/ab_col_bit_btn.h"
@@ -67,9 +68,10 @@ TMainForm::TMainForm(main_form_options_t options, QWidget* parent) : QMainWindow
     // A coarse timer may fire 5 ms off; live polls and the plots expect a steady 100 ms.
     TimerVisualization->setTimerType(Qt::PreciseTimer);
     connect(TimerVisualization, &QTimer::timeout, this, &TMainForm::TimerVisualizationTimer);
-    // While the link waits out a late reply the window keeps painting and its timers run (the
-    // tick leaves the line alone meanwhile); input waits, it could pull the port from under.
-    com_port().set_wait_hook(
+    // While an exchange with the controller runs, or the port waits on the line, the window
+    // keeps painting and its timers run (their turns leave the line alone meanwhile); input
+    // waits, it could pull the port from under the exchange.
+    set_line_idle_hook(
         [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 
     PanelsState.Activated = false;
@@ -99,7 +101,7 @@ TMainForm::TMainForm(main_form_options_t options, QWidget* parent) : QMainWindow
 }
 
 TMainForm::~TMainForm() {
-    com_port().set_wait_hook({});
+    set_line_idle_hook({});
     FormDestroy();
     for (auto& module : modules_) module.reset();
     if (MainForm == this) MainForm = nullptr;

@@ -184,7 +184,6 @@ class TMainForm : public QMainWindow {
     void ReadControllerParameters();
     // A whole-image read runs: it lets the events in between its requests, and no tick may talk
     // to the controller meanwhile.
-    bool ImageReadRunning = false;
     void MenuAutodetectClick();
     void MenuCOMClick(int port);
     void MenuCOMLastClick();

@@ -5,6 +5,7 @@
 #include "diagnostics/obd_channel.h"
 #include "link/com_port.h"
 #include "link/frames.h"
+#include "link/line_use.h"
 #include "platform/message_box.h"
 #include "platform/modal_form.h"
 #include "shell/main_form.h"
@@ -27,27 +28,29 @@ void TMainForm::TimerVisualizationTimer() {
         return;
     }
 
-    // A tick that comes while the link waits out a late reply, or while the image is read,
-    // leaves the line to them.
-    if (ImageReadRunning || com_port().waiting()) return;
+    // A tick that comes while an exchange holds the line, or while the port waits on it, leaves
+    // the line to them. Within the turn no request waits for a late reply: one that would have
+    // to leaves the rest of the turn (nothing sent, nothing counted) to a later tick.
+    if (!line_free_for_turn()) return;
 
     const bool obd_turn = io_.obd_active() && next_tick_is_obd_turn(s.ObdTickCounter);
-    // The window never waits for a late reply: a turn whose request would have to leaves the
-    // line alone (nothing sent, nothing counted) and a later tick polls once the wait is over.
-    if (io_.would_wait && io_.would_wait(!obd_turn && !s.MappingRunning)) return;
-    if (!obd_turn) {
-        if (s.MappingRunning && io_.read_mapping_pressures()) s.LiveFlags |= LiveMappingSample;
-        if (io_.is_connected() && io_.read_live_data()) s.LiveFlags |= LiveDataRead;
-    } else {
-        io_.obd_poll();
-        s.LiveFlags |= LiveObdPolled;
-        if (io_.obd_state() == ObdState::lost) {
-            ObdLostPath();
-            return;
+    {
+        const line_turn_t turn;
+        if (!obd_turn) {
+            if (s.MappingRunning && io_.read_mapping_pressures()) s.LiveFlags |= LiveMappingSample;
+            if (io_.is_connected() && io_.read_live_data()) s.LiveFlags |= LiveDataRead;
+        } else {
+            io_.obd_poll();
+            s.LiveFlags |= LiveObdPolled;
         }
     }
+    if (obd_turn && io_.obd_state() == ObdState::lost) {
+        ObdLostPath();
+        return;
+    }
     UpdatePanelsLive();
-    if (io_.bad_reply_count() >= bad_replies_for_lost_link) LinkLostPath();
+    const bool deciding = io_.link_loss_deferred && io_.link_loss_deferred();
+    if (io_.bad_reply_count() >= bad_replies_for_lost_link && !deciding) LinkLostPath();
 }
 
 // The OBD link is gone; the controller link stays, so the modules are refreshed, not reset.

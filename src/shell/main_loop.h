@@ -16,9 +16,8 @@ struct main_loop_io_t {
     std::function<ObdState()> obd_state;
     std::function<bool(bool)> set_obd_active;
     std::function<int()> bad_reply_count;
-    // Whether the turn's request would first have to wait for a late reply to an earlier one
-    // (live_only: the turn sends only the live record's request). Tests may leave it empty.
-    std::function<bool(bool live_only)> would_wait;
+    // Whether the lost link waits for the polls that decide it. Tests may leave it empty.
+    std::function<bool()> link_loss_deferred;
 
     // The program's own link and OBD channel.
     static main_loop_io_t real();

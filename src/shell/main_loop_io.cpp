@@ -1,6 +1,5 @@
 #include "diagnostics/obd_channel.h"
 #include "diagnostics/obd_pid_table.h"
-#include "link/com_port.h"
 #include "link/controller_link.h"
 #include "link/frames.h"
 #include "link/live_data.h"
@@ -16,11 +15,7 @@ main_loop_io_t main_loop_io_t::real() {
     io.obd_state = [] { return ::obd_state(); };
     io.set_obd_active = [](bool on) { return ::set_obd_active(on); };
     io.bad_reply_count = [] { return static_cast<int>(::bad_reply_count()); };
-    io.would_wait = [](bool live_only) {
-        if (!live_only) return com_port().late_window_open();
-        const request_frame_t live = make_request('V');
-        return com_port().would_wait(live.data(), live.size());
-    };
+    io.link_loss_deferred = [] { return ::link_loss_deferred(); };
     return io;
 }
 

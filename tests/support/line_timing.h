@@ -45,7 +45,7 @@ inline line_timing_t silent_line_timing() {
 // to close first, as the timer would have (bounded: the window never lasts a second).
 inline void wait_until_no_late_reply_is_due() {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (com_port().late_window_open() && std::chrono::steady_clock::now() < give_up)
+    while (com_port().unsettled() && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 

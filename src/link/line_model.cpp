@@ -1,0 +1,141 @@
+#include "link/line_model.h"
+
+#include <algorithm>
+
+line_action_t line_model_t::before_request(time_point now, const std::string& request,
+                                           std::uint8_t reply_code, line_caller_t caller) const {
+    // The shadows this request would go out in: owed replies it could be taken for.
+    bool same = false;
+    bool foreign = false;
+    time_point foreign_until{};
+    time_point shadow_until{};
+    for (const owed_t& o : owed_) {
+        if (o.given_up_at <= now || o.code != reply_code) continue;
+        shadow_until = std::max(shadow_until, o.given_up_at);
+        if (o.request == request) {
+            same = true;
+        } else {
+            foreign = true;
+            foreign_until = std::max(foreign_until, o.given_up_at);
+        }
+    }
+    // After a bad reply its rest may still come; the same request sent again takes its chance
+    // (its own reply would be as bad), any other waits for the line to be quiet.
+    const bool unquiet = quiet_after_ > now && request != request_;
+    const time_point quiet_until = unquiet ? quiet_after_ : time_point{};
+
+    auto wait = [](time_point until) { return line_action_t{line_action_t::wait_until, until}; };
+    const line_action_t leave{line_action_t::leave_turn, {}};
+    const line_action_t send{};
+    switch (caller) {
+        case line_caller_t::tick:
+            return foreign || unquiet ? leave : send;
+        case line_caller_t::deciding_tick:
+            return same || foreign || quiet_after_ > now ? leave : send;
+        case line_caller_t::command:
+            if (!foreign && !unquiet) return send;
+            return wait(std::max(foreign_until, quiet_until));
+        case line_caller_t::item:
+            // A retry waits for the late reply of the try before, so that a reply late once
+            // costs one retry; a line that keeps failing is not waited for beyond the allowance.
+            if (!same && !foreign && !unquiet) return send;
+            if (waits_in_run_ >= waits_per_run) return send;
+            return wait(std::max(shadow_until, quiet_until));
+        case line_caller_t::confirmation:
+            if (!same && !foreign && quiet_after_ <= now) return send;
+            return wait(std::max(shadow_until, quiet_after_));
+    }
+    return send;
+}
+
+void line_model_t::waited() {
+    if (waits_in_run_ < waits_per_run) ++waits_in_run_;
+}
+
+void line_model_t::bytes_thrown_away(time_point now, std::size_t count) {
+    if (count == 0) return;
+    forget_given_up(now);
+    last_bytes_at_ = now;
+    // The line is not quiet; whatever else of it is still on its way must not start a read.
+    quiet_after_ = std::max(quiet_after_, now + timing_.quiet_line);
+    // The controller answers in order: the bytes are the oldest owed replies, as far as they go.
+    while (!owed_.empty() && count >= owed_.front().size && owed_.front().size > 0) {
+        count -= owed_.front().size;
+        owed_.pop_front();
+    }
+}
+
+void line_model_t::request_sent(time_point now, const std::string& request,
+                                std::uint8_t reply_code, std::size_t reply_size) {
+    forget_given_up(now);
+    request_ = request;
+    code_ = reply_code;
+    size_ = reply_size;
+    sent_at_ = now;
+    shadow_ = false;
+    foreign_shadow_ = false;
+    for (const owed_t& o : owed_) {
+        if (o.code != reply_code) continue;
+        shadow_ = true;
+        if (o.request != request) foreign_shadow_ = true;
+    }
+}
+
+reply_verdict_t line_model_t::read_ended(time_point now, read_end_t how) {
+    forget_given_up(now);
+    const owed_t mine{request_, code_, size_, sent_at_ + timing_.late_reply};
+    switch (how) {
+        case read_end_t::valid:
+            if (!shadow_) {
+                // An answer on time ends the run of failures.
+                waits_in_run_ = 0;
+                return reply_verdict_t::on_time;
+            }
+            // Maybe an owed reply: then this request's own is owed now.
+            pay_oldest(code_);
+            owed_.push_back(mine);
+            return reply_verdict_t::late;
+        case read_end_t::bad:
+            quiet_after_ = std::max(quiet_after_, now + timing_.quiet_line);
+            return reply_verdict_t::failed;
+        case read_end_t::short_read:
+            owed_.push_back(mine);
+            return reply_verdict_t::failed;
+    }
+    return reply_verdict_t::failed;
+}
+
+bool line_model_t::unsettled(time_point now) const {
+    return owed(now) > 0 || quiet_after_ > now;
+}
+
+line_model_t::time_point line_model_t::settled_at() const {
+    time_point at = quiet_after_;
+    for (const owed_t& o : owed_) at = std::max(at, o.given_up_at);
+    return at;
+}
+
+std::size_t line_model_t::owed(time_point now) const {
+    return static_cast<std::size_t>(std::count_if(
+        owed_.begin(), owed_.end(), [now](const owed_t& o) { return o.given_up_at > now; }));
+}
+
+void line_model_t::reset() {
+    owed_.clear();
+    quiet_after_ = {};
+    last_bytes_at_ = {};
+    waits_in_run_ = 0;
+    request_.clear();
+    shadow_ = false;
+    foreign_shadow_ = false;
+}
+
+void line_model_t::forget_given_up(time_point now) {
+    std::erase_if(owed_, [now](const owed_t& o) { return o.given_up_at <= now; });
+}
+
+void line_model_t::pay_oldest(std::uint8_t code) {
+    const auto it =
+        std::find_if(owed_.begin(), owed_.end(), [code](const owed_t& o) { return o.code == code; });
+    if (it != owed_.end()) owed_.erase(it);
+}
