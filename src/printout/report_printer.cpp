@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/regular_file.h"
+#include "platform/regular_file_qt.h"
 
 std::vector<line_place_t> place_body_lines(int count, int line_height, int page_height,
                                            int first_top) {

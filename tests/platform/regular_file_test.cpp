@@ -1,6 +1,6 @@
 // The one read path and the one save path of every file the program keeps: nothing but a regular
 // file of a sane size is read, and a save that fails leaves the old file as it was.
-#include "platform/regular_file.h"
+#include "platform/regular_file_qt.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
