@@ -7,7 +7,7 @@
 #include "localization/localization.h"
 #include "platform/colour.h"
 #include "platform/font_height.h"
-#include "platform/regular_file.h"
+#include "platform/regular_file_qt.h"
 #include "shell/trash_form.h"
 
 namespace {

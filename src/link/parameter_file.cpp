@@ -1,7 +1,5 @@
 #include "link/parameter_file.h"
 
-#include <QFile>
-
 #include "link/controller_link.h"
 #include "platform/regular_file.h"
 
@@ -41,10 +39,6 @@ class reader_t {
     std::size_t at_ = 0;
 };
 
-QString native_name(const std::filesystem::path& path) {
-    return QFile::decodeName(path.c_str());
-}
-
 }  // namespace
 
 image_bytes_t image_to_bytes(const ParameterImage& image) {
@@ -77,8 +71,8 @@ bool image_from_bytes(std::span<const std::uint8_t> bytes, ParameterImage& image
 
 image_file_status_t load_image_file(const std::filesystem::path& path) {
     // One byte more than a parameter file holds shows a file that is too long.
-    QByteArray bytes;
-    switch (read_regular_file(native_name(path), bytes, nullptr, parameter_file_size + 1)) {
+    std::string bytes;
+    switch (read_regular_file(path, bytes, nullptr, parameter_file_size + 1)) {
         case regular_file_status_t::ok:
             break;
         case regular_file_status_t::too_large:
@@ -94,19 +88,17 @@ image_file_status_t load_image_file(const std::filesystem::path& path) {
 
     ParameterImage& image = parameter_image();
     image_from_bytes(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), parameter_file_size),
-        image);
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), parameter_file_size), image);
     for (int i = param_word::work_time_first; i <= param_word::work_time_last; ++i) {
         image.param_words[i] = 0;
     }
     return image_file_status_t::ok;
 }
 
-image_file_status_t save_image_file(const std::filesystem::path& path, QString* error) {
+image_file_status_t save_image_file(const std::filesystem::path& path, std::string* error) {
     const image_bytes_t bytes = image_to_bytes(parameter_image());
     switch (save_regular_file(
-        native_name(path),
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), error)) {
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error)) {
         case save_file_status_t::ok:
             return image_file_status_t::ok;
         case save_file_status_t::cannot_create:

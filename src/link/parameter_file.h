@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 
 #include "link/parameter_image.h"
-
-class QString;
 
 constexpr std::size_t parameter_file_size = 463;
 using image_bytes_t = std::array<std::uint8_t, parameter_file_size>;
@@ -34,7 +33,8 @@ image_file_status_t load_image_file(const std::filesystem::path& path);
 // Writes the program's image to a file through the program's one save path: the file is
 // replaced only once the new content is complete on disk, so a failed save leaves the old file
 // (or none) behind and says why in *error (when given).
-image_file_status_t save_image_file(const std::filesystem::path& path, QString* error = nullptr);
+image_file_status_t save_image_file(const std::filesystem::path& path,
+                                    std::string* error = nullptr);
 
 // The factory template of the connected family in the program folder; empty for a controller of
 // neither family.

@@ -4,7 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/regular_file.h"
+#include "platform/regular_file_qt.h"
 
 namespace {
 

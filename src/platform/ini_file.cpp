@@ -4,7 +4,7 @@
 #include <QStringDecoder>
 
 #include "platform/format_float.h"
-#include "platform/regular_file.h"
+#include "platform/regular_file_qt.h"
 
 namespace {
 

@@ -1,10 +1,15 @@
 // Reading and writing whole files that the user or the system may have replaced by something
 // else: a named pipe would block the program until another program wrote to it, and a device
 // may never end, so anything but a regular file is refused before it is read or replaced.
+// Plain C++ and POSIX, so that code without Qt (the controller link) reads and saves its files
+// as the rest of the program does; regular_file_qt.h gives the same two calls on QString and
+// QByteArray.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 enum class regular_file_status_t {
     ok,
@@ -17,13 +22,13 @@ enum class regular_file_status_t {
 
 // Far more than any settings, language or description file holds (the largest ships with less
 // than 100 kB), and little enough to read and show without the program stalling.
-inline constexpr qint64 regular_file_size_limit = 4 * 1024 * 1024;
+inline constexpr std::int64_t regular_file_size_limit = 4 * 1024 * 1024;
 
 // The whole file in bytes; on failure, why in *error (when given). Never reads more than
 // size_limit bytes, even from a file that grows while it is read.
-regular_file_status_t read_regular_file(const QString& path, QByteArray& bytes,
-                                        QString* error = nullptr,
-                                        qint64 size_limit = regular_file_size_limit);
+regular_file_status_t read_regular_file(const std::filesystem::path& path, std::string& bytes,
+                                        std::string* error = nullptr,
+                                        std::int64_t size_limit = regular_file_size_limit);
 
 enum class save_file_status_t {
     ok,
@@ -34,8 +39,16 @@ enum class save_file_status_t {
 };
 
 // Writes a whole file so that a failure leaves the old file as it was, byte for byte: the bytes
-// go to a new file beside it, every write is checked, the new file is synced to the disk, and
-// only then does it take the old file's name (and the old file's permissions). On failure the
-// new file is removed and *error (when given) holds the system's reason.
-save_file_status_t save_regular_file(const QString& path, const QByteArray& bytes,
-                                     QString* error = nullptr);
+// go to a new file beside it (named after it, ".tmp" and the process id), every write is
+// checked, the new file is synced to the disk, and only then does it take the old file's name
+// (and the old file's permissions). On failure the new file is removed and *error (when given)
+// holds the system's reason. A new file of that name left by a run that was killed before its
+// rename (its process is gone) is removed first.
+save_file_status_t save_regular_file(const std::filesystem::path& path, std::string_view bytes,
+                                     std::string* error = nullptr);
+
+// A file-size limit (ulimit -f) stops a write past it with SIGXFSZ, which by default ends the
+// program; ignored, the write fails with EFBIG and the save reports it as it reports a full
+// disk. The program calls this at start-up; every save calls it too. A handler installed by
+// someone else is left alone.
+void ignore_file_size_signal();

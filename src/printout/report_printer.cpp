@@ -1,14 +1,14 @@
 #include "printout/report_printer.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
-#include <QTemporaryDir>
 #include <algorithm>
-#include <limits>
 
-#include "platform/regular_file.h"
+#include "platform/regular_file_qt.h"
 
 std::vector<line_place_t> place_body_lines(int count, int line_height, int page_height,
                                            int first_top) {
@@ -37,10 +37,9 @@ bool fail(QString* error, const QString& why) {
     return false;
 }
 
-bool paint_report(QPrinter& printer, const PrintLines& lines, const QPixmap& logo, QString* error) {
-    if (lines.size() < 3) return fail(error, QStringLiteral("empty report"));
-    printer.setDocName(lines[0].caption);
-    printer.setCopyCount(1);
+// Paints the pages on a printer or a PDF writer, at its resolution in dots per inch.
+bool paint_report(QPagedPaintDevice& printer, int resolution, const PrintLines& lines,
+                  const QPixmap& logo, QString* error) {
     QPainter painter;
     if (!painter.begin(&printer))
         return fail(error, QStringLiteral("the printer could not start the job"));
@@ -51,7 +50,7 @@ bool paint_report(QPrinter& printer, const PrintLines& lines, const QPixmap& log
     const QFontMetrics fm(painter.font(), &printer);
     auto tw = [&](const QString& s) { return fm.horizontalAdvance(s); };
     const int line_h = fm.height();
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRect page = printer.pageLayout().paintRectPixels(resolution);
     const int W = page.width();
     const int H = page.height();
 
@@ -97,36 +96,40 @@ bool paint_report(QPrinter& printer, const PrintLines& lines, const QPixmap& log
         text_at(0, places[i].y, line.caption);
         if (!line.value.isEmpty()) text_at(col_x, places[i].y, separator + line.value);
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
-        return fail(error, QStringLiteral("the printer did not finish the job"));
+    if (!painter.end()) return fail(error, QStringLiteral("the printer did not finish the job"));
     return true;
 }
 
 }  // namespace
 
 bool print_report(QPrinter& printer, const PrintLines& lines, const QPixmap& logo, QString* error) {
+    if (lines.size() < 3) return fail(error, QStringLiteral("empty report"));
     const QString target = printer.outputFileName();
-    if (target.isEmpty()) return paint_report(printer, lines, logo, error);
-    // A report kept as a file is saved as every file of the program is: painted into a scratch
-    // file, then written whole over the old report, which a failure leaves as it was.
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) return fail(error, scratch.errorString());
-    const QString painted = scratch.filePath(QStringLiteral("report.pdf"));
-    printer.setOutputFileName(painted);
-    const bool ok = paint_report(printer, lines, logo, error);
-    printer.setOutputFileName(target);
-    if (!ok) return false;
-    QByteArray bytes;
+    if (target.isEmpty()) {
+        printer.setDocName(lines[0].caption);
+        printer.setCopyCount(1);
+        if (!paint_report(printer, printer.resolution(), lines, logo, error)) return false;
+        if (printer.printerState() == QPrinter::Error)
+            return fail(error, QStringLiteral("the printer did not finish the job"));
+        return true;
+    }
+    // A report kept as a file is saved as every file of the program is: painted in memory with
+    // the printer's page and resolution, then written whole over the old report, which a
+    // failure leaves as it was.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     QString why;
-    // The program's own scratch file: no size is absurd for it.
-    if (read_regular_file(painted, bytes, &why, std::numeric_limits<qint64>::max()) !=
-        regular_file_status_t::ok)
-        return fail(error, why);
-    // The PDF writer does not report a failed write (a full disk): a document that lacks its
-    // end marker was cut short.
-    if (!bytes.trimmed().endsWith("%%EOF"))
-        return fail(error, QStringLiteral("the report could not be written whole"));
-    if (save_regular_file(target, bytes, &why) != save_file_status_t::ok)
-        return fail(error, target + QStringLiteral(": ") + why);
-    return true;
+    bool painted = false;
+    {
+        QPdfWriter writer(&pdf);
+        writer.setTitle(lines[0].caption);
+        writer.setCreator(printer.creator());
+        writer.setPdfVersion(printer.pdfVersion());
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        painted = paint_report(writer, writer.resolution(), lines, logo, &why);
+    }
+    if (painted && save_regular_file(target, pdf.data(), &why) == save_file_status_t::ok)
+        return true;
+    return fail(error, target + QStringLiteral(": ") + why);
 }

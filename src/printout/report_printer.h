@@ -24,6 +24,6 @@ std::vector<line_place_t> place_body_lines(int count, int line_height, int page_
                                            int first_top);
 
 // Prints the report on a printer that is set up (a chosen printer or a PDF file). False, with a
-// reason in *error, when the printer refuses the job or a page, or the file cannot be saved
-// (an old file of that name then stays as it was).
+// reason in *error, when the printer refuses the job or a page, or the file cannot be saved: the
+// reason then begins with the file's name, and an old file of that name stays as it was.
 bool print_report(QPrinter& printer, const PrintLines& lines, const QPixmap& logo, QString* error);

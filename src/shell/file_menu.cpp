@@ -93,9 +93,9 @@ void TMainForm::MenuSaveParametersClick() {
     // A link lost meanwhile has reset the image: there is nothing of the controller to save.
     if (!is_connected() || name.isEmpty()) return;
     const QString file = parameter_file_name(name);
-    QString why;
+    std::string why;
     if (save_image_file(path_of(file), &why) != image_file_status_t::ok)
-        show_operation_failed(LocalizedTexts, file + ": " + why);
+        show_operation_failed(LocalizedTexts, file + ": " + QString::fromLocal8Bit(why));
 }
 
 void TMainForm::MenuSwitchDriverToManufactorClick() {

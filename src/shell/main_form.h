@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class QPrinter;
+
 #include "shell/app_settings.h"
 #include "shell/change_flags.h"
 #include "shell/dialogs.h"
@@ -196,6 +198,10 @@ class TMainForm : public QMainWindow {
     void MenuLoadParametersClick();
     void MenuSaveParametersClick();
     void MenuPrintClick();
+    // Prints the report on the printer chosen in the print dialog and tells a failure: a report
+    // kept as a file that cannot be saved is told as every failed save is, with the file and
+    // the system's reason; a printer that refuses the report with the printing message.
+    void PrintReport(QPrinter& printer);
     void MenuSwitchToPetrolClick();
     void MenuSwitchToAutoClick();
     void MenuSwitchToLPGClick();

@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/string_grid.h"
 #include "printout/report_printer.h"
+#include "shell/connection.h"
 #include "shell/main_form.h"
 #include "shell/report_gather.h"
 #include "shell/splash_screen.h"
@@ -116,11 +117,20 @@ void TMainForm::MenuPrintClick() {
     // Printing to a PDF file is how installers often keep the report.
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     if (dialog.exec() != QDialog::Accepted) return;
+    PrintReport(printer);
+}
+
+void TMainForm::PrintReport(QPrinter& printer) {
     const PrintLines lines = gather_report(this);
     QString why;
-    if (!print_report(printer, lines, SplashScreen ? SplashScreen->GetLogoBitmap() : QPixmap(),
-                      &why)) {
-        qWarning() << "printing failed:" << why;
-        message_box(lang.decoded(20314_tid), lang.decoded(20231_tid), MB_ICONERROR);
+    if (print_report(printer, lines, SplashScreen ? SplashScreen->GetLogoBitmap() : QPixmap(),
+                     &why))
+        return;
+    if (!printer.outputFileName().isEmpty()) {
+        show_operation_failed(LocalizedTexts, why);
+        return;
     }
+    qWarning() << "printing failed:" << why;
+    const lang_data_t& lang = current_language_table();
+    message_box(lang.decoded(20314_tid), lang.decoded(20231_tid), MB_ICONERROR);
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -188,6 +189,45 @@ TEST_F(FileMenu, NeverSavesOverAPipeOrAFolder) {
     EXPECT_FALSE(QFileInfo(pipe).isFile());  // still the pipe, not replaced by a file
     EXPECT_TRUE(QFileInfo(eeprom_dir() + "/folder.ecu").isDir());
     EXPECT_EQ(QDir(eeprom_dir()).entryList(QDir::Files), QStringList());  // no temporary left
+}
+
+TEST_F(FileMenu, AReportThatCannotBeSavedIsToldAsEveryFailedSaveIsInTheChosenLanguage) {
+    connect_window();
+    const std::vector<std::uint8_t> old(100, 0x25);
+    const QString kept = write_file("report.pdf", old);
+    const QString nowhere = eeprom_dir() + "/no-such-folder/report.pdf";
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    {
+        printer.setOutputFileName(nowhere);
+        message_box_script_t boxes;
+        form->PrintReport(printer);
+        expect_save_failed(boxes, nowhere, std::strerror(ENOENT));
+    }
+    {
+        printer.setOutputFileName(kept);
+        message_box_script_t boxes;
+        {
+            full_disk_t full;
+            form->PrintReport(printer);
+        }
+        expect_save_failed(boxes, kept, std::strerror(EFBIG));
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), old);
+    }
+    form->MenuDeutsh->trigger();
+    QCoreApplication::processEvents();
+    printer.setOutputFileName(nowhere);
+    message_box_script_t boxes;
+    form->PrintReport(printer);
+    expect_one_box(boxes,
+                   "Der Vorgang konnte nicht abgeschlossen werden.\n\n" + nowhere + ": " +
+                       std::strerror(ENOENT),
+                   "Fehler", MB_OK | MB_ICONERROR);
+    form->MenuEnglish->trigger();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(FileMenu, RestoresTheFactorySettingsOnlyOnYes) {

@@ -1,10 +1,11 @@
 // The one read path and the one save path of every file the program keeps: nothing but a regular
 // file of a sane size is read, and a save that fails leaves the old file as it was.
-#include "platform/regular_file.h"
-
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -13,7 +14,10 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <string>
 
+#include "platform/regular_file_qt.h"
 #include "support/full_disk.h"
 #include "support/hang_watchdog.h"
 
@@ -192,6 +196,108 @@ TEST(RegularFile, NeverSavesOverWhatIsNoFileOfTheProgram) {
     }
     EXPECT_FALSE(QFileInfo(pipe).isFile());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), QStringList("pipe.ecu"));
+}
+
+std::filesystem::path native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// Runs step in a child process under a file-size limit of `room` bytes, with the signal that the
+// limit raises at its default, which ends a process; returns how the child ended.
+int status_under_file_size_limit(rlim_t room, const std::function<bool()>& step) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = room;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+        ::_exit(step() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(RegularFile, AFileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("app.ini");
+    const QByteArray old = "[Main Form]\nWidth=800\n";
+    put_file(file, old);
+    const int status = status_under_file_size_limit(16, [&] {
+        std::string why;
+        return save_regular_file(native(file), std::string(4096, 'n'), &why) ==
+                   save_file_status_t::write_failed &&
+               why == std::strerror(EFBIG);
+    });
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail with " << std::strerror(EFBIG);
+    EXPECT_EQ(file_bytes(file), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList("app.ini"));
+}
+
+// A process that has ended: its id names no process any more.
+pid_t ended_process() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A process that lives until the test ends.
+class live_process_t {
+  public:
+    live_process_t() : pid_(::fork()) {
+        if (pid_ == 0) {
+            for (;;) ::pause();
+        }
+    }
+    ~live_process_t() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    live_process_t(const live_process_t&) = delete;
+    live_process_t& operator=(const live_process_t&) = delete;
+    pid_t pid() const { return pid_; }
+
+  private:
+    pid_t pid_;
+};
+
+TEST(RegularFile, ASaveRemovesOnlyTheTemporaryFilesOfThatFileLeftByEndedProcesses) {
+    QTemporaryDir dir;
+    const live_process_t running;
+    const QString gone = QString::number(ended_process());
+    const QString gone_too = QString::number(ended_process());
+    ASSERT_NE(gone, gone_too);
+    const QString live = QString::number(running.pid());
+    put_file(dir.filePath("car.ecu"), "old");
+    const QStringList stale = {"car.ecu.tmp" + gone};
+    const QStringList kept = {
+        "car.ecu.tmp" + live,         // a save still running in another process
+        "other.ecu.tmp" + gone,       // another file's
+        "car.ecu.tmp" + gone + ".1",  // not a name the save path gives
+        "car.ecu.tmp",                // without a process id
+        "car.ecu.tmpx" + gone,
+        "car.ec.tmp" + gone,
+    };
+    for (const QString& name : stale + kept) put_file(dir.filePath(name), "left over");
+    // A folder and a link of such a name are none of the save path's files.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("car.ecu.tmp" + gone_too));
+    const QString linked_name = "car.ecu.tmp" + QString::number(ended_process());
+    ASSERT_TRUE(QFile::link(dir.filePath("other.ecu.tmp" + gone), dir.filePath(linked_name)));
+
+    std::string why;
+    ASSERT_EQ(save_regular_file(native(dir.filePath("car.ecu")), "new", &why),
+              save_file_status_t::ok)
+        << why;
+    EXPECT_EQ(file_bytes(dir.filePath("car.ecu")), QByteArray("new"));
+    QStringList expected = kept + QStringList{"car.ecu", "car.ecu.tmp" + gone_too, linked_name};
+    expected.sort();
+    const QStringList left =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left.join(' ').toStdString(), expected.join(' ').toStdString());
 }
 
 }  // namespace

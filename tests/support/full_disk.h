@@ -1,7 +1,9 @@
 // A full disk without mounting one (which needs the superuser): while a full_disk_t lives, this
 // process cannot make any file longer than a few bytes, and a write past that fails with EFBIG,
-// as a write to a full disk fails with ENOSPC. The signal that the limit would raise is ignored,
-// as a full disk raises none. Keep it around the one step under test: it holds for every thread.
+// as a write to a full disk fails with ENOSPC. The save path ignores the signal that the limit
+// raises itself (a test in a child process shows that); it is ignored here as well, so that the
+// test's own writes (its output sent to a file) cannot end the run. Keep it around the one step
+// under test: it holds for every thread.
 #pragma once
 
 #include <gtest/gtest.h>
