@@ -175,7 +175,7 @@ void measure_table_t::set_step(long double step) {
     // others behind.
     const std::size_t keep = std::max(averages_per_bin_, 1u);
     constexpr std::uint32_t several = UINT32_MAX;
-    std::vector<std::uint32_t> all_to(old.size(), several);  // the new bin of all an old bin's
+    std::vector<std::uint32_t> all_to(old.size(), several);  // where all its means go
     std::vector<std::size_t> to_drop(bins_.size(), 0);
     new_bin_of_kept_.clear();
     for (std::size_t ob = 0; ob < old.size(); ++ob) {
