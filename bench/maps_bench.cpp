@@ -4,6 +4,9 @@
 //   0.1 ms, 1000 means per bin, degree 20: goal 5 ms), with every bin full;
 // - what the extremes cost elsewhere: filing one sample into a full bin (every tick while the
 //   mapping runs) and re-filing the whole table after a step change, each against the tick;
+//   one step of the mapping settings' time interval re-files both tables at once, goal 30 ms,
+//   timed both where whole bins carry over (every bin full) and where no bin can, so that every
+//   kept mean is filed and summed again;
 // - turning the 3D view's finest mesh (200 x 200 cells): projection and painting order, goal
 //   4 ms, a quarter of a 60 Hz frame.
 #include <benchmark/benchmark.h>
@@ -89,6 +92,58 @@ void RefileAfterAStepChangeAtExtremes(benchmark::State& state) {
                                [&] { table.set_step(extremes.step); });
 }
 BENCHMARK(RefileAfterAStepChangeAtExtremes)->Unit(benchmark::kMillisecond);
+
+// The mapping settings move the petrol and the gas table together.
+struct both_tables_t {
+    measure_table_t petrol, gas;
+    void set_step(long double step) {
+        petrol.set_step(step);
+        gas.set_step(step);
+    }
+};
+constexpr double step_goal_ms = 30;
+
+void refile_both_bench(benchmark::State& state, const both_tables_t& filled, long double step) {
+    std::size_t means = 0;
+    for (const av_measure_buffer_t& b : filled.petrol.bins()) means += b.means.size();
+    state.counters["means_per_table"] = double(means);
+    both_tables_t tables;
+    bench_support::time_passes(
+        state, {{"of_goal", step_goal_ms}, {"of_budget", tick_ms}}, [&] { tables = filled; },
+        [&] { tables.set_step(step); });
+}
+
+// From the finest step, every bin full, to the next.
+void RefileBothTablesOneStepAtExtremes(benchmark::State& state) {
+    both_tables_t filled;
+    fill(filled.petrol, extremes);
+    fill(filled.gas, extremes);
+    refile_both_bench(state, filled, 2 * extremes.step);
+}
+BENCHMARK(RefileBothTablesOneStepAtExtremes)->Unit(benchmark::kMillisecond);
+
+// Every bin of the step twice the finest full, its means alternating between the bin's halves:
+// the finest step splits each into two bins that no old bin makes up alone.
+void fill_halves_alternating(measure_table_t& table) {
+    const long double step = 2 * extremes.step;
+    table.set_range(1, 25, step);
+    table.set_averages_per_bin(extremes.per_bin);
+    table.window.length = 1;
+    for (std::size_t b = 0; b < table.bins().size(); ++b)
+        for (unsigned k = 0; k < extremes.per_bin; ++k) {
+            const long double in_bin = (k % 2 ? 0.55L : 0.05L) + 0.4L * k / extremes.per_bin;
+            table.add_sample(0.25L + 0.035L * (1 + b * step) + 0.001L * (k % 5),
+                             1 + (b + in_bin) * step);
+        }
+}
+
+void RefileBothTablesOneStepAtExtremesNoBinCarriedOver(benchmark::State& state) {
+    both_tables_t filled;
+    fill_halves_alternating(filled.petrol);
+    fill_halves_alternating(filled.gas);
+    refile_both_bench(state, filled, extremes.step);
+}
+BENCHMARK(RefileBothTablesOneStepAtExtremesNoBinCarriedOver)->Unit(benchmark::kMillisecond);
 
 // The 3D view's finest mesh over a map-like grid, turned by one degree per pass.
 void TurnTheFinestMesh(benchmark::State& state) {

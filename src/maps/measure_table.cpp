@@ -51,19 +51,15 @@ measure_t measure_buffer_t::mean() const {
 
 void av_measure_buffer_t::push(const measure_t& m) {
     const bool dropped = !means.empty() && means.size() >= capacity;
-    push_unsummed(m);
+    while (!means.empty() && means.size() >= capacity) means.pop_front();
+    means.push_back(m);
     // Adding the newcomer repeats exactly what a recount would do; a dropped mean is taken out
     // by a recount rather than by subtraction, which would let rounding creep into the sums.
     if (dropped) {
         recount();
     } else {
-        add_to_sums(m);
+        add_one_to_sums(m);
     }
-}
-
-void av_measure_buffer_t::push_unsummed(const measure_t& m) {
-    while (!means.empty() && means.size() >= capacity) means.pop_front();
-    means.push_back(m);
 }
 
 void av_measure_buffer_t::clear() {
@@ -72,7 +68,23 @@ void av_measure_buffer_t::clear() {
     moment_sums_.fill(0);
 }
 
-void av_measure_buffer_t::add_to_sums(const measure_t& m) {
+void av_measure_buffer_t::add_to_sums(const_iterator first, const_iterator last) {
+    // The fit's means go through in pairs; the sums come out exactly as when they are added
+    // one at a time, since each sum still receives its terms in the means' order.
+    const measure_t* waiting = nullptr;
+    for (; first != last; ++first) {
+        if (!(first->time >= fit_min_time)) continue;
+        if (waiting == nullptr) {
+            waiting = &*first;
+            continue;
+        }
+        add_two_to_sums(*waiting, *first);
+        waiting = nullptr;
+    }
+    if (waiting != nullptr) add_one_to_sums(*waiting);
+}
+
+void av_measure_buffer_t::add_one_to_sums(const measure_t& m) {
     if (!(m.time >= fit_min_time)) return;
     for_each_chebyshev(scale_.u(m.time), max_power_sums, [&](int k, long double tk) {
         power_sums_[k] += tk;
@@ -80,10 +92,39 @@ void av_measure_buffer_t::add_to_sums(const measure_t& m) {
     });
 }
 
+void av_measure_buffer_t::add_two_to_sums(const measure_t& a, const measure_t& b) {
+    // for_each_chebyshev for two means side by side. Reading and writing a long double sum in
+    // memory costs more than the arithmetic, and this does it once for both means; two is as
+    // many recurrences as the x87 registers hold without spilling.
+    const long double ua = scale_.u(a.time), ub = scale_.u(b.time);
+    const long double a2 = 2 * ua, b2 = 2 * ub;
+    long double a_prev = 1, a_cur = ua, b_prev = 1, b_cur = ub;
+    auto advance = [&] {
+        const long double a_next = a2 * a_cur - a_prev;
+        const long double b_next = b2 * b_cur - b_prev;
+        a_prev = a_cur;
+        a_cur = a_next;
+        b_prev = b_cur;
+        b_cur = b_next;
+    };
+    power_sums_[0] = power_sums_[0] + a_prev + b_prev;
+    moment_sums_[0] = moment_sums_[0] + a.pressure * a_prev + b.pressure * b_prev;
+    int k = 1;
+    for (; k < max_fit_coefficients; ++k) {
+        power_sums_[k] = power_sums_[k] + a_cur + b_cur;
+        moment_sums_[k] = moment_sums_[k] + a.pressure * a_cur + b.pressure * b_cur;
+        advance();
+    }
+    for (; k < max_power_sums; ++k) {
+        power_sums_[k] = power_sums_[k] + a_cur + b_cur;
+        advance();
+    }
+}
+
 void av_measure_buffer_t::recount() {
     power_sums_.fill(0);
     moment_sums_.fill(0);
-    for (const measure_t& m : means) add_to_sums(m);
+    add_to_sums(means.begin(), means.end());
 }
 
 void measure_table_t::add_sample(long double pressure, long double time) {
@@ -125,15 +166,60 @@ void measure_table_t::set_range(long double min, long double max, long double st
 
 void measure_table_t::set_step(long double step) {
     if (!std::isfinite(step) || !(step > 0)) return;
-    gathered_.clear();
-    for (const av_measure_buffer_t& b : bins_)
-        gathered_.insert(gathered_.end(), b.means.begin(), b.means.end());
+    std::vector<av_measure_buffer_t> old = std::move(bins_);
+    bins_.clear();
     set_range(time_min_, time_max_, step);
     if (bins_.empty()) return;
-    // Filing everything first and summing each bin once afterwards keeps a re-filing of a full
-    // table from recounting a bin at every push.
-    for (const measure_t& m : gathered_) bins_[bin_of(m.time)].push_unsummed(m);
-    for (av_measure_buffer_t& b : bins_) b.recount();
+    // Filed one by one, bin by bin and oldest first, each new bin would keep the last `keep` of
+    // the means it receives. Counting them first moves every kept mean once and leaves the
+    // others behind.
+    const std::size_t keep = std::max(averages_per_bin_, 1u);
+    constexpr std::uint32_t several = UINT32_MAX;
+    std::vector<std::uint32_t> all_to(old.size(), several);  // where all its means go
+    std::vector<std::size_t> to_drop(bins_.size(), 0);
+    new_bin_of_kept_.clear();
+    for (std::size_t ob = 0; ob < old.size(); ++ob) {
+        const std::size_t first = new_bin_of_kept_.size();
+        for (const measure_t& m : old[ob].means) {
+            const auto nb = static_cast<std::uint32_t>(bin_of(m.time));
+            new_bin_of_kept_.push_back(nb);
+            ++to_drop[nb];
+            all_to[ob] = new_bin_of_kept_.size() == first + 1 || all_to[ob] == nb ? nb : several;
+        }
+    }
+    for (std::size_t& n : to_drop) n -= std::min(n, keep);
+
+    // An old bin whose means all go to one new bin and open what it keeps passes on its means
+    // and its sums as they are; the sums of the means after them continue from there. The sums
+    // of a bin are those of its means added in order, and that is what they stay.
+    std::vector<std::size_t> summed(bins_.size(), 0);
+    std::size_t i = 0;
+    for (std::size_t ob = 0; ob < old.size(); ++ob) {
+        av_measure_buffer_t& from = old[ob];
+        const std::size_t n = from.means.size();
+        std::size_t pos = 0;
+        for (auto m = from.means.cbegin(); pos < n; ++m, ++pos) {
+            const std::uint32_t nb = new_bin_of_kept_[i + pos];
+            if (to_drop[nb] > 0) {
+                --to_drop[nb];
+                continue;
+            }
+            av_measure_buffer_t& to = bins_[nb];
+            if (pos == 0 && all_to[ob] == nb && to.means.empty()) {
+                to.means = std::move(from.means);
+                to.power_sums_ = from.power_sums_;
+                to.moment_sums_ = from.moment_sums_;
+                summed[nb] = n;
+                break;
+            }
+            to.means.push_back(*m);
+        }
+        i += n;
+    }
+    for (std::size_t nb = 0; nb < bins_.size(); ++nb) {
+        av_measure_buffer_t& b = bins_[nb];
+        b.add_to_sums(b.means.cbegin() + std::ptrdiff_t(summed[nb]), b.means.cend());
+    }
     ++revision_;
 }
 

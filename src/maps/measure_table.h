@@ -114,8 +114,12 @@ class av_measure_buffer_t {
 
   private:
     friend class measure_table_t;
-    void push_unsummed(const measure_t& m);
-    void add_to_sums(const measure_t& m);
+    using const_iterator = std::deque<measure_t>::const_iterator;
+
+    // Adds the means of [first, last) to the sums in their order.
+    void add_to_sums(const_iterator first, const_iterator last);
+    void add_one_to_sums(const measure_t& m);
+    void add_two_to_sums(const measure_t& a, const measure_t& b);
     void recount();
 
     time_scale_t scale_;
@@ -136,7 +140,8 @@ class measure_table_t {
     // Discards every kept mean and lays out fresh bins over [min, max]. A step that is not
     // positive, or a range that is not finite or runs backwards, leaves the table as it was.
     void set_range(long double min, long double max, long double step);
-    // A new bin width; the kept means are filed again into the new bins.
+    // A new bin width; the kept means are filed again, bin by bin and oldest first, into the
+    // new bins, each of which keeps its newest. The result is that of pushing them one by one.
     void set_step(long double step);
     long double step() const { return time_step_; }
     long double time_min() const { return time_min_; }
@@ -197,7 +202,7 @@ class measure_table_t {
     long double time_step_ = 0;
     long double seen_time_min_ = 26;
     long double seen_time_max_ = 0;
-    std::vector<measure_t> gathered_;
+    std::vector<std::uint32_t> new_bin_of_kept_;  // scratch of set_step, in bin order
     std::uint64_t revision_ = 0;
 };
 

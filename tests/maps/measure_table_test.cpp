@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
+#include <cstdint>
+#include <deque>
 #include <limits>
+#include <vector>
 
 #include "mapping_fixture.h"
 #include "platform/canvas.h"
@@ -149,6 +153,108 @@ TEST_F(MeasureTable, RefilesItsMeansWhenTheStepChanges) {
     EXPECT_NEAR(double(merged[0].time), 5.1, 1e-12);
     EXPECT_NEAR(double(merged[1].time), 5.6, 1e-12);
     EXPECT_EQ(table.bins()[11].means.size(), 1u);
+}
+
+// What a step change must leave, said plainly: every kept mean, bin by bin and oldest first,
+// pushed one at a time into the new bins, and each bin's sums added up mean by mean in order.
+using plain_bins_t = std::vector<std::deque<measure_t>>;
+
+plain_bins_t refiled_plainly(const measure_table_t& table, long double step) {
+    const long double min = table.time_min(), max = table.time_max();
+    plain_bins_t bins(std::size_t((max - min) / step + 1));
+    const std::size_t capacity = table.averages_per_bin();
+    for (const av_measure_buffer_t& b : table.bins())
+        for (const measure_t& m : b.means) {
+            std::deque<measure_t>& to =
+                bins[std::min(std::size_t((m.time - min) / step), bins.size() - 1)];
+            while (!to.empty() && to.size() >= capacity) to.pop_front();
+            to.push_back(m);
+        }
+    return bins;
+}
+
+bool same_bits(long double a, long double b) {
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+
+void expect_bins(const measure_table_t& table, const plain_bins_t& expected) {
+    ASSERT_EQ(table.bins().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "bin " << i);
+        const av_measure_buffer_t& b = table.bins()[i];
+        ASSERT_EQ(b.means.size(), expected[i].size());
+        for (std::size_t j = 0; j < expected[i].size(); ++j) {
+            ASSERT_TRUE(same_bits(b.means[j].time, expected[i][j].time)) << "mean " << j;
+            ASSERT_TRUE(same_bits(b.means[j].pressure, expected[i][j].pressure)) << "mean " << j;
+        }
+        std::array<long double, max_power_sums> p{};
+        std::array<long double, max_fit_coefficients> q{};
+        for (const measure_t& m : expected[i]) {
+            if (!(m.time >= fit_min_time)) continue;
+            for_each_chebyshev(table.time_scale().u(m.time), max_power_sums,
+                               [&](int k, long double tk) {
+                                   p[k] += tk;
+                                   if (k < max_fit_coefficients) q[k] += m.pressure * tk;
+                               });
+        }
+        for (int k = 0; k < max_power_sums; ++k)
+            ASSERT_TRUE(same_bits(b.power_sums()[k], p[k])) << "power sum " << k;
+        for (int k = 0; k < max_fit_coefficients; ++k)
+            ASSERT_TRUE(same_bits(b.moment_sums()[k], q[k])) << "moment sum " << k;
+    }
+}
+
+struct refile_case_t {
+    const char* what;
+    unsigned capacity;
+    int means;
+    bool in_time_order;  // else at random times, some on bin edges and below the fit's 2 ms
+};
+
+TEST_F(MeasureTable, RefilesToTheBinsAndSumsOfPushingEveryMeanAgain) {
+    const refile_case_t cases[] = {
+        {"bins overflowing at random times", 7, 3000, false},
+        {"a few means per bin", 50, 400, false},
+        {"every bin full, in time order", 5, 0, true},
+    };
+    // Coarser, finer, across and back, the same step, and steps that do not divide each other.
+    const long double steps[] = {0.2L, 0.1L, 0.3L, 0.2L, 0.2L, 1.0L, 0.9L, 0.1L, 0.4L, 0.1L};
+    for (const refile_case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        table = measure_table_t();
+        table.set_range(1, 25, 0.1L);
+        table.set_averages_per_bin(c.capacity);
+        table.window.length = 1;  // every accepted sample is filed as a mean of its own
+        std::uint32_t seed = 7;
+        auto random = [&seed](long double span) {
+            seed = seed * 1664525u + 1013904223u;
+            return span * static_cast<long double>(seed >> 8) / (1u << 24);
+        };
+        auto file_some = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                long double t = 1 + random(24);
+                if (i % 10 == 0) t = 1 + std::floor(random(240)) * 0.1L;  // on an edge
+                table.add_sample(0.1L + random(1.9L), t);
+            }
+        };
+        if (c.in_time_order) {
+            for (std::size_t b = 0; b < table.bins().size(); ++b)
+                for (unsigned k = 0; k < c.capacity; ++k)
+                    table.add_sample(0.3L + random(1), 1 + (b + 0.1L + 0.8L * k / c.capacity) / 10);
+        } else {
+            file_some(c.means);
+        }
+        for (std::size_t s = 0; s < std::size(steps); ++s) {
+            SCOPED_TRACE(testing::Message() << "to step " << double(steps[s]));
+            if (s == 4) table.set_averages_per_bin(c.capacity / 2 + 1);  // trims nothing yet
+            if (s == 7) table.set_averages_per_bin(c.capacity * 2);
+            const plain_bins_t expected = refiled_plainly(table, steps[s]);
+            table.set_step(steps[s]);
+            EXPECT_EQ(table.step(), steps[s]);
+            expect_bins(table, expected);
+            if (!c.in_time_order) file_some(c.means / 10);
+        }
+    }
 }
 
 TEST_F(MeasureTable, IgnoresARangeOrStepWithoutBins) {
