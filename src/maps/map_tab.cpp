@@ -225,19 +225,12 @@ void map_tab_t::AbHSliderIdleInjTimeCorrValueChanged(TAbHSlider* sender) {
 // ---- runs of writes ----
 
 map_write_run_t::map_write_run_t(TMainForm& form, bool restart, int total)
-    : form_(form), timer_was_blocked_(form.TimerVisualization->signalsBlocked()) {
-    // A tick in the middle of a run would put its reads between the run's writes and could
-    // start the link-lost path while the run still writes.
-    form_.TimerVisualization->blockSignals(true);
+    : form_(form), tick_hold_(form) {
     QProgressBar* progress = form_.ProgressBarDownPanel;
     if (restart) {
         progress->setMaximum(std::max(total, 1));
         progress->setValue(0);
     }
-}
-
-map_write_run_t::~map_write_run_t() {
-    form_.TimerVisualization->blockSignals(timer_was_blocked_);
 }
 
 bool map_write_run_t::link_lost() {

@@ -18,6 +18,7 @@
 #include "layout/frame_layout.h"
 #include "link/com_port.h"
 #include "link/controller_link.h"
+#include "link/items.h"
 #include "link/parameter_accessors.h"
 #include "platform/ab_col_bit_btn.h"
 #include "platform/modal_form.h"
@@ -67,6 +68,10 @@ TMainForm::TMainForm(main_form_options_t options, QWidget* parent) : QMainWindow
     // A coarse timer may fire 5 ms off; live polls and the plots expect a steady 100 ms.
     TimerVisualization->setTimerType(Qt::PreciseTimer);
     connect(TimerVisualization, &QTimer::timeout, this, &TMainForm::TimerVisualizationTimer);
+    write_back_timer_ = new QTimer(this);
+    write_back_timer_->setSingleShot(true);
+    write_back_timer_->setInterval(0);
+    connect(write_back_timer_, &QTimer::timeout, this, &TMainForm::WriteBackStep);
     // While the link waits out a late reply the window keeps painting and its timers run (the
     // tick leaves the line alone meanwhile); input waits, it could pull the port from under.
     com_port().set_wait_hook(
@@ -99,10 +104,36 @@ TMainForm::TMainForm(main_form_options_t options, QWidget* parent) : QMainWindow
 }
 
 TMainForm::~TMainForm() {
+    // Corrections still held go to the controller before the window goes.
+    if (WriteBackRunning()) {
+        write_back_timer_->stop();
+        while (held_item_writes() != 0) send_held_item_write();
+        ReleaseTick();
+    }
     com_port().set_wait_hook({});
     FormDestroy();
     for (auto& module : modules_) module.reset();
     if (MainForm == this) MainForm = nullptr;
+}
+
+// ---- the tick held off the line ----
+
+tick_hold_t::tick_hold_t(TMainForm& form) : form_(form) {
+    form_.HoldTick();
+}
+
+tick_hold_t::~tick_hold_t() {
+    form_.ReleaseTick();
+}
+
+void TMainForm::HoldTick() {
+    // A tick in the middle of a run would put its reads between the run's writes and could
+    // start the link-lost path while the run still writes.
+    if (tick_holds_++ == 0) TimerVisualization->blockSignals(true);
+}
+
+void TMainForm::ReleaseTick() {
+    if (--tick_holds_ == 0) TimerVisualization->blockSignals(false);
 }
 
 main_frame_module_t& TMainForm::MainFrame() const {

@@ -27,6 +27,19 @@ class QProgressBar;
 class QTimer;
 class TAbColBitBtn;
 class main_frame_module_t;
+class TMainForm;
+
+// Holds the main loop's tick off the line for as long as it lives.
+class tick_hold_t {
+  public:
+    explicit tick_hold_t(TMainForm& form);
+    ~tick_hold_t();
+    tick_hold_t(const tick_hold_t&) = delete;
+    tick_hold_t& operator=(const tick_hold_t&) = delete;
+
+  private:
+    TMainForm& form_;
+};
 
 // Makes the module of a tab or side panel; `page` is the widget it fills. A module id without a
 // factory gets a module with its page and no controls yet.
@@ -185,6 +198,14 @@ class TMainForm : public QMainWindow {
     // A whole-image read runs: it lets the events in between its requests, and no tick may talk
     // to the controller meanwhile.
     bool ImageReadRunning = false;
+    // Keeps the main loop's tick off the line while a run of writes lets the window's events in
+    // between its items. Runs may overlap; the tick comes back when the last one ends.
+    void HoldTick();
+    void ReleaseTick();
+    // The corrections the views write, after a read, for values the image holds outside their
+    // limits are held back and go out one item per turn of the event loop (an item takes tens of
+    // milliseconds of protocol pauses), so the window takes its input in between.
+    bool WriteBackRunning() const;
     void MenuAutodetectClick();
     void MenuCOMClick(int port);
     void MenuCOMLastClick();
@@ -247,6 +268,9 @@ class TMainForm : public QMainWindow {
     void RegisterFrameTexts();
     void ObdLostPath();
     void LinkLostPath();
+    // Starts sending the held writes, and sends one of them per call.
+    void StartWriteBack();
+    void WriteBackStep();
     void PostMenuCommand(void (TMainForm::*command)());
     // Keeps the outer window, frame included, at least at the smallest size the layout takes.
     // The frame is known only once the system has framed the window, so this follows each
@@ -262,6 +286,8 @@ class TMainForm : public QMainWindow {
     settings_table_t settings_keys_;
     main_loop_io_t io_;
     int last_port_ = 8;
+    int tick_holds_ = 0;
+    QTimer* write_back_timer_ = nullptr;
     bool full_screen_ = false;
     // The language item whose language is in use; its check mark is the saved choice.
     QPointer<QAction> current_language_item_;
