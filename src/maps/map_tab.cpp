@@ -235,8 +235,6 @@ map_write_run_t::map_write_run_t(TMainForm& form, bool restart, int total)
     }
 }
 
-map_write_run_t::~map_write_run_t() = default;
-
 bool map_write_run_t::link_lost() {
     return is_connected() && bad_reply_count() >= bad_replies_for_lost_link;
 }
