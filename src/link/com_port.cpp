@@ -119,7 +119,8 @@ void com_port_t::close() {
 }
 
 bool com_port_t::read(std::size_t n) {
-    last_read_whole_ = fill(n);
+    const auto deadline = std::chrono::steady_clock::now() + timing().read_wait;
+    last_read_whole_ = fill(n, deadline, false);
     // The late reply of another request, owed and of another kind, may stand before this one:
     // taken off, the read goes on for this reply. A few at most, so a babbling line cannot keep
     // the read going.
@@ -127,22 +128,25 @@ bool com_port_t::read(std::size_t n) {
         const auto now = std::chrono::steady_clock::now();
         const std::size_t stray = model_.owed_reply_before(now, rx_buffer_[0]);
         if (stray == 0) break;
-        if (rx_count_ < stray && !fill(stray, true)) break;
+        if (rx_count_ < stray && !fill(stray, deadline, true)) break;
         model_.stray_reply_taken(now, rx_buffer_[0]);
         std::memmove(rx_buffer_.get(), rx_buffer_.get() + stray, rx_count_ - stray);
         rx_count_ -= stray;
-        last_read_whole_ = fill(n, true);
+        last_read_whole_ = fill(n, deadline, true);
     }
+    // What came after the reply is another reply that was owed (a burst of late ones): the
+    // model hears of it as thrown away.
+    if (last_read_whole_ && rx_count_ > n)
+        model_.bytes_thrown_away(std::chrono::steady_clock::now(), rx_count_ - n);
     return last_read_whole_;
 }
 
-bool com_port_t::fill(std::size_t n, bool keep) {
+bool com_port_t::fill(std::size_t n, std::chrono::steady_clock::time_point deadline, bool keep) {
     if (!keep) rx_count_ = 0;
     if (n == 0) return true;
     if (fd_ < 0 || n > capacity_) return false;
 
     using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + timing().read_wait;
     for (;;) {
         // Take everything queued, bounded by the room left in the buffer.
         while (rx_count_ < capacity_) {
@@ -169,10 +173,13 @@ bool com_port_t::fill(std::size_t n, bool keep) {
                 std::min(now + std::chrono::duration_cast<clock::duration>(rest), deadline));
             continue;
         }
-        const auto wait_ms =
-            std::chrono::ceil<std::chrono::milliseconds>(left).count();  // never short of the end
+        // To the deadline exactly: a wait rounded up to whole milliseconds would take in a reply
+        // that came after it.
+        const auto wait_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec wait{static_cast<time_t>(wait_ns / 1'000'000'000),
+                            static_cast<long>(wait_ns % 1'000'000'000)};
         pollfd pfd{fd_, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, static_cast<int>(wait_ms));
+        const int ready = ::ppoll(&pfd, 1, &wait, nullptr);
         if (ready < 0 && errno != EINTR) return false;
         if (ready > 0 && (pfd.revents & POLLIN) == 0 &&
             (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
@@ -241,7 +248,9 @@ reply_verdict_t com_port_t::note_reply(bool valid) {
     const read_end_t how = !last_read_whole_ ? read_end_t::short_read
                            : valid           ? read_end_t::valid
                                              : read_end_t::bad;
-    return model_.read_ended(std::chrono::steady_clock::now(), how);
+    const reply_verdict_t verdict = model_.read_ended(std::chrono::steady_clock::now(), how);
+    if (verdict == reply_verdict_t::failed) ++failed_reads_;
+    return verdict;
 }
 
 bool com_port_t::unsettled() {

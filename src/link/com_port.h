@@ -67,13 +67,18 @@ class com_port_t {
     // request's data (it must be confirmed by a second read).
     bool sent_in_foreign_shadow() const { return model_.sent_in_foreign_shadow(); }
     bool sent_in_shadow() const { return model_.sent_in_shadow(); }
+    bool sent_in_window_shadow() const { return model_.sent_in_window_shadow(); }
     // Whether a reply may still arrive, or the line has not been quiet since a bad one.
     bool unsettled();
+    // The line answers this reply code on time again: forget its replies taken as lost.
+    void forget_owed(std::uint8_t reply_code) { model_.forget_owed(reply_code); }
     // When the line last delivered bytes no read asked for.
     std::chrono::steady_clock::time_point last_stray_bytes_at() const {
         return model_.last_bytes_at();
     }
 
+    // How many reads have failed since the port was made (it only counts up).
+    unsigned failed_reads() const { return failed_reads_; }
     // True while the port waits on the line (the program's events run inside the wait).
     bool waiting() const { return waiting_; }
     // Takes what is already queued, up to max bytes, without waiting.
@@ -98,8 +103,9 @@ class com_port_t {
     int bad_replies() const { return bad_replies_; }
 
   private:
-    // The read itself: true when n bytes arrived in time.
-    bool fill(std::size_t n, bool keep = false);
+    // The read itself: true when n bytes are in the buffer by the deadline (keep: after those
+    // already there).
+    bool fill(std::size_t n, std::chrono::steady_clock::time_point deadline, bool keep);
     // Throws away what arrives until the time or until the model lets the request go, taking
     // the program's events meanwhile.
     void wait_on_line(std::chrono::steady_clock::time_point until, const std::string& request,
@@ -118,6 +124,7 @@ class com_port_t {
         bool set = false;
     } pending_;
     bool waiting_ = false;
+    unsigned failed_reads_ = 0;
     int fd_ = -1;
     std::size_t capacity_;
     std::unique_ptr<std::uint8_t[]> rx_buffer_;

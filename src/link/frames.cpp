@@ -115,23 +115,27 @@ bool check_reply(std::size_t n, std::uint8_t code) {
     const reply_verdict_t verdict = port.note_reply(valid);
     std::uint8_t& count = controller_link().bad_reply_count;
     link_loss_t& loss = link_loss();
-    if (verdict == reply_verdict_t::on_time) {
-        if (loss.deferred) {
-            // Stray replies while the decision waited: the line answers, but late.
-            if (port.last_stray_bytes_at() > loss.since) {
-                loss.deferred = false;
-                return true;
-            }
-            if (--loss.on_time_needed > 0) return true;
-            loss.deferred = false;
+    if (loss.deferred) {
+        // A deciding poll goes out with nothing owed in its late window: its answer keeps the
+        // link unless stray replies came meanwhile (the line answers, but later than that).
+        const bool kept = valid && !port.sent_in_window_shadow() &&
+                          port.last_stray_bytes_at() <= loss.since;
+        if (kept && --loss.on_time_needed > 0) return true;
+        loss.deferred = false;
+        if (kept) {
+            count = 0;
+            port.forget_owed(code);
+            return true;
         }
+        if (count < 255) ++count;
+        return verdict == reply_verdict_t::late;
+    }
+    if (verdict == reply_verdict_t::on_time) {
         count = 0;
         return true;
     }
     if (count < 255) ++count;
-    if (loss.deferred) {
-        loss.deferred = false;
-    } else if (verdict == reply_verdict_t::late && count == bad_replies_for_lost_link) {
+    if (verdict == reply_verdict_t::late && count == bad_replies_for_lost_link) {
         // The last of the bad replies may have been an answer on time to a controller that has
         // just come back: decided once nothing is owed.
         loss = {true, on_time_polls_to_keep_link, std::chrono::steady_clock::now()};
@@ -150,7 +154,9 @@ std::optional<item_reply_t> read_item_reply(std::uint8_t code) {
         // Only a read made with nothing owed can confirm; one that disagrees is confirmed in turn.
         if (port.sent_in_shadow()) return std::nullopt;
         if (u.value == item) {
+            // Two reads agree: the line answers this request, whatever may still be owed.
             u.pending = false;
+            reset_bad_reply_count();
             return item;
         }
         u.value = item;

@@ -61,10 +61,20 @@ void line_model_t::bytes_thrown_away(time_point now, std::size_t count) {
     last_bytes_at_ = now;
     // The line is not quiet; whatever else of it is still on its way must not start a read.
     quiet_after_ = std::max(quiet_after_, now + timing_.quiet_line);
-    // The controller answers in order: the bytes are the oldest owed replies, as far as they go.
-    while (!owed_.empty() && count >= owed_.front().size && owed_.front().size > 0) {
-        count -= owed_.front().size;
-        owed_.pop_front();
+    // The controller answers in order: the bytes are the oldest owed replies they can hold (a
+    // reply too long for them was lost or is still on its way); one of varying length takes the
+    // rest.
+    for (auto it = owed_.begin(); it != owed_.end() && count > 0;) {
+        if (it->size == 0) {
+            owed_.erase(it);
+            break;
+        }
+        if (it->size > count) {
+            ++it;
+            continue;
+        }
+        count -= it->size;
+        it = owed_.erase(it);
     }
 }
 
@@ -76,17 +86,20 @@ void line_model_t::request_sent(time_point now, const std::string& request,
     size_ = reply_size;
     sent_at_ = now;
     shadow_ = false;
+    window_shadow_ = false;
     foreign_shadow_ = false;
     for (const owed_t& o : owed_) {
         if (o.code != reply_code) continue;
         shadow_ = true;
+        if (o.given_up_at > now) window_shadow_ = true;
         if (o.request != request) foreign_shadow_ = true;
     }
 }
 
 reply_verdict_t line_model_t::read_ended(time_point now, read_end_t how) {
     forget_given_up(now);
-    const owed_t mine{request_, code_, size_, sent_at_ + timing_.late_reply};
+    const owed_t mine{request_, code_, size_, sent_at_ + timing_.late_reply,
+                      sent_at_ + windows_remembered * timing_.late_reply};
     switch (how) {
         case read_end_t::valid:
             if (!shadow_) {
@@ -94,9 +107,11 @@ reply_verdict_t line_model_t::read_ended(time_point now, read_end_t how) {
                 waits_in_run_ = 0;
                 return reply_verdict_t::on_time;
             }
-            // Maybe an owed reply: then this request's own is owed now.
-            pay_oldest(code_);
-            owed_.push_back(mine);
+            // Maybe an owed reply: then this request's own is owed in its place. To the same
+            // request again (the live record polled on) the debt is as old as this request; to
+            // another, it keeps the age of the reply that was lost first, so one lost reply
+            // does not put every read after it in the shadow for good.
+            take_over_oldest(mine);
             return reply_verdict_t::late;
         case read_end_t::bad:
             quiet_after_ = std::max(quiet_after_, now + timing_.quiet_line);
@@ -111,7 +126,7 @@ reply_verdict_t line_model_t::read_ended(time_point now, read_end_t how) {
 std::size_t line_model_t::owed_reply_before(time_point now, std::uint8_t first_byte) const {
     if (first_byte == code_) return 0;
     for (const owed_t& o : owed_)
-        if (o.given_up_at > now && o.code == first_byte && o.size > 0) return o.size;
+        if (o.forgotten_at > now && o.code == first_byte && o.size > 0) return o.size;
     return 0;
 }
 
@@ -143,11 +158,28 @@ void line_model_t::reset() {
     waits_in_run_ = 0;
     request_.clear();
     shadow_ = false;
+    window_shadow_ = false;
     foreign_shadow_ = false;
 }
 
 void line_model_t::forget_given_up(time_point now) {
-    std::erase_if(owed_, [now](const owed_t& o) { return o.given_up_at <= now; });
+    std::erase_if(owed_, [now](const owed_t& o) { return o.forgotten_at <= now; });
+}
+
+void line_model_t::take_over_oldest(const owed_t& mine) {
+    const auto it = std::find_if(owed_.begin(), owed_.end(),
+                                 [&mine](const owed_t& o) { return o.code == mine.code; });
+    if (it == owed_.end() || it->request == mine.request) {
+        if (it != owed_.end()) owed_.erase(it);
+        owed_.push_back(mine);
+        return;
+    }
+    it->request = mine.request;
+    it->size = mine.size;
+}
+
+void line_model_t::forget_owed(std::uint8_t code) {
+    std::erase_if(owed_, [code](const owed_t& o) { return o.code == code; });
 }
 
 void line_model_t::pay_oldest(std::uint8_t code) {

@@ -3,10 +3,12 @@
 //
 // The protocol has no sequence numbers and the controller answers in the order it was asked, so
 // a reply that misses its read is still owed: it may arrive inside the read of a later request.
-// The model keeps the owed replies, each for the late window after its request went out (a reply
-// later than that is taken as lost). A reply whose code an owed reply shares could be that owed
-// reply; a reply with another code cannot pass the later request's check, so it only makes that
-// read fail. Hence:
+// The model keeps the owed replies. For the late window after its request went out an owed reply
+// is waited for; after that it counts as lost, but it is remembered for a while longer, since a
+// busy controller or adapter can answer later still: a valid reply read meanwhile may be it, so it
+// never counts as on time, and it pays the oldest owed reply of its code. A reply whose code an
+// owed reply shares could be that owed reply; a reply with another code cannot pass the later
+// request's check, so it only makes that read fail. Hence:
 // - A request is in the shadow when an owed reply with its reply code is due. In the shadow of
 //   the same request (the live record polled again, an item tried again) a reply read holds the
 //   right data, but it may be the late one: it counts as maybe late, never as on time. In the
@@ -74,6 +76,8 @@ class line_model_t {
     // How often the image read waits out a shadow in a run of failures: an item tried three
     // times gets two retries that cannot meet a late reply.
     static constexpr int waits_per_run = 2;
+    // How many late windows after its request a lost reply is remembered.
+    static constexpr int windows_remembered = 4;
 
     explicit line_model_t(line_timing_t timing = {}) : timing_(timing) {}
 
@@ -95,10 +99,14 @@ class line_model_t {
     reply_verdict_t read_ended(time_point now, read_end_t how);
 
     // Whether the request sent last went out in the shadow of a different request with the same
-    // reply code: a valid reply read for it may hold another request's data.
+    // reply code (owed or remembered as lost): a valid reply read for it may hold another
+    // request's data.
     bool sent_in_foreign_shadow() const { return foreign_shadow_; }
-    // Whether it went out while any reply with its reply code was owed (its own request's too).
+    // Whether it went out while any reply with its reply code was owed or remembered as lost (its
+    // own request's too).
     bool sent_in_shadow() const { return shadow_; }
+    // Whether it went out while a reply with its reply code was owed within its late window.
+    bool sent_in_window_shadow() const { return window_shadow_; }
     // Whether a reply may still arrive, or the line has not yet been quiet after a bad reply.
     bool unsettled(time_point now) const;
     // When the line is settled: every owed reply given up and the quiet after a bad one over.
@@ -112,6 +120,9 @@ class line_model_t {
     // takes it off and tells stray_reply_taken.
     std::size_t owed_reply_before(time_point now, std::uint8_t first_byte) const;
     void stray_reply_taken(time_point now, std::uint8_t code);
+    // The line was found answering on time with nothing stray between the replies: the replies
+    // of this code taken as lost are not remembered any longer.
+    void forget_owed(std::uint8_t code);
     // The line was closed or opened: nothing sent before can answer.
     void reset();
 
@@ -121,10 +132,14 @@ class line_model_t {
         std::uint8_t code;
         std::size_t size;
         time_point given_up_at;
+        time_point forgotten_at;
     };
     void forget_given_up(time_point now);
-    // Pays the oldest owed reply of this code (a valid reply read in its shadow).
+    // Pays the oldest owed reply of this code (a stray reply taken off a read).
     void pay_oldest(std::uint8_t code);
+    // A valid reply read in the shadow: it pays the oldest owed reply of its code, and its own
+    // request's reply is owed in that one's place.
+    void take_over_oldest(const owed_t& mine);
 
     line_timing_t timing_;
     std::deque<owed_t> owed_;
@@ -137,5 +152,6 @@ class line_model_t {
     std::size_t size_ = 0;
     time_point sent_at_{};
     bool shadow_ = false;
+    bool window_shadow_ = false;
     bool foreign_shadow_ = false;
 };

@@ -10,6 +10,9 @@ struct line_use_state_t {
     line_caller_t caller = line_caller_t::command;
     std::function<void()> idle_hook;
     bool idling = false;
+    // The running turn: the port's failed reads when it began, and whether it left a request.
+    unsigned turn_failed_reads = 0;
+    bool turn_left = false;
 };
 
 line_use_state_t& state() {
@@ -29,12 +32,23 @@ line_hold_t::~line_hold_t() {
     state().caller = previous_;
 }
 
-line_turn_t::line_turn_t() : previous_(state().caller) {
+line_turn_t::line_turn_t()
+    : previous_(state().caller),
+      failed_reads_at_start_(state().turn_failed_reads),
+      left_before_(state().turn_left) {
     state().caller = link_loss_deferred() ? line_caller_t::deciding_tick : line_caller_t::tick;
+    state().turn_failed_reads = com_port().failed_reads();
+    state().turn_left = false;
 }
 
 line_turn_t::~line_turn_t() {
     state().caller = previous_;
+    state().turn_failed_reads = failed_reads_at_start_;
+    state().turn_left = left_before_;
+}
+
+bool line_turn_t::left() const {
+    return state().turn_left;
 }
 
 bool line_free_for_turn() {
@@ -48,7 +62,10 @@ bool line_free_beyond(int own_holds) {
 bool turn_leaves(const std::uint8_t* request, std::size_t n, std::uint8_t reply_code) {
     const line_caller_t caller = current_line_caller();
     if (caller != line_caller_t::tick && caller != line_caller_t::deciding_tick) return false;
-    return !com_port().may_send_now(request, n, reply_code, caller);
+    const bool leaves = com_port().failed_reads() != state().turn_failed_reads ||
+                        !com_port().may_send_now(request, n, reply_code, caller);
+    if (leaves) state().turn_left = true;
+    return leaves;
 }
 
 bool line_held() {

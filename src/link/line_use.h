@@ -29,17 +29,23 @@ class line_hold_t {
     line_caller_t previous_;
 };
 
-// One turn of the main loop: its requests never wait. While a lost link is being decided, the
-// turn also leaves the line while its own request's reply is owed.
+// One turn of the main loop: its requests never wait, and once a read in it failed, the rest of
+// the turn is left to a later one (two failed reads would hold the window longer than a turn may).
+// While a lost link is being decided, the turn also leaves the line while its own request's reply
+// is owed.
 class line_turn_t {
   public:
     line_turn_t();
     ~line_turn_t();
     line_turn_t(const line_turn_t&) = delete;
     line_turn_t& operator=(const line_turn_t&) = delete;
+    // Whether a request of this turn was left.
+    bool left() const;
 
   private:
     line_caller_t previous_;
+    unsigned failed_reads_at_start_;
+    bool left_before_;
 };
 
 // Whether a turn of the main loop may use the line at all: nothing holds it and the port does

@@ -275,6 +275,8 @@ class TMainForm : public QMainWindow {
     main_loop_io_t io_;
     int last_port_ = 8;
     QTimer* write_back_timer_ = nullptr;
+    // The main loop's next turn polls the live record before the mapping's pressures.
+    bool live_first_ = false;
     // The write-back holds the line from its first item to its last.
     std::optional<line_hold_t> write_back_hold_;
     bool full_screen_ = false;

@@ -37,8 +37,23 @@ void TMainForm::TimerVisualizationTimer() {
     {
         const line_turn_t turn;
         if (!obd_turn) {
-            if (s.MappingRunning && io_.read_mapping_pressures()) s.LiveFlags |= LiveMappingSample;
-            if (io_.is_connected() && io_.read_live_data()) s.LiveFlags |= LiveDataRead;
+            const auto pressures = [&] {
+                if (s.MappingRunning && io_.read_mapping_pressures())
+                    s.LiveFlags |= LiveMappingSample;
+            };
+            const auto live = [&] {
+                if (io_.is_connected() && io_.read_live_data()) s.LiveFlags |= LiveDataRead;
+            };
+            // A turn ends at its first failed read: after one that left a request, the next
+            // turn starts with the live record, so neither starves while the line fails.
+            if (live_first_) {
+                live();
+                pressures();
+            } else {
+                pressures();
+                live();
+            }
+            live_first_ = s.MappingRunning && turn.left() && !live_first_;
         } else {
             io_.obd_poll();
             s.LiveFlags |= LiveObdPolled;

@@ -162,21 +162,15 @@ TEST_F(ConnectWindow, AControllerThatAnswersLateKeepsItsImage) {
         const std::vector<std::uint8_t> before = sim.image();
         make_window();
         message_box_script_t boxes;
-        // Late against the read wait. The identification only brings the read about: it gets
-        // the long wait, so that a reply a busy machine holds back cannot spend its tries; the
-        // read runs at the program's own read wait from its first step on.
-        com_port().set_timing(test_support::generous_line_timing());
-        QMetaObject::Connection to_read_wait = QObject::connect(
-            form->ProgressBarDownPanel, &QProgressBar::valueChanged, [](int position) {
-                if (position >= 1) com_port().set_timing(test_support::late_reply_line_timing());
-            });
-        sim.inject({sim::fault_kind_t::delay, late_replies, 100, 'd', 20});
+        // Late against a read wait long enough that only the injected delay makes a reply late,
+        // however busy the machine.
+        com_port().set_timing(test_support::long_late_line_timing());
+        sim.inject({sim::fault_kind_t::delay, late_replies, test_support::long_late_delay_ms,
+                    'd', 20});
         form->MenuCOM3->trigger();
-        QObject::disconnect(to_read_wait);
-        // One late reply is caught by the item's next try; but at the program's own read wait a
-        // busy machine may hold back more replies than the tries cover, and the read may then
-        // fail: what holds either way is that a completed read has the controller's image.
-        if (late_replies == 1 && boxes.calls().empty()) {
+        // One late reply costs the item a retry; late on every try, the item fails.
+        if (late_replies == 1) {
+            EXPECT_TRUE(boxes.calls().empty());
             ASSERT_TRUE(is_connected());
             EXPECT_EQ(bytes_of(parameter_image()), before);
         } else {
@@ -187,6 +181,7 @@ TEST_F(ConnectWindow, AControllerThatAnswersLateKeepsItsImage) {
         EXPECT_EQ(sim.image(), before);
         form.reset();
         com_port().close();
+        ASSERT_TRUE(sim.wait_until_idle(10000));  // no late reply reaches the next round
         sim.clear_frames();
     }
 }

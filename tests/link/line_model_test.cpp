@@ -17,7 +17,7 @@ time_point at(int ms) {
     return time_point{} + std::chrono::hours(1) + milliseconds(ms);
 }
 
-// Requests by name: "V" the live record, "I" the identification, "d<n>" an as_item read, "S" the OBD
+// Requests by name: "V" the live record, "I" the identification, "d<n>" an item read, "S" the OBD
 // interface's status query, "R<n>" an OBD PID.
 struct request_t {
     std::string bytes;
@@ -123,8 +123,8 @@ void run(const std::vector<row_t>& rows) {
 
 }  // namespace
 
-// A silent controller: the live poll goes out every as_tick (its own counts_late reply would hold the same
-// record) and every one fails; a different request leaves the as_tick's turn, a as_command waits for the
+// A silent controller: the live poll goes out every tick (its own late reply would hold the same
+// record) and every one fails; a different request leaves the tick's turn, a command waits for the
 // owed reply's window.
 TEST(LineModel, SilentLine) {
     run({
@@ -147,7 +147,7 @@ TEST(LineModel, SilentLine) {
     });
 }
 
-// Every reply comes 150 ms counts_late, each in the read of the poll after its own: it holds the same
+// Every reply comes 150 ms late, each in the read of the poll after its own: it holds the same
 // record but never counts as on time; while a lost link is decided, the poll waits until nothing
 // is owed, and the stray reply that comes meanwhile is seen.
 TEST(LineModel, LateLine) {
@@ -167,8 +167,10 @@ TEST(LineModel, LateLine) {
     });
 }
 
-// A controller silent for a while that answers again on time: the first answer may be the counts_late
-// reply of a poll before and counts as counts_late; once nothing is owed an answer is on time.
+// A controller silent for a while that answers again on time: its answers may be late replies of
+// the polls before and count as late while those are remembered; the poll that decides a lost
+// link waits until nothing is owed in the late window (the link keeps the controller when its
+// answers then come with no stray reply between them).
 TEST(LineModel, SilentThenAnsweringLine) {
     run({
         sent_at(0, "V"),
@@ -181,11 +183,14 @@ TEST(LineModel, SilentThenAnsweringLine) {
         ask_at(400, "V", as_deciding, leaves),
         ask_at(500, "V", as_deciding, goes_now),  // the owed replies are given up by now
         sent_at(500, "V"),
-        read_at(501, whole_valid, counts_on_time),
+        read_at(501, whole_valid, counts_late),
+        // Once the lost replies are no longer remembered, an answer is on time again.
+        sent_at(1800, "V"),
+        read_at(1801, whole_valid, counts_on_time),
     });
 }
 
-// Whole replies with whole_bad sums: nothing is owed, but the line needs a moment of quiet before
+// Whole replies with bad sums: nothing is owed, but the line needs a moment of quiet before
 // another request; the same request goes at once.
 TEST(LineModel, BadSumLine) {
     run({
@@ -232,7 +237,7 @@ TEST(LineModel, SilentObdInterface) {
     });
 }
 
-// An as_item whose reply is counts_late once: the retry waits for it (thrown away when it comes) and is
+// An item whose reply is late once: the retry waits for it (thrown away when it comes) and is
 // answered on time, one retry.
 TEST(LineModel, ItemLateOnce) {
     run({
@@ -244,15 +249,15 @@ TEST(LineModel, ItemLateOnce) {
         waited_at(150),
         sent_at(150, "d20"),
         read_at(151, whole_valid, counts_on_time),
-        // The next as_item goes once the line has been quiet after the stray reply.
+        // The next item goes once the line has been quiet after the stray reply.
         ask_at(156, "d21", as_item, waits_until, 170),
         ask_at(170, "d21", as_item, goes_now),
     });
 }
 
-// An as_item read that keeps failing: the image read waits twice in the run, then reads in the
-// shadow of the counts_failed as_item, where a whole_valid reply may be that as_item's and must be confirmed by a
-// read with nothing owed (a as_confirmation, too, only waits within the allowance).
+// An item read that keeps failing: the image read waits twice in the run, then reads in the
+// shadow of the failed item, where a valid reply may be that item's and must be confirmed by a
+// read with nothing owed (a confirmation, too, only waits within the allowance).
 TEST(LineModel, ItemInTheShadowOfAnother) {
     run({
         sent_at(0, "d20"),
@@ -275,10 +280,12 @@ TEST(LineModel, ItemInTheShadowOfAnother) {
         read_at(61, came_short, counts_failed),
         sent_at(66, "d21"),
         read_at(100, whole_valid, counts_late),
-        // Both requests' replies are owed now: the as_confirmation waits for the later window.
-        ask_at(105, "d21", as_confirmation, waits_until, 366),
-        ask_at(366, "d21", as_confirmation, goes_now),
-        sent_at(366, "d21"),
-        read_at(367, whole_valid, counts_on_time),
+        // Its own reply is owed in place of the other item's, as long as that one would be:
+        // the confirmation waits for that window.
+        ask_at(105, "d21", as_confirmation, waits_until, 300),
+        ask_at(300, "d21", as_confirmation, goes_now),
+        sent_at(300, "d21"),
+        // Its own earlier reply is still remembered: late, but the item's own value.
+        read_at(301, whole_valid, counts_late),
     });
 }

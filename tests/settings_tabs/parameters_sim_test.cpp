@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "link/items.h"
+#include "link/line_use.h"
 #include "link/parameter_tables.h"
 #include "link/pause.h"
 #include "link/units.h"
@@ -381,7 +382,7 @@ TEST_F(HeldCorrections, GoOutAsBeforeOneItemPerTurnOfTheEventLoopWithTheTickOffT
     }
     for (std::size_t k = first; k <= last && k < got.size(); ++k)
         EXPECT_NE(got[k][0], 'V') << "request " << k;
-    EXPECT_FALSE(form->TimerVisualization->signalsBlocked());
+    EXPECT_FALSE(line_held());  // the line is free for the main loop again
 }
 
 TEST_F(HeldCorrections, AnInstallersChangeMeanwhileIsNotOverwrittenAndAResetDropsTheRest) {
@@ -406,7 +407,7 @@ TEST_F(HeldCorrections, AnInstallersChangeMeanwhileIsNotOverwrittenAndAResetDrop
     EXPECT_EQ(held_item_writes(), 0u);
     run_write_back([](std::size_t) {});
     EXPECT_TRUE(writes_among(sent()).empty());
-    EXPECT_FALSE(form->TimerVisualization->signalsBlocked());
+    EXPECT_FALSE(line_held());  // the line is free for the main loop again
 }
 
 TEST_F(SimulatedParameters, TheHeatingDialogWritesOnlyWhatWasEditedOnEnter) {

@@ -32,6 +32,17 @@ inline line_timing_t late_reply_line_timing() {
     return timing;
 }
 
+// For tests of replies late by long_late_delay_ms: the read waits long enough that nothing but
+// that delay makes a reply miss it (a busy machine or LANTERA_SIM_JITTER_MS holds replies back by
+// a few hundred ms at most), and such a late reply is still expected.
+constexpr int long_late_delay_ms = 1000;
+inline line_timing_t long_late_line_timing() {
+    line_timing_t timing;
+    timing.read_wait = std::chrono::milliseconds(400);
+    timing.late_reply = std::chrono::milliseconds(2500);
+    return timing;
+}
+
 // For a line silenced on purpose: nothing more will come, so nothing is waited for after a read.
 inline line_timing_t silent_line_timing() {
     line_timing_t timing;

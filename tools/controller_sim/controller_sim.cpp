@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -81,6 +82,22 @@ struct controller_sim_t::impl_t {
     std::atomic<bool> babbling{false};
     // Requests are in hand: read from the line and not yet all answered.
     std::atomic<bool> busy{false};
+    // Replies of a late line waiting for their time, in the order they are due.
+    std::multimap<std::chrono::steady_clock::time_point, bytes_t> delayed;
+    std::atomic<std::size_t> delayed_count{0};
+
+    // Writes the delayed replies that are due; the time to the next one in ms (-1: none).
+    int write_due_replies() {
+        const auto now = std::chrono::steady_clock::now();
+        while (!delayed.empty() && delayed.begin()->first <= now) {
+            write_all(delayed.begin()->second);
+            delayed.erase(delayed.begin());
+        }
+        delayed_count = delayed.size();
+        if (delayed.empty()) return -1;
+        return int(std::chrono::ceil<std::chrono::milliseconds>(delayed.begin()->first - now)
+                       .count());
+    }
     bool hang_up_pending = false;
     // The request a pending hang-up waits for (an untargeted one takes the next).
     fault_t hang_up_at;
@@ -160,6 +177,7 @@ struct controller_sim_t::impl_t {
     void serve(const framed_t& piece, std::chrono::steady_clock::time_point at) {
         std::vector<reply_chunk_t> chunks;
         bool hang = false;
+        bool pipelined = false;
         {
             std::lock_guard lock(mutex);
             if (piece.kind == framed_t::kind_t::junk) {
@@ -205,7 +223,10 @@ struct controller_sim_t::impl_t {
                         fault = *aimed;
                         if (--aimed->count <= 0) faults.erase(aimed);
                     }
-                    if (line_failing) fault = {fault_kind_t::delay, 1, line_failure.delay_ms};
+                    if (line_failing) {
+                        fault = {fault_kind_t::delay, 1, line_failure.delay_ms};
+                        pipelined = true;
+                    }
                     if (piece.kind != framed_t::kind_t::obd_request &&
                         piece.bytes[0] == std::uint8_t(line_failure.after_code))
                         ++answered_before;
@@ -216,6 +237,17 @@ struct controller_sim_t::impl_t {
         }
         if (hang) {
             hang_up();
+            return;
+        }
+        // A line whose every reply is late still takes the requests as they come: each reply
+        // leaves its delay after its own request, while later requests are taken meanwhile.
+        if (pipelined) {
+            auto due = at;
+            for (const auto& chunk : chunks) {
+                due += std::chrono::milliseconds(chunk.delay_ms);
+                delayed.emplace(due, chunk.bytes);
+            }
+            delayed_count = delayed.size();
             return;
         }
         // Paced, the reply's bytes are timed from the moment the request was complete on the
@@ -280,8 +312,10 @@ struct controller_sim_t::impl_t {
                 }
                 write_all(junk);
             }
+            int timeout = write_due_replies();
+            if (babbling) timeout = timeout < 0 ? 2 : std::min(timeout, 2);
             pollfd fds[2] = {{wake_read, POLLIN, 0}, {master, POLLIN, 0}};
-            const int n = ::poll(fds, master >= 0 ? 2 : 1, babbling ? 2 : -1);
+            const int n = ::poll(fds, master >= 0 ? 2 : 1, timeout);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 break;
@@ -490,7 +524,7 @@ bool controller_sim_t::wait_until_idle(int timeout_ms) const {
         int queued = 0;
         const int master = impl_->master;
         if (master >= 0) ::ioctl(master, FIONREAD, &queued);
-        if (!impl_->busy && queued == 0) return true;
+        if (!impl_->busy && queued == 0 && impl_->delayed_count == 0) return true;
         if (std::chrono::steady_clock::now() >= give_up) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

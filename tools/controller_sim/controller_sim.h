@@ -44,7 +44,8 @@ struct fault_t {
 
 // How the whole line fails, from the moment `after` requests of code after_code were answered
 // (0: from the start): the controller stops answering (silent), answers every request delay_ms
-// late (late), or sends garbage bytes without end and answers nothing (babbling).
+// after it came (late; the requests that come meanwhile are taken as they come, each answered its
+// delay after itself), or sends garbage bytes without end and answers nothing (babbling).
 enum class line_mode_t { answering, silent, late, babbling };
 struct line_failure_t {
     line_mode_t mode = line_mode_t::answering;
