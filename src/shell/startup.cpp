@@ -16,6 +16,7 @@
 #include "platform/modify_value_form.h"
 #include "shell/caption_bar.h"
 #include "shell/connection.h"
+#include "shell/input_probe.h"
 #include "shell/splash_screen.h"
 #include "shell/trash_form.h"
 
@@ -163,6 +164,7 @@ int run_program(startup_plan_t plan) {
         MainForm->installEventFilter(&ender);
         MainForm->show();
         log_event_loop_gaps();
+        const auto input_probe = start_input_probe();
         QApplication::exec();
         MainForm->removeEventFilter(&ender);
     } catch (const std::exception& e) {

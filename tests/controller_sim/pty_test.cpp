@@ -51,6 +51,13 @@ class SimPty : public ::testing::Test {
         return out;
     }
 
+    // One request and its reply, with the line quiet for a moment after.
+    template <typename Request>
+    bytes_t exchange(const Request& request, std::size_t reply_size) {
+        EXPECT_EQ(::write(fd, request.data(), request.size()), ssize_t(request.size()));
+        return receive(reply_size, 300);
+    }
+
     controller_sim_t simulator;
     int fd = -1;
 };
@@ -94,10 +101,6 @@ TEST_F(SimPty, InjectedFaultsShowOnTheWireForTheirCount) {
 }
 
 TEST_F(SimPty, AFaultAimedAtOneItemOrPidWaitsForItsRequest) {
-    auto exchange = [this](const auto& request, std::size_t reply_size) {
-        EXPECT_EQ(::write(fd, request.data(), request.size()), ssize_t(request.size()));
-        return receive(reply_size, 300);
-    };
     const bytes_t word20 = exchange(make_request('d', 20), 6);
     const bytes_t word21 = exchange(make_request('d', 21), 6);
     const bytes_t rpm = exchange(make_obd_request('R', 0x0C), 4);
@@ -113,6 +116,21 @@ TEST_F(SimPty, AFaultAimedAtOneItemOrPidWaitsForItsRequest) {
     faulted[2]++;
     EXPECT_EQ(exchange(make_obd_request('R', 0x0C), 4), faulted);
     EXPECT_EQ(exchange(make_request('d', 20), 6), word20) << "the fault was for one reply";
+}
+
+TEST_F(SimPty, ALineOfBadSumsAnswersEveryRequestOnceItsAnsweredCountIsReached) {
+    const bytes_t word20 = exchange(make_request('d', 20), 6);
+    const bytes_t rpm = exchange(make_obd_request('R', 0x0C), 4);
+    simulator.set_line_failure({line_mode_t::bad_sum, 0, 1, 'd'});
+
+    EXPECT_EQ(exchange(make_request('d', 20), 6), word20) << "one request answered first";
+    bytes_t faulted = word20;
+    faulted[4]++;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(exchange(make_request('d', 20), 6), faulted);
+    faulted = rpm;
+    faulted[2]++;
+    EXPECT_EQ(exchange(make_obd_request('R', 0x0C), 4), faulted) << "the OBD side fails too";
+    EXPECT_EQ(simulator.notes().back(), "line bad sum");
 }
 
 TEST_F(SimPty, HangUpMakesTheDeviceUnusable) {

@@ -191,12 +191,13 @@ struct controller_sim_t::impl_t {
             if (line_failure.mode != line_mode_t::answering && !line_failing &&
                 answered_before >= line_failure.after) {
                 line_failing = true;
-                static const char* const names[] = {"", "line silent", "line late",
-                                                    "line babbling"};
+                static const char* const names[] = {"", "line silent", "line late", "line babbling",
+                                                    "line bad sum"};
                 note(at, names[int(line_failure.mode)]);
                 babbling = line_failure.mode == line_mode_t::babbling;
             }
-            const bool answers = !line_failing || line_failure.mode == line_mode_t::late;
+            const bool answers = !line_failing || line_failure.mode == line_mode_t::late ||
+                                 line_failure.mode == line_mode_t::bad_sum;
             if (!answers) {
                 // Silent or babbling: the request goes unanswered and has no effect.
             } else if (hang_up_pending && aims_at(hang_up_at, piece.bytes)) {
@@ -223,9 +224,11 @@ struct controller_sim_t::impl_t {
                         fault = *aimed;
                         if (--aimed->count <= 0) faults.erase(aimed);
                     }
-                    if (line_failing) {
+                    if (line_failing && line_failure.mode == line_mode_t::late) {
                         fault = {fault_kind_t::delay, 1, line_failure.delay_ms};
                         pipelined = true;
+                    } else if (line_failing) {
+                        fault = {fault_kind_t::bad_sum};
                     }
                     if (piece.kind != framed_t::kind_t::obd_request &&
                         piece.bytes[0] == std::uint8_t(line_failure.after_code))

@@ -45,8 +45,9 @@ struct fault_t {
 // How the whole line fails, from the moment `after` requests of code after_code were answered
 // (0: from the start): the controller stops answering (silent), answers every request delay_ms
 // after it came (late; the requests that come meanwhile are taken as they come, each answered its
-// delay after itself), or sends garbage bytes without end and answers nothing (babbling).
-enum class line_mode_t { answering, silent, late, babbling };
+// delay after itself), sends garbage bytes without end and answers nothing (babbling), or answers
+// every request whole and on time with a sum off by one (bad_sum).
+enum class line_mode_t { answering, silent, late, babbling, bad_sum };
 struct line_failure_t {
     line_mode_t mode = line_mode_t::answering;
     int delay_ms = 0;
@@ -81,7 +82,8 @@ class controller_sim_t {
     void set_identity(std::uint8_t type, std::uint8_t version);
     void inject(fault_t fault);
     void clear_faults();
-    // The failure is noted ("line silent", "line late", "line babbling") when it begins.
+    // The failure is noted ("line silent", "line late", "line babbling", "line bad sum") when it
+    // begins.
     void set_line_failure(line_failure_t failure);
 
     // Every request frame received, with the time it was complete.

@@ -20,7 +20,7 @@ void usage(std::FILE* to) {
         "                   [--obd-search N] [--obd-dtc CODES] [--obd-frames N]\n"
         "                   [--obd-vin TEXT] [--obd-loss no-link|silent] [--obd-loss-after S]\n"
         "                   [--obd-pending CODES] [--errors CUR,HIST[,INJ]] [--injector-mask M]\n"
-        "                   [--line silent|late:MS|babbling] [--line-after N[:CODE]]\n"
+        "                   [--line silent|late:MS|babbling|bad-sum] [--line-after N[:CODE]]\n"
         "  --family   identification type: duro 0x83, pikar 0x44, unknown 0x45 (default duro)\n"
         "  --version  software version byte (default 18)\n"
         "  --link     create a symlink to the device at PATH (removed on exit)\n"
@@ -44,7 +44,8 @@ void usage(std::FILE* to) {
         "                    named by bits 10/11 (live word 0), numbers such as 0x0401,0x0003,5\n"
         "  --injector-mask   gas injectors switched off by the injector test (bit n-1: n)\n"
         "  --line            the whole line fails: the controller falls silent, answers every\n"
-        "                    request MS milliseconds late, or babbles garbage and answers nothing\n"
+        "                    request MS milliseconds late, babbles garbage and answers nothing,\n"
+        "                    or answers every request with a wrong sum\n"
         "  --line-after      requests answered before that happens: N live records, or N of\n"
         "                    the request CODE (1:I: after the identification; default 0)\n"
         "Environment: LANTERA_SIM_JITTER_MS=N holds one reply in ten, chosen at random, back by\n"
@@ -207,11 +208,13 @@ int main(int argc, char** argv) {
                 line_failure.mode = sim::line_mode_t::silent;
             else if (mode == "babbling")
                 line_failure.mode = sim::line_mode_t::babbling;
+            else if (mode == "bad-sum")
+                line_failure.mode = sim::line_mode_t::bad_sum;
             else if (mode.rfind("late:", 0) == 0 && parse_int(mode.substr(5), 1, 10000, ms)) {
                 line_failure.mode = sim::line_mode_t::late;
                 line_failure.delay_ms = int(ms);
             } else
-                return fail("--line takes silent, late:MS or babbling");
+                return fail("--line takes silent, late:MS, babbling or bad-sum");
         } else if (arg == "--line-after") {
             const auto parts = split(value(), ':');
             if (parts.size() > 2 || !parse_int(parts[0], 0, 1000000, line_failure.after) ||
