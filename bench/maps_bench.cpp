@@ -135,6 +135,20 @@ void fit_tick_after_refile_bench(benchmark::State& state, const mapping_data_t& 
     if (!ok) state.SkipWithError("the fit failed");
 }
 
+// A tick without a fit right after the step: it adds up stale sums for tick_sum_budget.
+void tick_after_refile_bench(benchmark::State& state, const mapping_data_t& filled,
+                             long double step) {
+    MappingSettings.curve_degree = extremes.degree;
+    mapping_data_t tables;
+    bench_support::time_passes(
+        state, {{"of_goal", step_goal_ms}, {"of_budget", tick_ms}},
+        [&] {
+            tables = filled;
+            tables.set_step(step);
+        },
+        [&] { tables.sum_stale_for(tick_sum_budget); });
+}
+
 // From the finest step, every bin full, to the next.
 mapping_data_t filled_at_extremes() {
     mapping_data_t filled;
@@ -184,6 +198,11 @@ void FitTickRightAfterARefileAtExtremesNoBinCarriedOver(benchmark::State& state)
     fit_tick_after_refile_bench(state, filled_halves_alternating(), extremes.step);
 }
 BENCHMARK(FitTickRightAfterARefileAtExtremesNoBinCarriedOver)->Unit(benchmark::kMillisecond);
+
+void TickRightAfterARefileAtExtremesNoBinCarriedOver(benchmark::State& state) {
+    tick_after_refile_bench(state, filled_halves_alternating(), extremes.step);
+}
+BENCHMARK(TickRightAfterARefileAtExtremesNoBinCarriedOver)->Unit(benchmark::kMillisecond);
 
 // The 3D view's finest mesh over a map-like grid, turned by one degree per pass.
 void TurnTheFinestMesh(benchmark::State& state) {
