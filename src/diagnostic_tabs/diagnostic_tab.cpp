@@ -225,7 +225,13 @@ void diagnostic_tab_t::FillObdCodes() {
     if (obd_state() == ObdState::found) {
         const int k = obd_dtc_count();
         grid->setRowCount(std::max(k, obd_grid_rows));
-        for (int i = 0; i < k; ++i) grid->setCells(0, i, lang.decoded(TextId(obd_dtc(i))));
+        // A code the language does not describe still shows, as the bare code: the installer
+        // must learn of every code the car stored.
+        for (int i = 0; i < k; ++i) {
+            const QString text =
+                obd_dtc_has_description(i) ? lang.decoded(TextId(obd_dtc(i))) : QString();
+            grid->setCells(0, i, text.isEmpty() ? obd_dtc_text(i) : text);
+        }
         if (k == 0) grid->setCells(0, obd_grid_empty_row, NoErrorsText);
         CheckEnginePicture = k > 0 ? 1 : 0;
         if (TrashForm != nullptr)

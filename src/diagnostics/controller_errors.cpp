@@ -6,6 +6,7 @@
 #include "link/live_data.h"
 
 std::array<QString, controller_error_text_count> ControllerErrorTexts;
+QString ControllerErrorFallbackText;
 
 namespace {
 
@@ -62,7 +63,9 @@ QString next_message(int word_index, bool history) {
 }  // namespace
 
 QString fallback_error_text(int bit) {
-    return QStringLiteral("Error %1").arg(bit + 1);
+    // Before any language is applied the bit's number alone still names it.
+    if (ControllerErrorFallbackText.isEmpty()) return QString::number(bit + 1);
+    return ControllerErrorFallbackText.arg(bit + 1);
 }
 
 bool has_errors() {

@@ -14,6 +14,9 @@
 // (filled whenever a language is applied).
 constexpr int controller_error_text_count = 14;
 extern std::array<QString, controller_error_text_count> ControllerErrorTexts;
+// The message of a set bit without a text of its own, "%1" standing for the bit's number
+// counted from 1 (text 20282, filled with the others).
+extern QString ControllerErrorFallbackText;
 
 // The order in which the bits of an error word are given out.
 inline constexpr std::array<int, 16> error_bit_order = {0, 1, 2,  3,  4,  5,  6,  7,

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -119,11 +120,24 @@ void com_port_t::close() {
 
 bool com_port_t::read(std::size_t n) {
     last_read_whole_ = fill(n);
+    // The late reply of another request, owed and of another kind, may stand before this one:
+    // taken off, the read goes on for this reply. A few at most, so a babbling line cannot keep
+    // the read going.
+    for (int k = 0; k < 4 && rx_count_ > 0; ++k) {
+        const auto now = std::chrono::steady_clock::now();
+        const std::size_t stray = model_.owed_reply_before(now, rx_buffer_[0]);
+        if (stray == 0) break;
+        if (rx_count_ < stray && !fill(stray, true)) break;
+        model_.stray_reply_taken(now, rx_buffer_[0]);
+        std::memmove(rx_buffer_.get(), rx_buffer_.get() + stray, rx_count_ - stray);
+        rx_count_ -= stray;
+        last_read_whole_ = fill(n, true);
+    }
     return last_read_whole_;
 }
 
-bool com_port_t::fill(std::size_t n) {
-    rx_count_ = 0;
+bool com_port_t::fill(std::size_t n, bool keep) {
+    if (!keep) rx_count_ = 0;
     if (n == 0) return true;
     if (fd_ < 0 || n > capacity_) return false;
 

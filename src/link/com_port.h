@@ -66,6 +66,7 @@ class com_port_t {
     // Whether the request sent last went out where a valid reply to it may hold another
     // request's data (it must be confirmed by a second read).
     bool sent_in_foreign_shadow() const { return model_.sent_in_foreign_shadow(); }
+    bool sent_in_shadow() const { return model_.sent_in_shadow(); }
     // Whether a reply may still arrive, or the line has not been quiet since a bad one.
     bool unsettled();
     // When the line last delivered bytes no read asked for.
@@ -98,7 +99,7 @@ class com_port_t {
 
   private:
     // The read itself: true when n bytes arrived in time.
-    bool fill(std::size_t n);
+    bool fill(std::size_t n, bool keep = false);
     // Throws away what arrives until the time or until the model lets the request go, taking
     // the program's events meanwhile.
     void wait_on_line(std::chrono::steady_clock::time_point until, const std::string& request,

@@ -145,13 +145,18 @@ std::optional<item_reply_t> read_item_reply(std::uint8_t code) {
     const item_reply_t item{reply[1], reply[2], reply[3]};
     unconfirmed_t& u = unconfirmed();
     const request_frame_t& sent = request_buffer();
-    const bool foreign = com_port().sent_in_foreign_shadow();
-    const bool confirming = u.pending && u.request == sent;
-    if (confirming && !foreign && u.value == item) {
-        u.pending = false;
-        return item;
+    const com_port_t& port = com_port();
+    if (u.pending && u.request == sent) {
+        // Only a read made with nothing owed can confirm; one that disagrees is confirmed in turn.
+        if (port.sent_in_shadow()) return std::nullopt;
+        if (u.value == item) {
+            u.pending = false;
+            return item;
+        }
+        u.value = item;
+        return std::nullopt;
     }
-    if (foreign || confirming) {
+    if (port.sent_in_foreign_shadow()) {
         u = {sent, item, true};
         return std::nullopt;
     }

@@ -1,6 +1,12 @@
 #include "link/items.h"
 
+#include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "link/car_data.h"
 #include "link/controller_link.h"
@@ -31,105 +37,201 @@ bool read_item(std::uint8_t code, Store store) {
     return item && store(*item);
 }
 
+// ---- writes held back ----
+
+// The values an item's write sends, in the order it sends them.
+using item_values_t = std::vector<std::uint16_t>;
+
+struct held_write_t {
+    // The values the image holds for the item now.
+    std::function<item_values_t()> now;
+    std::function<void(const item_values_t&)> send;
+    // The values taken when the write was asked for, and those the image held when the holding
+    // stopped.
+    item_values_t values;
+    std::optional<item_values_t> settled;
+};
+
+struct write_hold_t {
+    bool holding = false;
+    std::deque<held_write_t> queue;
+};
+
+write_hold_t& write_hold() {
+    static write_hold_t h;
+    return h;
+}
+
+// Sends an item's write now, or keeps it, with the values of this moment, while writes are held.
+void put_item(std::function<item_values_t()> now, std::function<void(const item_values_t&)> send) {
+    item_values_t values = now();
+    if (!write_hold().holding) {
+        send(values);
+        return;
+    }
+    write_hold().queue.push_back({std::move(now), std::move(send), std::move(values), {}});
+}
+
 }  // namespace
+
+void hold_item_writes() {
+    write_hold().holding = true;
+}
+
+void stop_holding_item_writes() {
+    write_hold_t& h = write_hold();
+    if (!h.holding) return;
+    h.holding = false;
+    for (held_write_t& w : h.queue)
+        if (!w.settled) w.settled = w.now();
+}
+
+std::size_t held_item_writes() {
+    return write_hold().queue.size();
+}
+
+void send_held_item_write() {
+    write_hold_t& h = write_hold();
+    if (h.holding || h.queue.empty()) return;
+    held_write_t w = std::move(h.queue.front());
+    h.queue.pop_front();
+    // An item changed since then was written, or read from the controller, on its own: the held
+    // value is older than what the controller has.
+    if (w.now() == w.settled) w.send(w.values);
+}
+
+void drop_held_item_writes() {
+    write_hold().holding = false;
+    write_hold().queue.clear();
+}
 
 void write_param(int i) {
     if (!in_range(i, ParameterImage::param_word_count)) return;
-    const std::uint16_t value = low16(parameter_image().param_words[i]);
-    link_sleep(10);
-    send_param_prepare(byte_of(i));
-    link_sleep(30);
-    send_param_set(byte_of(i), value);
-    link_sleep(20);
-    send_param_store(byte_of(i), value);
+    put_item([i] { return item_values_t{low16(parameter_image().param_words[i])}; },
+             [i](const item_values_t& v) {
+                 link_sleep(10);
+                 send_param_prepare(byte_of(i));
+                 link_sleep(30);
+                 send_param_set(byte_of(i), v[0]);
+                 link_sleep(20);
+                 send_param_store(byte_of(i), v[0]);
+             });
 }
 
 void write_extra_word(int i) {
     if (!in_range(i, ParameterImage::extra_word_count)) return;
-    const std::uint16_t value = parameter_image().extra_words[i];
-    const auto slot = byte_of(extra_word_table_slot(i));
-    send_extra_write(byte_of(i), value);
-    plain_sleep(10);
-    send_table_prepare(slot);
-    plain_sleep(30);
-    send_table_store(slot, value);
-    plain_sleep(10);
+    put_item([i] { return item_values_t{parameter_image().extra_words[i]}; },
+             [i](const item_values_t& v) {
+                 const auto slot = byte_of(extra_word_table_slot(i));
+                 send_extra_write(byte_of(i), v[0]);
+                 plain_sleep(10);
+                 send_table_prepare(slot);
+                 plain_sleep(30);
+                 send_table_store(slot, v[0]);
+                 plain_sleep(10);
+             });
 }
 
 void write_map2d_entry(int e) {
     if (!in_range(e, ParameterImage::map2d_entry_count)) return;
-    const std::uint8_t value = parameter_image().map2d[e];
-    send_map2d_set(byte_of(e), value);
-    link_sleep(10);
-    send_table_prepare(byte_of(e));
-    link_sleep(30);
-    send_table_store(byte_of(e), value);
-    link_sleep(10);
+    put_item([e] { return item_values_t{parameter_image().map2d[e]}; },
+             [e](const item_values_t& v) {
+                 const auto value = byte_of(v[0]);
+                 send_map2d_set(byte_of(e), value);
+                 link_sleep(10);
+                 send_table_prepare(byte_of(e));
+                 link_sleep(30);
+                 send_table_store(byte_of(e), value);
+                 link_sleep(10);
+             });
 }
 
 void write_map3d_cell(int c, int r) {
     if (!in_range(c, ParameterImage::map3d_columns) || !in_range(r, ParameterImage::map3d_rows)) {
         return;
     }
-    const auto slot = byte_of(map3d_word_slot(c, r));
-    const int even_row = r - r % 2;
-    const std::uint16_t pair = word_of(parameter_image().map3d_cell(even_row, c),
-                                       parameter_image().map3d_cell(even_row + 1, c));
-    send_map_set(byte_of(r), byte_of(c), parameter_image().map3d_cell(r, c));
-    link_sleep(10);
-    send_word_prepare(slot);
-    link_sleep(20);
-    send_word_store(slot, pair);
-    link_sleep(20);
+    put_item(
+        [c, r] {
+            const int even_row = r - r % 2;
+            const ParameterImage& image = parameter_image();
+            return item_values_t{
+                image.map3d_cell(r, c),
+                word_of(image.map3d_cell(even_row, c), image.map3d_cell(even_row + 1, c))};
+        },
+        [c, r](const item_values_t& v) {
+            const auto slot = byte_of(map3d_word_slot(c, r));
+            send_map_set(byte_of(r), byte_of(c), byte_of(v[0]));
+            link_sleep(10);
+            send_word_prepare(slot);
+            link_sleep(20);
+            send_word_store(slot, v[1]);
+            link_sleep(20);
+        });
 }
 
 void write_axis_point(int i) {
     if (!in_range(i, ParameterImage::axis_point_count)) return;
-    const std::uint16_t value = low16(parameter_image().axis_points[i]);
-    send_axis_set(byte_of(i), value);
-    link_sleep(10);
-    send_word_prepare(byte_of(i));
-    link_sleep(20);
-    send_word_store(byte_of(i), value);
-    link_sleep(30);
+    put_item([i] { return item_values_t{low16(parameter_image().axis_points[i])}; },
+             [i](const item_values_t& v) {
+                 send_axis_set(byte_of(i), v[0]);
+                 link_sleep(10);
+                 send_word_prepare(byte_of(i));
+                 link_sleep(20);
+                 send_word_store(byte_of(i), v[0]);
+                 link_sleep(30);
+             });
 }
+
+namespace {
+
+// A gas-temperature correction or point: the value, then its table slot.
+template <std::size_t N>
+void write_map_gas_item(int e, std::array<std::uint8_t, N> ParameterImage::*stored, int slot,
+                        void (*send_set)(std::uint8_t, std::uint8_t)) {
+    put_item([e, stored] { return item_values_t{(parameter_image().*stored)[std::size_t(e)]}; },
+             [e, slot, send_set](const item_values_t& v) {
+                 const auto value = byte_of(v[0]);
+                 send_set(byte_of(e), value);
+                 link_sleep(10);
+                 send_table_prepare(byte_of(slot));
+                 link_sleep(30);
+                 send_table_store(byte_of(slot), value);
+                 link_sleep(10);
+             });
+}
+
+}  // namespace
 
 void write_map_gas_value(int e) {
     if (!in_range(e, ParameterImage::map_gas_value_count)) return;
-    const std::uint8_t value = parameter_image().map_gas_values[e];
-    const auto slot = byte_of(map_gas_value_table_slot(e));
-    send_map_gas_value_set(byte_of(e), value);
-    link_sleep(10);
-    send_table_prepare(slot);
-    link_sleep(30);
-    send_table_store(slot, value);
-    link_sleep(10);
+    write_map_gas_item(e, &ParameterImage::map_gas_values, map_gas_value_table_slot(e),
+                       send_map_gas_value_set);
 }
 
 void write_map_gas_point(int e) {
     if (!in_range(e, ParameterImage::map_gas_point_count)) return;
-    const std::uint8_t value = parameter_image().map_gas_points[e];
-    const auto slot = byte_of(map_gas_point_table_slot(e));
-    send_map_gas_point_set(byte_of(e), value);
-    link_sleep(10);
-    send_table_prepare(slot);
-    link_sleep(30);
-    send_table_store(slot, value);
-    link_sleep(10);
+    write_map_gas_item(e, &ParameterImage::map_gas_points, map_gas_point_table_slot(e),
+                       send_map_gas_point_set);
 }
 
 void write_car_word(int i) {
     if (!in_range(i, CarData::word_count)) return;
-    const std::uint8_t low = car_data().bytes[2 * i];
-    const std::uint8_t high = car_data().bytes[2 * i + 1];
-    send_car_prepare(byte_of(i));
-    link_sleep(30);
-    if (i <= last_low_first_car_word) {
-        send_car_store(byte_of(i), low, high);
-    } else {
-        send_car_store(byte_of(i), high, low);
-    }
-    link_sleep(30);
+    put_item(
+        [i] {
+            return item_values_t{car_data().bytes[2 * i], car_data().bytes[2 * i + 1]};
+        },
+        [i](const item_values_t& v) {
+            const auto low = byte_of(v[0]);
+            const auto high = byte_of(v[1]);
+            send_car_prepare(byte_of(i));
+            link_sleep(30);
+            if (i <= last_low_first_car_word) {
+                send_car_store(byte_of(i), low, high);
+            } else {
+                send_car_store(byte_of(i), high, low);
+            }
+            link_sleep(30);
+        });
 }
 
 void write_car_data() {

@@ -4,6 +4,8 @@
 // nothing (and a read of it fails).
 #pragma once
 
+#include <cstddef>
+
 // Parameter word i (0-63): prepare, set, store.
 void write_param(int i);
 // Extra word i (0-15), also into its persistent table slot.
@@ -20,6 +22,20 @@ void write_map_gas_point(int e);
 // Car-data word i (0-63), and the whole record word by word.
 void write_car_word(int i);
 void write_car_data();
+
+// Holding writes back. While held, each item write keeps its requests and pauses, with the values
+// the image holds at that moment, in order instead of putting them on the line, so that a long
+// series of writes can go out one item at a time with the window's events in between. Resetting
+// the controller model drops what is held: the controller it was meant for is gone.
+void hold_item_writes();
+// Later writes go on the line at once again; what was held stays for send_held_item_write.
+void stop_holding_item_writes();
+std::size_t held_item_writes();
+// Once the holding has stopped: sends the oldest held write, exactly as it would have gone then,
+// unless its item has changed in the image since the holding stopped (that change was written,
+// or read from the controller, on its own and is newer than the held values).
+void send_held_item_write();
+void drop_held_item_writes();
 
 bool read_param(int i);
 bool read_extra_word(int i);

@@ -42,7 +42,10 @@ line_action_t line_model_t::before_request(time_point now, const std::string& re
             if (waits_in_run_ >= waits_per_run) return send;
             return wait(std::max(shadow_until, quiet_until));
         case line_caller_t::confirmation:
+            // A line that keeps failing is not waited for beyond the allowance either: the read
+            // then goes out in the shadow and cannot confirm, so the item fails at read pace.
             if (!same && !foreign && quiet_after_ <= now) return send;
+            if (waits_in_run_ >= waits_per_run) return send;
             return wait(std::max(shadow_until, quiet_after_));
     }
     return send;
@@ -103,6 +106,19 @@ reply_verdict_t line_model_t::read_ended(time_point now, read_end_t how) {
             return reply_verdict_t::failed;
     }
     return reply_verdict_t::failed;
+}
+
+std::size_t line_model_t::owed_reply_before(time_point now, std::uint8_t first_byte) const {
+    if (first_byte == code_) return 0;
+    for (const owed_t& o : owed_)
+        if (o.given_up_at > now && o.code == first_byte && o.size > 0) return o.size;
+    return 0;
+}
+
+void line_model_t::stray_reply_taken(time_point now, std::uint8_t code) {
+    forget_given_up(now);
+    last_bytes_at_ = now;
+    pay_oldest(code);
 }
 
 bool line_model_t::unsettled(time_point now) const {

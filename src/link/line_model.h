@@ -53,8 +53,8 @@ enum class line_caller_t {
     // One read of the image, the car data or the work time: waits out the shadow at most twice
     // in a run of failures, then reads in it and has the value confirmed.
     item,
-    // The read that confirms a value read in the shadow: always waits until nothing is owed and
-    // the line is quiet.
+    // The read that confirms a value read in the shadow: waits until nothing with its reply
+    // code is owed and the line is quiet, within the same allowance as an item's.
     confirmation,
 };
 
@@ -97,6 +97,8 @@ class line_model_t {
     // Whether the request sent last went out in the shadow of a different request with the same
     // reply code: a valid reply read for it may hold another request's data.
     bool sent_in_foreign_shadow() const { return foreign_shadow_; }
+    // Whether it went out while any reply with its reply code was owed (its own request's too).
+    bool sent_in_shadow() const { return shadow_; }
     // Whether a reply may still arrive, or the line has not yet been quiet after a bad reply.
     bool unsettled(time_point now) const;
     // When the line is settled: every owed reply given up and the quiet after a bad one over.
@@ -105,6 +107,11 @@ class line_model_t {
     time_point last_bytes_at() const { return last_bytes_at_; }
     // How many replies are owed and not yet given up.
     std::size_t owed(time_point now) const;
+    // When a read for the request sent last finds first_byte at its start: the length of an owed
+    // reply of another code that starts so and stands before this reply (0: none). The reader
+    // takes it off and tells stray_reply_taken.
+    std::size_t owed_reply_before(time_point now, std::uint8_t first_byte) const;
+    void stray_reply_taken(time_point now, std::uint8_t code);
     // The line was closed or opened: nothing sent before can answer.
     void reset();
 

@@ -38,7 +38,11 @@ line_turn_t::~line_turn_t() {
 }
 
 bool line_free_for_turn() {
-    return state().holds == 0 && !com_port().waiting() && !state().idling;
+    return line_free_beyond(0);
+}
+
+bool line_free_beyond(int own_holds) {
+    return state().holds <= own_holds && !com_port().waiting() && !state().idling;
 }
 
 bool turn_leaves(const std::uint8_t* request, std::size_t n, std::uint8_t reply_code) {

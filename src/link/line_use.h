@@ -45,6 +45,8 @@ class line_turn_t {
 // Whether a turn of the main loop may use the line at all: nothing holds it and the port does
 // not wait on it.
 bool line_free_for_turn();
+// Whether the line is free but for the given number of holds of the asker's own.
+bool line_free_beyond(int own_holds);
 // Whether a turn of the main loop is running and must leave its turn rather than send this
 // request now (false outside a turn: everyone else waits as the line model says).
 bool turn_leaves(const std::uint8_t* request, std::size_t n, std::uint8_t reply_code);

@@ -4,6 +4,7 @@
 #include "link/controller_link.h"
 #include "link/frames.h"
 #include "link/fuel_mode.h"
+#include "link/items.h"
 #include "link/live_data.h"
 #include "link/model_hooks.h"
 #include "link/units.h"
@@ -22,6 +23,7 @@ void clear_bits(std::int32_t& word, std::uint32_t mask) {
 }  // namespace
 
 void reset_controller_model() {
+    drop_held_item_writes();
     ParameterImage& image = parameter_image();
     auto& w = image.param_words;
     ControllerLink& link = controller_link();

@@ -64,7 +64,6 @@ void map3d_tab_t::BuildControls() {
     ComboBoxMap3DMixtEnrichmentCorrKind = kind_combo_;
     GroupBoxMap3DIdleInjTimeCorr = idle_group_;
     AbHSliderMap3DIdleInjTimeCorr = idle_slider_;
-    AbHSliderMap3DIdleInjTimeCorr->setScaleFormat(QStringLiteral("0.0"));
 
     // The simple kind: the single value beside the idle group in the middle of the page.
     GroupBoxMapSingleEnrichment = new QGroupBox(QStringLiteral("Korekta wzbogacenia [%]"), page);

@@ -89,6 +89,8 @@ void map_tab_t::BuildKindAndIdle(const QString& page, text_bindings_t& texts, bo
     idle_slider_->setValueFrom(-1);
     idle_slider_->setValueTo(3);
     idle_slider_->setValueFormat(QStringLiteral("##0.0"));
+    // Tenths, as the correction sliders of the Advanced tab: the scale's steps are 0.4 ms.
+    idle_slider_->setScaleFormat(QStringLiteral("0.0"));
     if (!placed_by_rows) {
         // A page of Qt layouts: the groups lay out their own control.
         idle_slider_->setMinimumHeight(40);
@@ -232,8 +234,6 @@ map_write_run_t::map_write_run_t(TMainForm& form, bool restart, int total)
         progress->setValue(0);
     }
 }
-
-map_write_run_t::~map_write_run_t() = default;
 
 bool map_write_run_t::link_lost() {
     return is_connected() && bad_reply_count() >= bad_replies_for_lost_link;

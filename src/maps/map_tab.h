@@ -89,7 +89,6 @@ class map_write_run_t {
   public:
     // restart: the progress starts again at 0 of `total`; otherwise it goes on from where it is.
     map_write_run_t(TMainForm& form, bool restart, int total);
-    ~map_write_run_t();
     map_write_run_t(const map_write_run_t&) = delete;
     map_write_run_t& operator=(const map_write_run_t&) = delete;
 

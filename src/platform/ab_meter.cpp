@@ -4,7 +4,6 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "platform/format_float.h"
 #include "platform/instrument_paint.h"
 #include "platform/instrument_scale.h"
 
@@ -25,8 +24,7 @@ void TAb180Meter::setPointerColor(TColor c) {
 int TAb180Meter::widest_label() const {
     const QFontMetrics fm = fontMetrics();
     int w = 0;
-    for (double v : scale_marks(ValueFrom(), ValueTo(), ScaleSteps()))
-        w = std::max(w, fm.horizontalAdvance(format_float(ScaleFormat(), v)));
+    for (const QString& label : ScaleLabels()) w = std::max(w, fm.horizontalAdvance(label));
     return w;
 }
 
@@ -70,14 +68,14 @@ void TAb180Meter::paintEvent(QPaintEvent*) {
     }
     p.setFont(font());
     const QFontMetricsF fm(font());
-    const std::vector<double> marks = scale_marks(ValueFrom(), ValueTo(), ScaleSteps());
+    const QStringList labels = ScaleLabels();
     // Label every step when they fit, else every other one.
     const double arc_per_step = pi * r / ScaleSteps();
     const int every = arc_per_step < widest_label() * 1.1 ? 2 : 1;
     p.setPen(ink);
     for (int i = 0; i <= ScaleSteps(); i += every) {
         const double a = pi * (1.0 - double(i) / ScaleSteps());
-        const QString label = format_float(ScaleFormat(), marks[size_t(i)]);
+        const QString& label = labels[i];
         const double w = fm.horizontalAdvance(label);
         const double lr = r + 3 + std::fabs(std::cos(a)) * w / 2 + std::sin(a) * fm.height() / 2;
         const QPointF at(c.x() + lr * std::cos(a), c.y() - lr * std::sin(a));

@@ -1,5 +1,10 @@
 #include "platform/ab_scaled.h"
 
+#include <QStringList>
+
+#include "platform/format_float.h"
+#include "platform/instrument_scale.h"
+
 ab_scaled_t::ab_scaled_t(QWidget* parent, double to, int steps, bool hold_in_range)
     : QWidget(parent), to_(to), steps_(steps), hold_in_range_(hold_in_range) {}
 
@@ -36,4 +41,10 @@ void ab_scaled_t::setScaleSteps(int n) {
 void ab_scaled_t::setScaleFormat(const QString& f) {
     scale_format_ = f;
     update();
+}
+
+QStringList ab_scaled_t::ScaleLabels() const {
+    QStringList labels;
+    for (double v : scale_marks(from_, to_, steps_)) labels << format_float(scale_format_, v);
+    return labels;
 }

@@ -18,6 +18,8 @@ class ab_scaled_t : public QWidget {
     void setScaleSteps(int n);
     QString ScaleFormat() const { return scale_format_; }
     void setScaleFormat(const QString& f);
+    // The texts of the scale's ScaleSteps + 1 marks, from ValueFrom to ValueTo.
+    QStringList ScaleLabels() const;
 
   protected:
     ab_scaled_t(QWidget* parent, double to, int steps, bool hold_in_range);

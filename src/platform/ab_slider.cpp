@@ -116,9 +116,9 @@ void TAbHSlider::paintEvent(QPaintEvent*) {
     const QFont sf = scale_font();
     p.setFont(sf);
     const QFontMetrics fm(sf);
-    const std::vector<double> marks = scale_marks(ValueFrom(), ValueTo(), ScaleSteps());
+    const QStringList labels = ScaleLabels();
     for (int i = 0; i <= ScaleSteps(); ++i) {
-        const QString label = format_float(ScaleFormat(), marks[size_t(i)]);
+        const QString& label = labels[i];
         const int x = groove_left() + int(std::lround(double(groove_length()) * i / ScaleSteps()));
         const int w = fm.horizontalAdvance(label);
         int left = x - w / 2;

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include "platform/format_float.h"
 #include "platform/instrument_paint.h"
 #include "platform/instrument_scale.h"
 
@@ -59,7 +58,7 @@ void TAbThermometer::paintEvent(QPaintEvent*) {
     // Scale on the left of the tube.
     p.setPen(palette().color(QPalette::WindowText));
     const QFontMetrics fm = fontMetrics();
-    const std::vector<double> marks = scale_marks(ValueFrom(), ValueTo(), ScaleSteps());
+    const QStringList labels = ScaleLabels();
     for (int i = 0; i <= ScaleSteps(); ++i) {
         const int y =
             tube.bottom() - int(std::lround(double(tube.height() - 1) * i / ScaleSteps()));
@@ -69,7 +68,7 @@ void TAbThermometer::paintEvent(QPaintEvent*) {
                 tube.bottom() - int(std::lround((tube.height() - 1) * (i + 0.5) / ScaleSteps()));
             p.drawLine(tube.left() - 4, ym, tube.left() - 2, ym);
         }
-        const QString label = format_float(ScaleFormat(), marks[size_t(i)]);
+        const QString& label = labels[i];
         const int w = fm.horizontalAdvance(label);
         p.drawText(QPoint(tube.left() - 8 - w, y - fm.height() / 2 + fm.ascent()), label);
     }

@@ -5,7 +5,8 @@
 
 class QAbstractButton;
 
-// Modal results, with the values of the original windows.
+// Modal results. Ok, Cancel, Yes and No carry the numbers of the message box's answers
+// (IDOK, IDCANCEL, IDYES, IDNO), so a dialog's result and a message box's answer compare alike.
 enum : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrYes = 6, mrNo = 7 };
 
 // A dialog that ends only through its buttons: it has no Close button in its title bar and

@@ -11,6 +11,41 @@ QString report_ms(double value) {
 
 namespace {
 
+// A time format without its zone fields ("t" outside quotes), together with the blank that set
+// the zone apart and brackets that held only the zone.
+QString without_zone(const QString& format) {
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if (quoted || c != QLatin1Char('t')) {
+            out += c;
+            continue;
+        }
+        while (i + 1 < format.size() && format[i + 1] == QLatin1Char('t')) ++i;
+        if (out.endsWith(QLatin1Char('(')) && i + 1 < format.size() &&
+            format[i + 1] == QLatin1Char(')')) {
+            out.chop(1);
+            ++i;
+        }
+        if (!out.isEmpty() && out.back().isSpace())
+            out.chop(1);
+        else if (out.isEmpty())
+            while (i + 1 < format.size() && format[i + 1].isSpace()) ++i;
+    }
+    return out;
+}
+
+}  // namespace
+
+QString report_date_time(const QLocale& locale, const QDateTime& when) {
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(when.time(), without_zone(locale.timeFormat(QLocale::LongFormat)));
+}
+
+namespace {
+
 class report_builder_t {
   public:
     report_builder_t(const ReportTexts& texts, PrintLines& lines) : t_(texts), lines_(lines) {}

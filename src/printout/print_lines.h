@@ -2,6 +2,8 @@
 // list of caption/value lines, built from facts and texts the caller gathers from the screens.
 #pragma once
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -54,3 +56,7 @@ void BuildPrintLines(const ReportFacts& facts, const ReportTexts& texts, PrintLi
 
 // "#0.00" with the system's decimal separator.
 QString report_ms(double value);
+
+// The report's date line: the locale's short date, one blank, its long time without the
+// time-zone name.
+QString report_date_time(const QLocale& locale, const QDateTime& when);

@@ -136,11 +136,16 @@ void TMiniRestoreCloseForm::SetHover(int button) {
     LoadButtonPictures();
 }
 
+void TMiniRestoreCloseForm::FillSystemMenu(QMenu& menu) {
+    const auto& texts = owner_->LocalizedTexts.CaptionMenuTexts;
+    menu.addAction(texts[0], owner_, &QWidget::showMinimized);
+    menu.addAction(texts[1], owner_, [this] { owner_->MenuFullScreenModeClick(); });
+    menu.addAction(texts[2], owner_, &QWidget::close);
+}
+
 void TMiniRestoreCloseForm::OpenSystemMenu() {
     QMenu menu(this);
-    menu.addAction(tr("Minimise"), owner_, &QWidget::showMinimized);
-    menu.addAction(tr("Restore"), owner_, [this] { owner_->MenuFullScreenModeClick(); });
-    menu.addAction(tr("Close"), owner_, &QWidget::close);
+    FillSystemMenu(menu);
     menu.exec(ImageIcon->mapToGlobal(ImageIcon->rect().center()));
 }
 

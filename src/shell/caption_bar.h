@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QLabel;
+class QMenu;
 class QFrame;
 class TMainForm;
 
@@ -22,6 +23,8 @@ class TMiniRestoreCloseForm : public QDialog {
     void PlaceCaptionBar(int height);
     void SetCaptionTitle(const QString& text);
     bool IsChildOverlay() const { return child_overlay_; }
+    // The items of the menu the bar's icon opens, in the current language.
+    void FillSystemMenu(QMenu& menu);
 
     QWidget* ShapeBar;
     QLabel* ImageIcon;

@@ -14,6 +14,8 @@
 
 #include "link/com_port.h"
 #include "link/controller_link.h"
+#include "link/frames.h"
+#include "link/items.h"
 #include "platform/format_float.h"
 #include "platform/message_box.h"
 #include "shell/car_data_form.h"
@@ -163,8 +165,44 @@ void TMainForm::ReadControllerParameters() {
         // The main loop runs inside the message box and may have lost the controller.
         if (!is_connected()) return;
     }
+    hold_item_writes();
     RaiseChanges(ChangeImageRead);
     RefreshPanels();
+    StartWriteBack();
+}
+
+// ---- the corrections written after a read ----
+
+bool TMainForm::WriteBackRunning() const {
+    return write_back_timer_ != nullptr && write_back_timer_->isActive();
+}
+
+void TMainForm::StartWriteBack() {
+    stop_holding_item_writes();
+    if (WriteBackRunning() || held_item_writes() == 0) return;
+    write_back_hold_.emplace();
+    write_back_timer_->start();
+}
+
+void TMainForm::WriteBackStep() {
+    write_back_timer_->stop();
+    // Another exchange with the controller (an image read, the port waiting on the line) keeps
+    // the line for a turn.
+    if (held_item_writes() != 0 && line_free_beyond(1)) {
+        const unsigned failures = send_failures();
+        send_held_item_write();
+        if (send_failures() != failures && is_connected()) {
+            // The line is gone: nothing more is written, and the link counts as lost, which the
+            // main loop reports at its next tick.
+            drop_held_item_writes();
+            controller_link().bad_reply_count = bad_replies_for_lost_link;
+        }
+    }
+    if (held_item_writes() != 0) {
+        write_back_timer_->start();
+    } else {
+        write_back_hold_.reset();
+    }
 }
 
 // ---- the Port menu ----

@@ -58,6 +58,7 @@ void fill_main(LocalizedTexts_t& texts, const lang_data_t& lang) {
         QString::fromLatin1(program_title) + lang.decoded(20227_tid) + " " + program_date;
     texts.ObdLostCaption = lang.decoded(20014_tid);
     texts.ObdLostText = lang.decoded(20113_tid);
+    fill(texts.CaptionMenuTexts, 0, lang, text_id_range(20283_tid, 20285_tid));
 }
 
 void fill_file_menu(LocalizedTexts_t& texts, const lang_data_t& lang) {
@@ -164,6 +165,7 @@ void fill_diagnostics(LocalizedTexts_t& texts, const lang_data_t& lang) {
     ControllerErrorTexts[11] = lang.decoded(12069_tid);
     ControllerErrorTexts[12] = lang.decoded(12071_tid);
     ControllerErrorTexts[13] = lang.decoded(12070_tid);
+    ControllerErrorFallbackText = lang.decoded(20282_tid);
     NoErrorsText = lang.decoded(12056_tid);
     PortOpenFailedText = lang.decoded(20060_tid);
     NoControllerText = lang.decoded(20061_tid);

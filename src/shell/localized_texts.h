@@ -29,6 +29,9 @@ struct LocalizedTexts_t {
     QString ErrorListCaption;
     QString PrintErrorCaption, PrintErrorText;
 
+    // The caption bar's menu: minimise, restore, close.
+    std::array<QString, 3> CaptionMenuTexts;
+
     // Main loop.
     QString ObdLostCaption, ObdLostText;
 

@@ -19,6 +19,7 @@
 #include "link/com_port.h"
 #include "link/line_use.h"
 #include "link/controller_link.h"
+#include "link/items.h"
 #include "link/parameter_accessors.h"
 #include "platform/ab_col_bit_btn.h"
 #include "platform/modal_form.h"
@@ -68,6 +69,10 @@ TMainForm::TMainForm(main_form_options_t options, QWidget* parent) : QMainWindow
     // A coarse timer may fire 5 ms off; live polls and the plots expect a steady 100 ms.
     TimerVisualization->setTimerType(Qt::PreciseTimer);
     connect(TimerVisualization, &QTimer::timeout, this, &TMainForm::TimerVisualizationTimer);
+    write_back_timer_ = new QTimer(this);
+    write_back_timer_->setSingleShot(true);
+    write_back_timer_->setInterval(0);
+    connect(write_back_timer_, &QTimer::timeout, this, &TMainForm::WriteBackStep);
     // While an exchange with the controller runs, or the port waits on the line, the window
     // keeps painting and its timers run (their turns leave the line alone meanwhile); input
     // waits, it could pull the port from under the exchange.
@@ -101,6 +106,12 @@ TMainForm::TMainForm(main_form_options_t options, QWidget* parent) : QMainWindow
 }
 
 TMainForm::~TMainForm() {
+    // Corrections still held go to the controller before the window goes.
+    if (WriteBackRunning()) {
+        write_back_timer_->stop();
+        while (held_item_writes() != 0) send_held_item_write();
+        write_back_hold_.reset();
+    }
     set_line_idle_hook({});
     FormDestroy();
     for (auto& module : modules_) module.reset();

@@ -14,6 +14,7 @@
 
 class QPrinter;
 
+#include "link/line_use.h"
 #include "shell/app_settings.h"
 #include "shell/change_flags.h"
 #include "shell/dialogs.h"
@@ -29,7 +30,6 @@ class QProgressBar;
 class QTimer;
 class TAbColBitBtn;
 class main_frame_module_t;
-
 // Makes the module of a tab or side panel; `page` is the widget it fills. A module id without a
 // factory gets a module with its page and no controls yet.
 using module_factory_t =
@@ -186,6 +186,10 @@ class TMainForm : public QMainWindow {
     void ReadControllerParameters();
     // A whole-image read runs: it lets the events in between its requests, and no tick may talk
     // to the controller meanwhile.
+    // The corrections the views write, after a read, for values the image holds outside their
+    // limits are held back and go out one item per turn of the event loop (an item takes tens of
+    // milliseconds of protocol pauses), so the window takes its input in between.
+    bool WriteBackRunning() const;
     void MenuAutodetectClick();
     void MenuCOMClick(int port);
     void MenuCOMLastClick();
@@ -252,6 +256,9 @@ class TMainForm : public QMainWindow {
     void RegisterFrameTexts();
     void ObdLostPath();
     void LinkLostPath();
+    // Starts sending the held writes, and sends one of them per call.
+    void StartWriteBack();
+    void WriteBackStep();
     void PostMenuCommand(void (TMainForm::*command)());
     // Keeps the outer window, frame included, at least at the smallest size the layout takes.
     // The frame is known only once the system has framed the window, so this follows each
@@ -267,6 +274,9 @@ class TMainForm : public QMainWindow {
     settings_table_t settings_keys_;
     main_loop_io_t io_;
     int last_port_ = 8;
+    QTimer* write_back_timer_ = nullptr;
+    // The write-back holds the line from its first item to its last.
+    std::optional<line_hold_t> write_back_hold_;
     bool full_screen_ = false;
     // The language item whose language is in use; its check mark is the saved choice.
     QPointer<QAction> current_language_item_;

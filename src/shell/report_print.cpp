@@ -73,10 +73,7 @@ ReportFacts report_facts_from(const QWidget* root) {
                                    : ReportFamily::other;
     f.controller_type = controller_type();
     f.controller_version = controller_version();
-    const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale = QLocale::system();
-    f.date_time = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                  locale.toString(now.time(), QLocale::LongFormat);
+    f.date_time = report_date_time(QLocale::system(), QDateTime::currentDateTime());
     f.car_data_present = car_data_present();
     f.injector_type = injector_type();
     f.reserve_glass_type = reserve_glass_type();

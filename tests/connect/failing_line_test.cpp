@@ -106,26 +106,20 @@ TEST_F(FailingLine, AnImageReadWhoseEveryReplyIsLateFailsAtFortyBadReplies) {
     sim.set_line_failure({sim::line_mode_t::late, 100, 1, 'd'});  // word 0 answers on time
     make_window();
     message_box_script_t boxes;
-    // The identification and word 0 only bring the read to the late stretch: they get the long
-    // wait, so that a reply a busy machine holds back cannot add tries before it. From the read's
-    // first step on, the program's own read wait holds, with the wider window in which a late
-    // reply is still expected (a busy machine may hold a 100 ms late reply back further); the
-    // window is watched from then on too.
-    com_port().set_timing(test_support::generous_line_timing());
-    std::optional<event_loop_gaps_t> gaps;
-    QObject::connect(form->ProgressBarDownPanel, &QProgressBar::valueChanged, [&](int position) {
-        if (position < 1 || gaps) return;
-        com_port().set_timing(test_support::late_reply_line_timing());
-        gaps.emplace();
-    });
+    event_loop_gaps_t gaps;
     sim.clear_frames();
     form->MenuCOM3->trigger();
     const auto failed_at = clock_type::now();
 
     expect_operation_failed(boxes);
     EXPECT_FALSE(is_connected());
-    // The simulator takes a request only once it has sent the late reply before it.
-    constexpr std::size_t before_late = 2;  // the identification and word 0
+    // The simulator answers late from the second item request on (a busy machine may have made
+    // the identification or word 0 take a second try before).
+    const auto frames = sim.frames();
+    std::size_t before_late = 0;
+    for (int items = 0; before_late < frames.size(); ++before_late)
+        if (frames[before_late].bytes[0] == 'd' && ++items == 2) break;
+    ASSERT_LT(before_late, frames.size());
     ASSERT_TRUE(sim.wait_for_frames(before_late + bad_replies_for_lost_link, 30000));
     const auto first_late = sim.frames()[before_late].at;
     // Each late reply counts as bad, whether a retry caught it or not; the read stops once forty
@@ -133,8 +127,7 @@ TEST_F(FailingLine, AnImageReadWhoseEveryReplyIsLateFailsAtFortyBadReplies) {
     EXPECT_FALSE(
         sim.wait_for_frames(before_late + bad_replies_for_lost_link + item_read_tries, 1000));
     EXPECT_LT(ms(failed_at - first_late), give_up_bound_ms);
-    ASSERT_TRUE(gaps);
-    EXPECT_LT(gaps->longest_ms(), gap_bound_ms);
+    EXPECT_LT(gaps.longest_ms(), gap_bound_ms);
     EXPECT_FALSE(writes_anything(controller_requests()));
 }
 
@@ -164,3 +157,93 @@ TEST_F(FailingLine, ASilentPortIsIdentifiedThreeTimesAtTheReadWaitsPace) {
 }
 
 }  // namespace
+
+namespace {
+
+// How the line fails in a row of the give-up table.
+struct failing_line_case_t {
+    const char* name;
+    sim::line_mode_t mode;  // answering: the replies come with bad sums
+    int delay_ms;
+    bool obd;  // the OBD interface found at connect, then silent
+};
+
+std::string case_name(const testing::TestParamInfo<failing_line_case_t>& info) {
+    return std::string(info.param.name) + (info.param.obd ? "WithObd" : "");
+}
+
+class FailingLineGivenUp : public FailingLine,
+                           public testing::WithParamInterface<failing_line_case_t> {};
+
+}  // namespace
+
+// Every failing line is given up at the fortieth failed live poll, whatever the ticks' timing: a
+// reply that may be the late answer to the poll before never counts as on time. Where the
+// fortieth was such a reply, the decision waits until nothing is owed, a few polls more at most.
+TEST_P(FailingLineGivenUp, AtTheFortiethFailedPoll) {
+    const failing_line_case_t& c = GetParam();
+    sim.set_obd_interface(c.obd);
+    connect_window();  // at the long wait: connecting is not what this is about
+    if (c.obd) ASSERT_TRUE(obd_active());
+    message_box_script_t boxes;
+    boxes.answer(IDNO);  // no search for another port afterwards
+    com_port().set_timing(line_timing_t{});
+    sim.clear_frames();
+    if (c.mode == sim::line_mode_t::answering) {
+        sim.inject({sim::fault_kind_t::bad_sum, 1000, 0, 'V'});
+        if (c.obd) sim.set_obd_loss(sim::obd_loss_t::silent);
+    } else {
+        sim.set_line_failure({c.mode, c.delay_ms, 0, 'V'});
+    }
+    event_loop_gaps_t gaps;
+    form->TimerVisualization->start();
+    ASSERT_TRUE(run_until([&] { return !boxes.calls().empty(); }));
+    form->TimerVisualization->stop();
+
+    EXPECT_EQ(boxes.calls()[0].text, LinkLostQuestion);
+    const auto polls = requests_after(0, 'V');
+    ASSERT_GE(polls.size(), std::size_t(bad_replies_for_lost_link));
+    EXPECT_LE(polls.size(), std::size_t(bad_replies_for_lost_link + 3));
+    EXPECT_LT(ms(polls.back() - polls.front()), c.obd ? give_up_bound_ms * 1.6 : give_up_bound_ms);
+    EXPECT_LT(gaps.longest_ms(), gap_bound_ms);
+    EXPECT_FALSE(is_connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FailingLineGivenUp,
+    testing::ValuesIn(std::vector<failing_line_case_t>{
+        {"Silent", sim::line_mode_t::silent, 0, false},
+        {"Late62", sim::line_mode_t::late, 62, false},
+        {"Late100", sim::line_mode_t::late, 100, false},
+        {"Late150", sim::line_mode_t::late, 150, false},
+        {"Late400", sim::line_mode_t::late, 400, false},
+        {"Late1000", sim::line_mode_t::late, 1000, false},
+        {"BadSums", sim::line_mode_t::answering, 0, false},
+        {"Babbling", sim::line_mode_t::babbling, 0, false},
+        {"Silent", sim::line_mode_t::silent, 0, true},
+        {"Late100", sim::line_mode_t::late, 100, true},
+        {"Late400", sim::line_mode_t::late, 400, true},
+        {"BadSums", sim::line_mode_t::answering, 0, true},
+        {"Babbling", sim::line_mode_t::babbling, 0, true},
+    }),
+    case_name);
+
+// A controller silent for thirty-nine polls that answers the fortieth and every one after it on
+// time is kept: the fortieth answer may look like the late reply of a poll before, and the
+// decision waits until nothing is owed.
+TEST_F(FailingLine, AControllerBackAtTheFortiethPollIsKept) {
+    sim.set_obd_interface(false);
+    connect_window();
+    message_box_script_t boxes;
+    com_port().set_timing(line_timing_t{});
+    sim.clear_frames();
+    sim.inject({sim::fault_kind_t::no_reply, bad_replies_for_lost_link - 1, 0, 'V'});
+    form->TimerVisualization->start();
+    ASSERT_TRUE(run_until([&] {
+        return requests_after(0, 'V').size() >= std::size_t(bad_replies_for_lost_link + 10);
+    }));
+    form->TimerVisualization->stop();
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_TRUE(is_connected());
+    EXPECT_EQ(bad_reply_count(), 0);
+}

@@ -19,6 +19,8 @@ namespace {
 constexpr std::uint16_t P0300 = 0x0300;
 constexpr std::uint16_t P0133 = 0x0133;
 constexpr std::uint16_t P0171 = 0x0171;
+constexpr std::uint16_t C0420 = 0x4420;
+constexpr std::uint16_t P01A0 = 0x01A0;
 
 class SimulatedDiagnostics : public DiagnosticTest {
   protected:
@@ -202,6 +204,28 @@ TEST_F(SimulatedDiagnostics, TroubleCodesAreReadDescribedAndErasedOnlyAfterYes) 
     tab().ButtonReadOBDErrorCodes->click();
     ASSERT_TRUE(tick_until([&] { return obd_codes_shown(1); }));
     EXPECT_EQ(rows(grid)[0], description(P0171));
+}
+
+// Every code the car stored gets its row in every language: described where the language's
+// table describes it, else the bare code. A code with a hexadecimal character has no
+// description of its own and never borrows another code's.
+TEST_F(SimulatedDiagnostics, EveryStoredCodeShowsItsDescriptionOrTheBareCode) {
+    sim.set_obd_trouble_codes({P0300, P0171, C0420, P01A0});
+    connect_window();
+    find_obd();
+    tab().ButtonReadOBDErrorCodes->click();
+    ASSERT_TRUE(tick_until([&] { return obd_codes_shown(4); }));
+    TStringGrid* grid = tab().StringGridDiagnosticOBDError;
+    for (QAction* item : {form->MenuEnglish, form->MenuDeutsh, form->MenuPolish, form->MenuRussian,
+                          form->MenuRomanian, form->MenuThai}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        language(item);
+        ASSERT_TRUE(description(C0420).isEmpty());
+        ASSERT_FALSE(description(P01A0).isEmpty());  // its number is that of P0200
+        EXPECT_EQ(rows(grid),
+                  (QStringList{description(P0300), description(P0171), "C0420", "P01A0", "", ""}));
+        EXPECT_FALSE(description(P0171).isEmpty());
+    }
 }
 
 TEST_F(SimulatedDiagnostics, ASelectionFromALongerListIsNoSelection) {

@@ -68,6 +68,17 @@ class ImageTransferE2E : public SimTest {
         set_connected(true);
         sim.clear_frames();
     }
+    // At the program's own read wait a busy machine can make the identification miss its reply:
+    // it is tried as the program would, until the controller answered.
+    void identify_until_known() {
+        sim.set_identity(sim::type_duro, 0x12);
+        identify_result_t identified = identify_no_reply;
+        for (int attempt = 0; attempt < 20 && identified != identify_known_family; ++attempt)
+            identified = identify_controller();
+        ASSERT_EQ(identified, identify_known_family);
+        set_connected(true);
+        sim.clear_frames();
+    }
 
     // Options that count the blank-controller questions and answer them with `answer`.
     image_read_options_t options(bool answer, fs::path dir = LANTERA_DATA_DIR) {
@@ -285,24 +296,25 @@ static std::string foreign_bytes(const bytes& read, const bytes& controller) {
 }
 
 // A controller that answers one item after the read has given up on it: the late answer must
-// never be stored as the next item's value. The reads run at the program's own wait, which a
-// busy machine can make any reply miss, so whether the read completes is not asserted: every
-// item holds the controller's value or nothing, an item late on every try is never stored, and
-// nothing is written either way.
+// never be stored as another item's value, however late it comes. The reads run at the program's
+// own timing, which a busy machine can make any reply miss, so whether the read completes is not
+// asserted: every item holds the controller's value or nothing, an item late on every try is
+// never stored, and nothing is written either way.
 TEST_F(ImageTransferE2E, ALateReplyIsNeverTakenForTheNextItems) {
-    const int delays_ms[] = {62, 75, 100, 150, 200};
+    const int delays_ms[] = {62, 75, 100, 150, 200, 300, 400, 600, 1000};
     struct {
         const char* name;
         int late_replies;
     } const modes[] = {{"late once", 1}, {"late every try", item_read_tries}};
+    com_port().set_timing({});
     for (const auto& mode : modes) {
         for (int delay : delays_ms) {
             SCOPED_TRACE(testing::Message() << mode.name << ", " << delay << " ms");
             parameter_image() = ParameterImage{};
             car_data() = CarData{};
-            com_port().set_timing(test_support::generous_line_timing());  // the sync is no test
-            identify_as(sim::type_duro);
-            com_port().set_timing(test_support::late_reply_line_timing());  // late against it
+            reset_bad_reply_count();
+            test_support::wait_until_no_late_reply_is_due();
+            identify_until_known();
             sim.inject({sim::fault_kind_t::delay, mode.late_replies, delay, 'd', 20});
 
             const image_read_result_t result = read_controller_parameters(options(true));
@@ -324,6 +336,28 @@ TEST_F(ImageTransferE2E, ALateReplyIsNeverTakenForTheNextItems) {
                       "");
             EXPECT_EQ(count_code(sim.frames(), 'K'), 0);  // nothing written
             sim.clear_faults();
+            // The late replies still on their way must not reach the next round's reads.
+            ASSERT_TRUE(sim.wait_until_idle(5000));
         }
     }
+}
+
+// A reply late once costs the item one retry, not the item: the retry waits for the late reply
+// and is answered on time. The read waits long enough here that only the injected delay makes a
+// reply late, however busy the machine.
+TEST_F(ImageTransferE2E, AReplyLateOnceCostsOneRetry) {
+    line_timing_t timing;
+    timing.read_wait = std::chrono::milliseconds(400);
+    timing.late_reply = std::chrono::milliseconds(2500);
+    com_port().set_timing(timing);
+    identify_as(sim::type_duro);
+    sim.inject({sim::fault_kind_t::delay, 1, 1000, 'd', 20});
+
+    const image_read_result_t result = read_controller_parameters(options(true));
+
+    EXPECT_EQ(result.status, image_read_status_t::complete);
+    EXPECT_EQ(bytes_of(parameter_image()), sim.image());
+    int tries = 0;
+    for (const auto& f : sim.frames()) tries += f.bytes[0] == 'd' && f.bytes[1] == 20;
+    EXPECT_EQ(tries, 2);
 }

@@ -141,46 +141,34 @@ TEST_F(ObdLinkE2E, ControllerModelResetSwitchesTheInterfaceOff) {
 }
 
 // The controller's replies and the interface's share the line: an answer of either that comes
-// too late must not spoil the other's next reply. The test runs at the program's own read wait,
-// which a busy machine can miss with any reply, so it asserts what holds however late the replies
-// come: a live record read is the controller's, never the interface's late answer, and the link
-// to the car outlasts the few failures a late reply can cause. That the late reply itself costs
-// the other side nothing is the port's own tests' business, on a clock they control.
+// too late must not spoil the other's next reply, which is read whole and holds its own data. The
+// reads wait long enough that only the injected delays make a reply late, however busy the
+// machine, and the late replies come inside the other side's next read.
 TEST_F(ObdLinkE2E, ALateReplyOfOneSideDoesNotSpoilTheOthersNext) {
     connect_car();
-    com_port().set_timing(test_support::late_reply_line_timing());  // late against the read wait
-    // The record stays the same: a late reply to the same live request counts as the record
-    // too (the port takes it only as a failure, never as another request's answer).
+    line_timing_t timing;
+    timing.read_wait = std::chrono::milliseconds(600);
+    timing.late_reply = std::chrono::milliseconds(3000);
+    com_port().set_timing(timing);
     constexpr std::uint16_t word = 4242;
     sim.set_live_word(18, word);
-    const auto live_read_is_the_controllers = [&] {
-        if (read_live_data()) {
-            EXPECT_EQ(live_data().words[18], word);
-        }
-    };
-    for (int delay : {62, 75, 100, 150, 200}) {
+    for (int delay : {650, 800}) {
         SCOPED_TRACE(testing::Message() << delay << " ms");
         sim.inject({sim::fault_kind_t::delay, 1, delay, 'P', obd_status_query});
         obd_poll();
-        live_read_is_the_controllers();
+        EXPECT_EQ(obd_channel().failure_run, 1);  // the status came late
+        live_data().words[18] = 0;
+        EXPECT_TRUE(read_live_data());
+        EXPECT_EQ(live_data().words[18], word);
 
         sim.inject({sim::fault_kind_t::delay, 1, delay, 'V'});
-        live_read_is_the_controllers();
+        EXPECT_FALSE(read_live_data());
         obd_poll();
-        // Two polls a round, five rounds: even if every one failed, the link is not lost.
+        EXPECT_EQ(obd_channel().failure_run, 0);  // the status after it was read whole
         EXPECT_EQ(obd_state(), ObdState::found);
+        ASSERT_TRUE(sim.wait_until_idle(5000));
     }
-    // Once nothing comes late any more, both sides are read again.
-    sim.clear_faults();
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool live_read = false;
-    while (!live_read && std::chrono::steady_clock::now() < give_up) {
-        test_support::wait_until_no_late_reply_is_due();
-        live_read = read_live_data();
-    }
-    EXPECT_TRUE(live_read);
-    EXPECT_TRUE(turns_until([] { return obd_channel().failure_run == 0; }, 50));
-    EXPECT_EQ(obd_state(), ObdState::found);
+    EXPECT_EQ(controller_link().bad_reply_count, 1);  // only the live record that came late
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(SimulatedMap3D, PlusFiveOverTheWholeGridWritesAll84CellsWithProgressAndLi
     sent();
     select(1, 1, 7, 12);
     // The window's event loop keeps turning through the run (a zero timer counts its turns),
-    // while the main loop's ticks wait until it ends.
+    // while the main loop's ticks leave the line to it (nothing but the writes goes out).
     int turns = 0;
     QTimer turn;
     turn.setInterval(0);
@@ -137,8 +137,7 @@ TEST_F(SimulatedMap3D, PlusFiveOverTheWholeGridWritesAll84CellsWithProgressAndLi
     EXPECT_EQ(form->ProgressBarDownPanel->maximum(), 84);
     EXPECT_EQ(form->ProgressBarDownPanel->value(), 84);
     EXPECT_GE(turns, 40);
-    EXPECT_EQ(ticks, 0);
-    EXPECT_FALSE(form->TimerVisualization->signalsBlocked());
+    EXPECT_GT(ticks, 0);
     // Clamped at the limit; the cell at 0 goes to 5.
     EXPECT_EQ(map3d_value(1, 1), map_correction_max());
     EXPECT_EQ(map3d_value(7, 12), 5);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
 #include <algorithm>
 
 namespace {
@@ -207,6 +208,31 @@ TEST(PrintLinesTest, CaptionEndingInBlankColonBlanksLosesAllFour) {
     PrintLines l;
     BuildPrintLines(ReportFacts{}, t, l);
     EXPECT_EQ(l[find(l, "Turbo")].caption, QStringLiteral("Turbo"));
+}
+
+// The date line carries no time-zone name, wherever the locale puts it: at the end, in front,
+// in brackets, after a quoted word.
+TEST(PrintLinesTest, DateLineIsTheShortDateAndTheLongTimeWithoutTheZone) {
+    const QDateTime when(QDate(2026, 12, 15), QTime(15, 4, 5), QTimeZone("Europe/Warsaw"));
+    const struct {
+        const char* locale;
+        QString expected;
+    } cases[] = {
+        {"en_US", "12/15/26 3:04:05 PM"},
+        {"de_DE", "15.12.26 15:04:05"},
+        {"C", "15 Dec 2026 15:04:05"},
+        {"zh_CN", QLocale("zh_CN").toString(when.date(), QLocale::ShortFormat) + " 15:04:05"},
+        {"fa_IR", QLocale("fa_IR").toString(when.date(), QLocale::ShortFormat) + " " +
+                      QLocale("fa_IR").toString(when.time(), "H:mm:ss")},
+        {"bg_BG", QLocale("bg_BG").toString(when.date(), QLocale::ShortFormat) +
+                      QString::fromUtf8(" 15:04:05 ч.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QLocale locale(QString::fromLatin1(c.locale));
+        ASSERT_TRUE(locale.timeFormat(QLocale::LongFormat).contains(QLatin1Char('t')));
+        EXPECT_EQ(report_date_time(locale, when), c.expected);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The Parameters tab and its dialogs on the real serial code against the controller simulator:
 // every change by the installer puts exactly its parameter writes on the line at once.
+#include <QTimer>
 #include <functional>
+#include <utility>
 
+#include "link/items.h"
 #include "link/parameter_tables.h"
+#include "link/pause.h"
 #include "link/units.h"
 #include "platform/format_float.h"
 #include "simulated_fixture.h"
@@ -280,6 +284,129 @@ TEST_F(SimulatedParameters, TheRefreshWritesClampedValuesBackAndNothingForUnknow
     EXPECT_EQ(tab().ComboBoxLambdaProbe1->currentIndex(), -1);
     EXPECT_EQ(tab().ComboBoxInjectorTypeDuro->currentIndex(), -1);
     EXPECT_EQ(sim.param(param_word::lambda_probe1_type), 9);
+}
+
+// Values the fields hold to their limits: the temperature (which brings the heating temperature
+// with it), both speeds and the delay back to petrol.
+void plant_values_out_of_range(sim::controller_sim_t& sim) {
+    sim.set_param(param_word::switch_to_gas_temperature, 100);
+    sim.set_param(param_word::switch_to_gas_rpm, rpm_to_ticks(200) & 0xFFFF);
+    sim.set_param(param_word::switch_to_petrol_delay, 300);
+    sim.set_param(param_word::switch_to_petrol_max_rpm, rpm_to_ticks(400) & 0xFFFF);
+}
+
+requests_t writes_among(const requests_t& requests) {
+    requests_t writes;
+    for (const auto& q : requests)
+        if (q[0] == 'K' || q[0] == 'E' || q[0] == 'D') writes.push_back(q);
+    return writes;
+}
+
+class HeldCorrections : public SimulatedParameters {
+  protected:
+    void SetUp() override {
+        SimulatedParameters::SetUp();
+        set_pause_listener([this](unsigned ms, bool) { pauses.push_back(ms); });
+    }
+    void TearDown() override {
+        set_pause_listener({});
+        SimulatedParameters::TearDown();
+    }
+
+    // Runs the event loop until the held corrections are out, calling `each_turn` on every turn
+    // with the number still held.
+    void run_write_back(const std::function<void(std::size_t held)>& each_turn) {
+        QEventLoop loop;
+        QTimer turn;
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, [&] {
+            each_turn(held_item_writes());
+            if (!form->WriteBackRunning()) loop.quit();
+        });
+        turn.start();
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        ASSERT_FALSE(form->WriteBackRunning());
+    }
+
+    std::vector<unsigned> pauses;
+};
+
+TEST_F(HeldCorrections, GoOutAsBeforeOneItemPerTurnOfTheEventLoopWithTheTickOffTheLine) {
+    connect_window(sim::type_duro, "duro");
+    plant_values_out_of_range(sim);
+    std::array<std::uint16_t, ParameterImage::param_word_count> planted{};
+    for (int i = 0; i < ParameterImage::param_word_count; ++i) planted[i] = sim.param(i);
+    // As the refresh writes them at once.
+    ASSERT_EQ(read_controller_parameters({}).status, image_read_status_t::complete);
+    sent();
+    pauses.clear();
+    form->RaiseChanges(ChangeImageRead);
+    form->RefreshPanels();
+    const requests_t at_once = writes_among(sent());
+    const std::vector<unsigned> pauses_at_once = std::exchange(pauses, {});
+    const std::size_t items = at_once.size() / 3;
+    ASSERT_GE(items, 5u);
+
+    // After the program's own read, from the same values.
+    for (int i = 0; i < ParameterImage::param_word_count; ++i) sim.set_param(i, planted[i]);
+    form->LoopIo() = main_loop_io_t::real();
+    form->ReadControllerParameters();
+    pauses.clear();
+    EXPECT_EQ(held_item_writes(), items);
+    EXPECT_TRUE(writes_among(sent()).empty());
+    // A tick on every turn would poll between the writes, were it let onto the line.
+    form->TimerVisualization->start(0);
+    std::vector<std::size_t> held_by_turn;
+    run_write_back([&](std::size_t held) { held_by_turn.push_back(held); });
+    form->TimerVisualization->stop();
+    const requests_t got = sent();
+
+    EXPECT_EQ(requests_text(writes_among(got)), requests_text(at_once));
+    // The same pauses; what the refresh sends besides the writes still goes before them.
+    ASSERT_LE(pauses.size(), pauses_at_once.size());
+    EXPECT_TRUE(std::equal(pauses.rbegin(), pauses.rend(), pauses_at_once.rbegin()));
+    EXPECT_EQ(pauses.size(), 3 * items);
+    // One item per turn: the loop saw every count from all held down to none.
+    ASSERT_FALSE(held_by_turn.empty());
+    for (std::size_t k = 1; k < held_by_turn.size(); ++k)
+        EXPECT_LE(held_by_turn[k - 1] - held_by_turn[k], 1u) << "turn " << k;
+    EXPECT_EQ(held_by_turn.back(), 0u);
+    // No live poll came between the first write and the last.
+    std::size_t first = got.size(), last = 0;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        if (got[k][0] != 'K' && got[k][0] != 'E' && got[k][0] != 'D') continue;
+        first = std::min(first, k);
+        last = k;
+    }
+    for (std::size_t k = first; k <= last && k < got.size(); ++k)
+        EXPECT_NE(got[k][0], 'V') << "request " << k;
+    EXPECT_FALSE(form->TimerVisualization->signalsBlocked());
+}
+
+TEST_F(HeldCorrections, AnInstallersChangeMeanwhileIsNotOverwrittenAndAResetDropsTheRest) {
+    connect_window(sim::type_duro, "duro");
+    plant_values_out_of_range(sim);
+    form->ReadControllerParameters();
+    sent();
+    // The installer types a speed of his own before its correction went out.
+    type_into(tab().NumEditSwitchToGasRPM, "1500");
+    run_write_back([](std::size_t) {});
+    sent();
+    EXPECT_EQ(sim.param(param_word::switch_to_gas_rpm), rpm_to_ticks(1500) & 0xFFFF);
+    EXPECT_EQ(switch_to_gas_rpm(), 1500);
+    EXPECT_EQ(sim.param(param_word::switch_to_petrol_delay), 200);
+
+    // A reset before the corrections went out: the controller they were meant for is gone.
+    plant_values_out_of_range(sim);
+    form->ReadControllerParameters();
+    ASSERT_GT(held_item_writes(), 0u);
+    sent();
+    form->ResetPanels();
+    EXPECT_EQ(held_item_writes(), 0u);
+    run_write_back([](std::size_t) {});
+    EXPECT_TRUE(writes_among(sent()).empty());
+    EXPECT_FALSE(form->TimerVisualization->signalsBlocked());
 }
 
 TEST_F(SimulatedParameters, TheHeatingDialogWritesOnlyWhatWasEditedOnEnter) {

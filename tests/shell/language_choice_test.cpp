@@ -6,11 +6,14 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
+#include <map>
 
 #include "localization/lang_data.h"
 #include "platform/ab_col_bit_btn.h"
 #include "platform/message_box.h"
 #include "platform/modify_value_form.h"
+#include "shell/caption_bar.h"
 #include "shell/main_frame_module.h"
 #include "shell/startup.h"
 #include "shell_fixture.h"
@@ -131,6 +134,33 @@ TEST_F(Language, EveryOfferedLanguageAppliesFromItsShippedFiles) {
         EXPECT_TRUE(missing.isEmpty()) << QFontInfo(form->font()).family().toStdString()
                                        << " lacks \"" << missing.toStdString() << "\"";
     }
+}
+
+// Texts that code puts together when it needs them, the caption bar's menu and the message of
+// a controller error without a text of its own, come from the language too: each language
+// has its own words, taken from its table.
+TEST_F(Language, CodeBuiltTextsSpeakEachLanguage) {
+    auto* bar = static_cast<TMiniRestoreCloseForm*>(make_caption_bar(*form));
+    std::map<QString, QStringList> words;
+    for (QAction* item : offered_languages()) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        item->trigger();
+        const lang_data_t& lang = table(trash->GetLocalization().current_language().constData());
+        QMenu menu;
+        bar->FillSystemMenu(menu);
+        QStringList shown;
+        for (QAction* a : menu.actions()) shown << a->text();
+        shown << fallback_error_text(12);
+        const QStringList expected{lang.decoded(20283_tid), lang.decoded(20284_tid),
+                                   lang.decoded(20285_tid), lang.decoded(20282_tid).arg(13)};
+        EXPECT_EQ(shown, expected);
+        EXPECT_TRUE(shown.last().contains(QLatin1String("13")));
+        for (const QString& text : shown) EXPECT_FALSE(text.trimmed().isEmpty());
+        for (const auto& [other, their] : words)
+            EXPECT_NE(shown, their) << "the same words as " << other.toStdString();
+        words[item->objectName()] = shown;
+    }
+    EXPECT_EQ(words.size(), 6u);
 }
 
 TEST_F(Language, NeverOpensALanguageFileThatIsNoRegularFile) {

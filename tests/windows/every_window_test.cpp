@@ -1,11 +1,13 @@
 // Every window of the program as an installer meets it: the main window at three sizes and each
 // dialog, for both controller families and in every shipped language, on the family's factory
-// settings. Nothing leaves its parent, no control lies on another, every text fits.
+// settings. Nothing leaves its parent, no control lies on another, every text fits, and every
+// instrument's scale tells its marks apart.
 #include <gtest/gtest.h>
 
 #include <QSet>
 #include <QWidget>
 
+#include "platform/ab_scaled.h"
 #include "shell/dialogs.h"
 #include "shell/program_folder.h"
 #include "support/layout_faults.h"
@@ -22,6 +24,7 @@ TEST_P(EveryWindow, FitsInEveryLanguage) {
     tour.families = {GetParam()};
     QSet<QString> windows;
     QSet<QString> languages;
+    QSet<QString> told_scales;
     QStringList errors;
     EXPECT_TRUE(tour_windows(
         tour,
@@ -33,6 +36,16 @@ TEST_P(EveryWindow, FitsInEveryLanguage) {
                 test_support::window_layout_faults(
                     stop.widget, stop.family + " " + stop.language + " " + stop.window),
                 10);
+            for (const ab_scaled_t* scale : stop.widget->findChildren<ab_scaled_t*>()) {
+                const QStringList labels = scale->ScaleLabels();
+                if (QSet<QString>(labels.begin(), labels.end()).size() == labels.size() ||
+                    told_scales.contains(scale->objectName()))
+                    continue;
+                told_scales.insert(scale->objectName());
+                ADD_FAILURE() << stop.window.toStdString() << " "
+                              << scale->objectName().toStdString()
+                              << " repeats a label: " << labels.join(' ').toStdString();
+            }
         },
         &errors))
         << errors.join('\n').toStdString();

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -78,6 +79,8 @@ struct controller_sim_t::impl_t {
     long answered_before = 0;
     bool line_failing = false;
     std::atomic<bool> babbling{false};
+    // Requests are in hand: read from the line and not yet all answered.
+    std::atomic<bool> busy{false};
     bool hang_up_pending = false;
     // The request a pending hang-up waits for (an untargeted one takes the next).
     fault_t hang_up_at;
@@ -290,8 +293,10 @@ struct controller_sim_t::impl_t {
                 }
             }
             if (master < 0 || !(fds[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            busy = true;
             const ssize_t got = ::read(master, buffer, sizeof buffer);
             if (got <= 0) {
+                busy = false;
                 // Nothing to read although poll said so (the other side hung up): do not spin.
                 if (got < 0 && errno != EAGAIN && errno != EINTR) pause(10);
                 continue;
@@ -301,6 +306,7 @@ struct controller_sim_t::impl_t {
                 serve(piece, paced ? receive_paced(piece.bytes.size(), at) : at);
                 if (master < 0 || stopping) break;
             }
+            busy = false;
         }
     }
 
@@ -476,6 +482,18 @@ bool controller_sim_t::wait_for_frames(std::size_t count, int timeout_ms) const 
     std::unique_lock lock(impl_->mutex);
     return impl_->frames_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
                                           [&] { return impl_->frames.size() >= count; });
+}
+
+bool controller_sim_t::wait_until_idle(int timeout_ms) const {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        int queued = 0;
+        const int master = impl_->master;
+        if (master >= 0) ::ioctl(master, FIONREAD, &queued);
+        if (!impl_->busy && queued == 0) return true;
+        if (std::chrono::steady_clock::now() >= give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 void controller_sim_t::set_paced(bool paced) {

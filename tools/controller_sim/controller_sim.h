@@ -88,6 +88,9 @@ class controller_sim_t {
     void clear_frames();
     // Waits until at least `count` frames were logged; false on time-out.
     bool wait_for_frames(std::size_t count, int timeout_ms) const;
+    // Waits until the simulator has no request in hand and none waiting on its side of the line
+    // (every reply it owes is out); false on time-out.
+    bool wait_until_idle(int timeout_ms) const;
     // Frames are also written, one line each with a timestamp, to this file when set.
     void set_log_file(const std::string& path);
     // Paced, the simulator moves bytes at the line's speed (57600 baud, 10 bits a byte) as a real
