@@ -6,7 +6,8 @@
 //   mapping runs) and re-filing the whole table after a step change, each against the tick;
 //   one step of the mapping settings' time interval re-files both tables at once, goal 30 ms,
 //   timed both where whole bins carry over (every bin full) and where no bin can, so that every
-//   kept mean is filed and summed again;
+//   kept mean is filed again and its sums are stale; the step adds up part of those, and a fit
+//   tick right after it the rest that the fit reads, which must stay within the same goal;
 // - turning the 3D view's finest mesh (200 x 200 cells): projection and painting order, goal
 //   4 ms, a quarter of a 60 Hz frame.
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "maps/map2d_plot.h"
 #include "maps/measure_table.h"
 #include "maps/surf_3d_render.h"
 #include "pass_timing.h"
@@ -93,32 +95,70 @@ void RefileAfterAStepChangeAtExtremes(benchmark::State& state) {
 }
 BENCHMARK(RefileAfterAStepChangeAtExtremes)->Unit(benchmark::kMillisecond);
 
-// The mapping settings move the petrol and the gas table together.
-struct both_tables_t {
-    measure_table_t petrol, gas;
-    void set_step(long double step) {
-        petrol.set_step(step);
-        gas.set_step(step);
-    }
-};
+// The mapping settings move the petrol and the gas table together (mapping_data_t::set_step).
 constexpr double step_goal_ms = 30;
 
-void refile_both_bench(benchmark::State& state, const both_tables_t& filled, long double step) {
+std::size_t means_per_table(const mapping_data_t& filled) {
     std::size_t means = 0;
     for (const av_measure_buffer_t& b : filled.petrol.bins()) means += b.means.size();
-    state.counters["means_per_table"] = double(means);
-    both_tables_t tables;
+    return means;
+}
+
+void refile_both_bench(benchmark::State& state, const mapping_data_t& filled, long double step) {
+    MappingSettings.curve_degree = extremes.degree;
+    state.counters["means_per_table"] = double(means_per_table(filled));
+    mapping_data_t tables;
     bench_support::time_passes(
         state, {{"of_goal", step_goal_ms}, {"of_budget", tick_ms}}, [&] { tables = filled; },
         [&] { tables.set_step(step); });
 }
 
+// The tick that fits both tables right after the step, before any other tick added up what the
+// step left stale: the most a step leaves for a tick.
+void fit_tick_after_refile_bench(benchmark::State& state, const mapping_data_t& filled,
+                                 long double step) {
+    MappingSettings.curve_degree = extremes.degree;
+    state.counters["means_per_table"] = double(means_per_table(filled));
+    mapping_data_t tables;
+    std::array<long double, max_fit_coefficients> c{};
+    bool ok = true;
+    bench_support::time_passes(
+        state, {{"of_goal", step_goal_ms}, {"of_budget", tick_ms}},
+        [&] {
+            tables = filled;
+            tables.set_step(step);
+        },
+        [&] {
+            ok = tables.petrol.fit(c, extremes.degree) && ok;
+            ok = tables.gas.fit(c, extremes.degree) && ok;
+        });
+    if (!ok) state.SkipWithError("the fit failed");
+}
+
+// A tick without a fit right after the step: it adds up stale sums for tick_sum_budget.
+void tick_after_refile_bench(benchmark::State& state, const mapping_data_t& filled,
+                             long double step) {
+    MappingSettings.curve_degree = extremes.degree;
+    mapping_data_t tables;
+    bench_support::time_passes(
+        state, {{"of_goal", step_goal_ms}, {"of_budget", tick_ms}},
+        [&] {
+            tables = filled;
+            tables.set_step(step);
+        },
+        [&] { tables.sum_stale_for(tick_sum_budget); });
+}
+
 // From the finest step, every bin full, to the next.
-void RefileBothTablesOneStepAtExtremes(benchmark::State& state) {
-    both_tables_t filled;
+mapping_data_t filled_at_extremes() {
+    mapping_data_t filled;
     fill(filled.petrol, extremes);
     fill(filled.gas, extremes);
-    refile_both_bench(state, filled, 2 * extremes.step);
+    return filled;
+}
+
+void RefileBothTablesOneStepAtExtremes(benchmark::State& state) {
+    refile_both_bench(state, filled_at_extremes(), 2 * extremes.step);
 }
 BENCHMARK(RefileBothTablesOneStepAtExtremes)->Unit(benchmark::kMillisecond);
 
@@ -137,13 +177,32 @@ void fill_halves_alternating(measure_table_t& table) {
         }
 }
 
-void RefileBothTablesOneStepAtExtremesNoBinCarriedOver(benchmark::State& state) {
-    both_tables_t filled;
+mapping_data_t filled_halves_alternating() {
+    mapping_data_t filled;
     fill_halves_alternating(filled.petrol);
     fill_halves_alternating(filled.gas);
-    refile_both_bench(state, filled, extremes.step);
+    return filled;
+}
+
+void RefileBothTablesOneStepAtExtremesNoBinCarriedOver(benchmark::State& state) {
+    refile_both_bench(state, filled_halves_alternating(), extremes.step);
 }
 BENCHMARK(RefileBothTablesOneStepAtExtremesNoBinCarriedOver)->Unit(benchmark::kMillisecond);
+
+void FitTickRightAfterARefileAtExtremes(benchmark::State& state) {
+    fit_tick_after_refile_bench(state, filled_at_extremes(), 2 * extremes.step);
+}
+BENCHMARK(FitTickRightAfterARefileAtExtremes)->Unit(benchmark::kMillisecond);
+
+void FitTickRightAfterARefileAtExtremesNoBinCarriedOver(benchmark::State& state) {
+    fit_tick_after_refile_bench(state, filled_halves_alternating(), extremes.step);
+}
+BENCHMARK(FitTickRightAfterARefileAtExtremesNoBinCarriedOver)->Unit(benchmark::kMillisecond);
+
+void TickRightAfterARefileAtExtremesNoBinCarriedOver(benchmark::State& state) {
+    tick_after_refile_bench(state, filled_halves_alternating(), extremes.step);
+}
+BENCHMARK(TickRightAfterARefileAtExtremesNoBinCarriedOver)->Unit(benchmark::kMillisecond);
 
 // The 3D view's finest mesh over a map-like grid, turned by one degree per pass.
 void TurnTheFinestMesh(benchmark::State& state) {

@@ -21,9 +21,11 @@ constexpr int max_root_steps = 100;
 void measure_table_t::build_sums(int n) {
     std::fill_n(power_sums.begin(), 2 * n - 1, 0.0L);
     std::fill_n(moment_sums.begin(), n, 0.0L);
+    // Only the sums this degree reads need to be up to date in a stale bin.
     for (const av_measure_buffer_t& b : bins_) {
-        for (int k = 0; k < 2 * n - 1; ++k) power_sums[k] += b.power_sums()[k];
-        for (int k = 0; k < n; ++k) moment_sums[k] += b.moment_sums()[k];
+        b.sum_terms(2 * n - 1);
+        for (int k = 0; k < 2 * n - 1; ++k) power_sums[k] += b.power_sums_[k];
+        for (int k = 0; k < n; ++k) moment_sums[k] += b.moment_sums_[k];
     }
 }
 

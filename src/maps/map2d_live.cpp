@@ -9,6 +9,9 @@
 map2d_live_t::events_t map2d_live_t::tick(std::uint32_t live_flags) {
     ++ticks_;
     events_t e;
+    // Sums a step change left stale are added up a little every tick, so that few are left for
+    // the next fit; a fit adds up only the sums it reads, so its own tick leaves them to it.
+    if (ticks_ % mapping_fit_ticks != 0) mapping_.sum_stale_for(tick_sum_budget);
     if (live_flags & LiveDataRead) {
         const int c = io_->inj_time_cell();
         if (c != current_column_) {

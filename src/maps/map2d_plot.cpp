@@ -33,6 +33,39 @@ mapping_data_t::mapping_data_t() {
     }
 }
 
+namespace {
+
+// The sums a fit at the set degree reads.
+int fit_terms() {
+    return 2 * MappingSettings.curve_degree - 1;
+}
+
+}  // namespace
+
+void mapping_data_t::set_step(long double step) {
+    petrol.set_step(step);
+    gas.set_step(step);
+    const int terms = fit_terms();
+    std::size_t share = (petrol.stale_means(terms) + gas.stale_means(terms)) / 2;
+    for (measure_table_t* t : {&petrol, &gas}) {
+        const std::size_t here = std::min(share, t->stale_means(terms));
+        t->sum_stale(here, terms);
+        share -= here;
+    }
+}
+
+bool mapping_data_t::sum_stale_for(std::chrono::steady_clock::duration budget) {
+    using clock = std::chrono::steady_clock;
+    const clock::time_point until = clock::now() + budget;
+    // A bite takes well under a millisecond.
+    constexpr std::size_t bite = 2000;
+    for (const int terms : {fit_terms(), max_power_sums})
+        for (measure_table_t* t : {&petrol, &gas})
+            while (!t->sum_stale(bite, terms))
+                if (clock::now() >= until) return false;
+    return true;
+}
+
 void place_map2d_plot(map2d_plot_input_t& in, QSize size) {
     in.left = 45;
     in.top = 12;

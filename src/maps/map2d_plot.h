@@ -4,6 +4,7 @@
 
 #include <QSize>
 #include <array>
+#include <chrono>
 #include <optional>
 
 #include "maps/measure_table.h"
@@ -28,7 +29,17 @@ struct mapping_data_t {
     sample_marks_t petrol_marks, gas_marks;
 
     mapping_data_t();
+
+    // Both tables re-filed into bins `step` wide. Of the sums that a fit right after would have
+    // to add up again, the step adds up about half, so that neither takes the whole work.
+    void set_step(long double step);
+    // Adds up the tables' stale sums (measure_table_t::sum_stale), those the next fit reads
+    // first, for about `budget`; true when none is left.
+    bool sum_stale_for(std::chrono::steady_clock::duration budget);
 };
+
+// What every tick may spend adding up the sums a step change left stale.
+constexpr std::chrono::milliseconds tick_sum_budget{6};
 
 // Everything one paint reads, taken from the controller's image and the tab.
 struct map2d_plot_input_t {

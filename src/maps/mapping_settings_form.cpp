@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "maps/map2d_plot.h"
 #include "maps/map2d_tab.h"
 #include "maps/measure_table.h"
 #include "platform/colour.h"
@@ -125,8 +126,7 @@ void TChangeMappingSettingsForm::ScrollBarMappingDTimeChange() {
     const long double step = ScrollBarMappingDTime->value() * 0.1L;
     EditMappingDTime->setText(format_float(QStringLiteral("#0.0"), double(step)));
     if (mapping_data_t* m = Mapping()) {
-        m->petrol.set_step(step);
-        m->gas.set_step(step);
+        m->set_step(step);
     }
 }
 

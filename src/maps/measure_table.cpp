@@ -50,15 +50,22 @@ measure_t measure_buffer_t::mean() const {
 }
 
 void av_measure_buffer_t::push(const measure_t& m) {
+    const bool current = sums_current();
     const bool dropped = !means.empty() && means.size() >= capacity;
     while (!means.empty() && means.size() >= capacity) means.pop_front();
     means.push_back(m);
+    // A stale bin adds its newcomers when it is brought up to date; after a drop it starts over.
+    if (!current) {
+        if (dropped) mark_stale();
+        return;
+    }
     // Adding the newcomer repeats exactly what a recount would do; a dropped mean is taken out
     // by a recount rather than by subtraction, which would let rounding creep into the sums.
     if (dropped) {
         recount();
     } else {
-        add_one_to_sums(m);
+        add_one_to_sums(m, 0, max_power_sums);
+        summed_ = means.size();
     }
 }
 
@@ -66,9 +73,33 @@ void av_measure_buffer_t::clear() {
     means.clear();
     power_sums_.fill(0);
     moment_sums_.fill(0);
+    summed_ = 0;
+    terms_ = max_power_sums;
 }
 
-void av_measure_buffer_t::add_to_sums(const_iterator first, const_iterator last) {
+void av_measure_buffer_t::mark_stale() {
+    power_sums_.fill(0);
+    moment_sums_.fill(0);
+    summed_ = 0;
+    terms_ = 0;
+}
+
+void av_measure_buffer_t::sum_terms(int terms) const {
+    terms = std::clamp(terms, 0, max_power_sums);
+    // With no mean summed yet, only the terms asked for are worth adding.
+    if (summed_ == 0) terms_ = means.empty() ? max_power_sums : 0;
+    const auto first_unsummed = means.cbegin() + std::ptrdiff_t(summed_);
+    if (terms > terms_) {
+        add_to_sums(means.cbegin(), first_unsummed, terms_, terms);
+        terms_ = terms;
+    }
+    add_to_sums(first_unsummed, means.cend(), 0, terms_);
+    summed_ = means.size();
+}
+
+void av_measure_buffer_t::add_to_sums(const_iterator first, const_iterator last, int from,
+                                      int to) const {
+    if (from >= to) return;
     // The fit's means go through in pairs; the sums come out exactly as when they are added
     // one at a time, since each sum still receives its terms in the means' order.
     const measure_t* waiting = nullptr;
@@ -78,45 +109,47 @@ void av_measure_buffer_t::add_to_sums(const_iterator first, const_iterator last)
             waiting = &*first;
             continue;
         }
-        add_two_to_sums(*waiting, *first);
+        add_two_to_sums(*waiting, *first, from, to);
         waiting = nullptr;
     }
-    if (waiting != nullptr) add_one_to_sums(*waiting);
+    if (waiting != nullptr) add_one_to_sums(*waiting, from, to);
 }
 
-void av_measure_buffer_t::add_one_to_sums(const measure_t& m) {
+void av_measure_buffer_t::add_one_to_sums(const measure_t& m, int from, int to) const {
     if (!(m.time >= fit_min_time)) return;
-    for_each_chebyshev(scale_.u(m.time), max_power_sums, [&](int k, long double tk) {
+    for_each_chebyshev(scale_.u(m.time), to, [&](int k, long double tk) {
+        if (k < from) return;
         power_sums_[k] += tk;
         if (k < max_fit_coefficients) moment_sums_[k] += m.pressure * tk;
     });
 }
 
-void av_measure_buffer_t::add_two_to_sums(const measure_t& a, const measure_t& b) {
+void av_measure_buffer_t::add_two_to_sums(const measure_t& a, const measure_t& b, int from,
+                                          int to) const {
     // for_each_chebyshev for two means side by side. Reading and writing a long double sum in
     // memory costs more than the arithmetic, and this does it once for both means; two is as
-    // many recurrences as the x87 registers hold without spilling.
+    // many recurrences as the x87 registers hold without spilling. The later terms come from
+    // the same recurrence, so they are the same whichever terms are added.
     const long double ua = scale_.u(a.time), ub = scale_.u(b.time);
     const long double a2 = 2 * ua, b2 = 2 * ub;
-    long double a_prev = 1, a_cur = ua, b_prev = 1, b_cur = ub;
+    long double a_k = 1, a_next = ua, b_k = 1, b_next = ub;  // T_k and T_(k+1)
     auto advance = [&] {
-        const long double a_next = a2 * a_cur - a_prev;
-        const long double b_next = b2 * b_cur - b_prev;
-        a_prev = a_cur;
-        a_cur = a_next;
-        b_prev = b_cur;
-        b_cur = b_next;
+        const long double a_after = a2 * a_next - a_k;
+        const long double b_after = b2 * b_next - b_k;
+        a_k = a_next;
+        a_next = a_after;
+        b_k = b_next;
+        b_next = b_after;
     };
-    power_sums_[0] = power_sums_[0] + a_prev + b_prev;
-    moment_sums_[0] = moment_sums_[0] + a.pressure * a_prev + b.pressure * b_prev;
-    int k = 1;
-    for (; k < max_fit_coefficients; ++k) {
-        power_sums_[k] = power_sums_[k] + a_cur + b_cur;
-        moment_sums_[k] = moment_sums_[k] + a.pressure * a_cur + b.pressure * b_cur;
+    int k = 0;
+    for (; k < from; ++k) advance();
+    for (; k < std::min(to, max_fit_coefficients); ++k) {
+        power_sums_[k] = power_sums_[k] + a_k + b_k;
+        moment_sums_[k] = moment_sums_[k] + a.pressure * a_k + b.pressure * b_k;
         advance();
     }
-    for (; k < max_power_sums; ++k) {
-        power_sums_[k] = power_sums_[k] + a_cur + b_cur;
+    for (; k < to; ++k) {
+        power_sums_[k] = power_sums_[k] + a_k + b_k;
         advance();
     }
 }
@@ -124,7 +157,9 @@ void av_measure_buffer_t::add_two_to_sums(const measure_t& a, const measure_t& b
 void av_measure_buffer_t::recount() {
     power_sums_.fill(0);
     moment_sums_.fill(0);
-    add_to_sums(means.begin(), means.end());
+    add_to_sums(means.begin(), means.end(), 0, max_power_sums);
+    summed_ = means.size();
+    terms_ = max_power_sums;
 }
 
 void measure_table_t::add_sample(long double pressure, long double time) {
@@ -137,7 +172,10 @@ void measure_table_t::add_sample(long double pressure, long double time) {
     const measure_t m = window.mean();
     if (!(m.time >= seen_time_min_)) seen_time_min_ = std::floor(m.time);
     if (m.time > seen_time_max_) seen_time_max_ = std::floor(m.time);
-    bins_[bin_of(m.time)].push(m);
+    const std::size_t b = bin_of(m.time);
+    bins_[b].push(m);
+    // A stale bin stays stale when it receives a mean.
+    if (!bins_[b].sums_current(stale_terms_)) stale_from_ = std::min(stale_from_, b);
     ++revision_;
 }
 
@@ -157,6 +195,7 @@ void measure_table_t::set_range(long double min, long double max, long double st
     scale_.half_span = max > min ? (max - min) / 2 : 1;
     bins_.clear();
     ++revision_;
+    stale_from_ = 0;
     bins_.resize(trunc_to<std::size_t>((max - min) / step + 1));
     for (av_measure_buffer_t& b : bins_) {
         b.capacity = averages_per_bin_;
@@ -190,9 +229,9 @@ void measure_table_t::set_step(long double step) {
     for (std::size_t& n : to_drop) n -= std::min(n, keep);
 
     // An old bin whose means all go to one new bin and open what it keeps passes on its means
-    // and its sums as they are; the sums of the means after them continue from there. The sums
-    // of a bin are those of its means added in order, and that is what they stay.
-    std::vector<std::size_t> summed(bins_.size(), 0);
+    // and its sums as they are; the sums of the means after them continue from there. The other
+    // new bins are left to add up their means when their sums are needed: the sums of a bin are
+    // those of its means added in order, and that is what they stay.
     std::size_t i = 0;
     for (std::size_t ob = 0; ob < old.size(); ++ob) {
         av_measure_buffer_t& from = old[ob];
@@ -209,18 +248,37 @@ void measure_table_t::set_step(long double step) {
                 to.means = std::move(from.means);
                 to.power_sums_ = from.power_sums_;
                 to.moment_sums_ = from.moment_sums_;
-                summed[nb] = n;
+                to.summed_ = from.summed_;
+                to.terms_ = from.terms_;
                 break;
             }
             to.means.push_back(*m);
         }
         i += n;
     }
-    for (std::size_t nb = 0; nb < bins_.size(); ++nb) {
-        av_measure_buffer_t& b = bins_[nb];
-        b.add_to_sums(b.means.cbegin() + std::ptrdiff_t(summed[nb]), b.means.cend());
-    }
     ++revision_;
+}
+
+bool measure_table_t::sum_stale(std::size_t means, int terms) {
+    terms = std::clamp(terms, 0, max_power_sums);
+    if (terms > stale_terms_) stale_from_ = 0;
+    stale_terms_ = terms;
+    for (; stale_from_ < bins_.size(); ++stale_from_) {
+        av_measure_buffer_t& b = bins_[stale_from_];
+        if (b.sums_current(terms)) continue;
+        if (means == 0) return false;
+        means -= std::min(means, b.means.size());
+        b.sum_terms(terms);
+    }
+    return true;
+}
+
+std::size_t measure_table_t::stale_means(int terms) const {
+    std::size_t n = 0;
+    const std::size_t from = terms <= stale_terms_ ? std::min(stale_from_, bins_.size()) : 0;
+    for (std::size_t b = from; b < bins_.size(); ++b)
+        if (!bins_[b].sums_current(terms)) n += bins_[b].means.size();
+    return n;
 }
 
 void measure_table_t::set_averages_per_bin(unsigned n) {

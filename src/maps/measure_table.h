@@ -97,6 +97,11 @@ void for_each_chebyshev(long double u, int count, F&& f) {
 // One bin. Besides its means it keeps the fit's sums over them (means below fit_min_time left
 // out), so that a fit adds up bins instead of visiting every kept mean again: at the largest
 // settings a table holds some 240,000 means.
+//
+// Each sum is the terms of the bin's means added in the means' order, and whenever it is read it
+// holds exactly that. A bin whose means were filed again by a step change may not have added them
+// yet: it does so when its sums are read, or when the table works through its stale bins
+// (measure_table_t::sum_stale), so that a step change itself only moves means.
 class av_measure_buffer_t {
   public:
     std::deque<measure_t> means;  // oldest first
@@ -107,24 +112,40 @@ class av_measure_buffer_t {
     void clear();
 
     // Sums over the fit's means of T_k(u), and of p * T_k(u).
-    const std::array<long double, max_power_sums>& power_sums() const { return power_sums_; }
+    const std::array<long double, max_power_sums>& power_sums() const {
+        sum_terms(max_power_sums);
+        return power_sums_;
+    }
     const std::array<long double, max_fit_coefficients>& moment_sums() const {
+        sum_terms(max_power_sums);
         return moment_sums_;
+    }
+    // Whether the first `terms` sums already hold the terms of every mean.
+    bool sums_current(int terms = max_power_sums) const {
+        return summed_ == means.size() && terms_ >= terms;
     }
 
   private:
     friend class measure_table_t;
     using const_iterator = std::deque<measure_t>::const_iterator;
 
-    // Adds the means of [first, last) to the sums in their order.
-    void add_to_sums(const_iterator first, const_iterator last);
-    void add_one_to_sums(const measure_t& m);
-    void add_two_to_sums(const measure_t& a, const measure_t& b);
+    // Brings the first `terms` power sums, and the moment sums among them, up to date over every
+    // mean.
+    void sum_terms(int terms) const;
+    // Adds terms [from, to) of the means of [first, last) to the sums in their order.
+    void add_to_sums(const_iterator first, const_iterator last, int from, int to) const;
+    void add_one_to_sums(const measure_t& m, int from, int to) const;
+    void add_two_to_sums(const measure_t& a, const measure_t& b, int from, int to) const;
     void recount();
+    // Forgets the sums; they are added again when next needed.
+    void mark_stale();
 
     time_scale_t scale_;
-    std::array<long double, max_power_sums> power_sums_{};
-    std::array<long double, max_fit_coefficients> moment_sums_{};
+    // The first terms_ sums hold the terms of the first summed_ means; the other sums hold none.
+    mutable std::size_t summed_ = 0;
+    mutable int terms_ = max_power_sums;
+    mutable std::array<long double, max_power_sums> power_sums_{};
+    mutable std::array<long double, max_fit_coefficients> moment_sums_{};
 };
 
 class measure_table_t {
@@ -142,7 +163,14 @@ class measure_table_t {
     void set_range(long double min, long double max, long double step);
     // A new bin width; the kept means are filed again, bin by bin and oldest first, into the
     // new bins, each of which keeps its newest. The result is that of pushing them one by one.
+    // Bins that no old bin makes up alone are left stale (see av_measure_buffer_t).
     void set_step(long double step);
+    // Brings the first `terms` sums of stale bins up to date, lowest bin first, until some
+    // `means` means have been summed (a bin begun is finished); true when no bin is left whose
+    // first `terms` sums are stale. A fit of n coefficients reads the first 2n - 1.
+    bool sum_stale(std::size_t means, int terms = max_power_sums);
+    // The means of the bins whose first `terms` sums are stale.
+    std::size_t stale_means(int terms = max_power_sums) const;
     long double step() const { return time_step_; }
     long double time_min() const { return time_min_; }
     long double time_max() const { return time_max_; }
@@ -203,6 +231,9 @@ class measure_table_t {
     long double seen_time_min_ = 26;
     long double seen_time_max_ = 0;
     std::vector<std::uint32_t> new_bin_of_kept_;  // scratch of set_step, in bin order
+    // The bins below stale_from_ hold the first stale_terms_ sums of all their means.
+    std::size_t stale_from_ = 0;
+    int stale_terms_ = max_power_sums;
     std::uint64_t revision_ = 0;
 };
 

@@ -249,4 +249,23 @@ TEST_F(Map2DLiveMapping, SamplesGoToTheFuelsTableOnlyWhileTheMappingRunsAndASamp
     }
 }
 
+TEST_F(Map2DLiveMapping, TicksAddUpTheSumsAStepChangeLeftStaleWhetherOrNotTheMappingRuns) {
+    mapping_data_t& d = live.mapping();
+    // A second mean in every bin, which a finer step puts into a bin of its own.
+    for (long double t = 2; t <= 20; t += 0.5L) file_mean(d.petrol, 0.15L + 0.08L * t, t + 0.3L);
+    d.set_step(0.2L);
+    const mapping_data_t fresh = d;
+    auto stale = [&d] { return d.petrol.stale_means() + d.gas.stale_means(); };
+    ASSERT_GT(stale(), 0u);
+    car.running = false;
+    for (int i = 0; i < 1000 && stale() > 0; ++i) live.tick(LiveDataRead);
+    EXPECT_EQ(stale(), 0u);
+    // Added up a little at a time, they are what the step would have left added up at once.
+    for (std::size_t b = 0; b < d.petrol.bins().size(); ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(d.petrol.bins()[b].power_sums(), fresh.petrol.bins()[b].power_sums());
+        EXPECT_EQ(d.petrol.bins()[b].moment_sums(), fresh.petrol.bins()[b].moment_sums());
+    }
+}
+
 }  // namespace

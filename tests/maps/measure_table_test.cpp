@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -177,7 +178,7 @@ bool same_bits(long double a, long double b) {
     return a == b && std::signbit(a) == std::signbit(b);
 }
 
-void expect_bins(const measure_table_t& table, const plain_bins_t& expected) {
+void expect_means(const measure_table_t& table, const plain_bins_t& expected) {
     ASSERT_EQ(table.bins().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "bin " << i);
@@ -187,21 +188,54 @@ void expect_bins(const measure_table_t& table, const plain_bins_t& expected) {
             ASSERT_TRUE(same_bits(b.means[j].time, expected[i][j].time)) << "mean " << j;
             ASSERT_TRUE(same_bits(b.means[j].pressure, expected[i][j].pressure)) << "mean " << j;
         }
-        std::array<long double, max_power_sums> p{};
-        std::array<long double, max_fit_coefficients> q{};
-        for (const measure_t& m : expected[i]) {
-            if (!(m.time >= fit_min_time)) continue;
-            for_each_chebyshev(table.time_scale().u(m.time), max_power_sums,
-                               [&](int k, long double tk) {
-                                   p[k] += tk;
-                                   if (k < max_fit_coefficients) q[k] += m.pressure * tk;
-                               });
-        }
-        for (int k = 0; k < max_power_sums; ++k)
-            ASSERT_TRUE(same_bits(b.power_sums()[k], p[k])) << "power sum " << k;
-        for (int k = 0; k < max_fit_coefficients; ++k)
-            ASSERT_TRUE(same_bits(b.moment_sums()[k], q[k])) << "moment sum " << k;
     }
+}
+
+struct plain_sums_t {
+    std::array<long double, max_power_sums> power{};
+    std::array<long double, max_fit_coefficients> moment{};
+};
+
+plain_sums_t sums_plainly(const measure_table_t& table, const std::deque<measure_t>& means) {
+    plain_sums_t s;
+    for (const measure_t& m : means) {
+        if (!(m.time >= fit_min_time)) continue;
+        for_each_chebyshev(table.time_scale().u(m.time), max_power_sums,
+                           [&](int k, long double tk) {
+                               s.power[k] += tk;
+                               if (k < max_fit_coefficients) s.moment[k] += m.pressure * tk;
+                           });
+    }
+    return s;
+}
+
+// Every bin's sums, read as anyone reads them, against its means added up one by one.
+void expect_sums(const measure_table_t& table) {
+    for (std::size_t i = 0; i < table.bins().size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "bin " << i);
+        const av_measure_buffer_t& b = table.bins()[i];
+        const plain_sums_t plain = sums_plainly(table, b.means);
+        for (int k = 0; k < max_power_sums; ++k)
+            ASSERT_TRUE(same_bits(b.power_sums()[k], plain.power[k])) << "power sum " << k;
+        for (int k = 0; k < max_fit_coefficients; ++k)
+            ASSERT_TRUE(same_bits(b.moment_sums()[k], plain.moment[k])) << "moment sum " << k;
+        EXPECT_TRUE(b.sums_current());
+    }
+}
+
+// The fit's totals over the bins for n coefficients, which read only the sums they need.
+void expect_fit_sums(measure_table_t& table, int n) {
+    plain_sums_t total;
+    for (const av_measure_buffer_t& b : table.bins()) {
+        const plain_sums_t plain = sums_plainly(table, b.means);
+        for (int k = 0; k < 2 * n - 1; ++k) total.power[k] += plain.power[k];
+        for (int k = 0; k < n; ++k) total.moment[k] += plain.moment[k];
+    }
+    table.build_sums(n);
+    for (int k = 0; k < 2 * n - 1; ++k)
+        ASSERT_TRUE(same_bits(table.power_sums[k], total.power[k])) << "power sum " << k;
+    for (int k = 0; k < n; ++k)
+        ASSERT_TRUE(same_bits(table.moment_sums[k], total.moment[k])) << "moment sum " << k;
 }
 
 struct refile_case_t {
@@ -244,6 +278,7 @@ TEST_F(MeasureTable, RefilesToTheBinsAndSumsOfPushingEveryMeanAgain) {
         } else {
             file_some(c.means);
         }
+        int steps_leaving_stale_sums = 0;
         for (std::size_t s = 0; s < std::size(steps); ++s) {
             SCOPED_TRACE(testing::Message() << "to step " << double(steps[s]));
             if (s == 4) table.set_averages_per_bin(c.capacity / 2 + 1);  // trims nothing yet
@@ -251,9 +286,32 @@ TEST_F(MeasureTable, RefilesToTheBinsAndSumsOfPushingEveryMeanAgain) {
             const plain_bins_t expected = refiled_plainly(table, steps[s]);
             table.set_step(steps[s]);
             EXPECT_EQ(table.step(), steps[s]);
-            expect_bins(table, expected);
+            expect_means(table, expected);
+            if (table.stale_means() > 0) ++steps_leaving_stale_sums;
+            // Before the sums are read, some of them are added up as the ticks after a step do,
+            // first those of a fit, a fit reads its own, and new means arrive, some into stale
+            // bins and some pushing their oldest out. Every other step leaves its stale sums to
+            // the next.
+            if (s % 3 == 1) {
+                table.sum_stale(c.capacity * 20, 2 * 4 - 1);
+                table.sum_stale(c.capacity * 10);
+            }
+            if (s % 2 == 0) expect_fit_sums(table, s % 4 == 0 ? 6 : 20);
+            if (s % 3 == 0) table.sum_stale(SIZE_MAX, 2 * 4 - 1);
             if (!c.in_time_order) file_some(c.means / 10);
+            if (s % 3 == 0) {
+                for (const int terms : {2 * 4 - 1, max_power_sums}) {
+                    EXPECT_TRUE(table.sum_stale(SIZE_MAX, terms));
+                    for (const av_measure_buffer_t& b : table.bins())
+                        ASSERT_TRUE(b.sums_current(terms)) << terms << " sums";
+                }
+            }
+            if (s % 3 == 2) expect_fit_sums(table, 3);
+            if (s % 2 == 1) expect_sums(table);
         }
+        expect_sums(table);
+        EXPECT_EQ(table.stale_means(), 0u);
+        EXPECT_GT(steps_leaving_stale_sums, 0);
     }
 }
 
