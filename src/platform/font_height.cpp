@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QWidget>
 #include <cmath>
 #include <vector>
 
@@ -114,4 +115,35 @@ QFont shrink_font_until(QFont font, const std::function<bool(const QFont&)>& fit
 QFont shrink_font_to_width(QFont font, const QString& text, int room, int min_pixels) {
     return shrink_font_until(
         std::move(font), [&](const QFont& f) { return text_advance(f, text) <= room; }, min_pixels);
+}
+
+uint parents_font_attributes(const QWidget* w, const QFont& font, uint among) {
+    const QWidget* parent = w->parentWidget();
+    // A window takes nothing from its parent's font; under a style sheet Qt merges the sheet's
+    // font, the widget's and its parent's by rules of its own, and everything counts as the
+    // widget's.
+    if (!parent || w->isWindow() || w->testAttribute(Qt::WA_StyleSheet) ||
+        parent->testAttribute(Qt::WA_StyleSheet))
+        return 0;
+    const QFont& inherited = parent->font();
+    const uint shared = font.resolveMask() & inherited.resolveMask() & among;
+    if (!shared) return 0;
+    const auto parents = [&](uint bits) {
+        QFont trial(font);
+        trial.setResolveMask(font.resolveMask() & ~bits);
+        return trial.resolve(inherited) == font;
+    };
+    // Mostly every attribute both set is at the parent's value; the layout pass asks this of
+    // every control.
+    if (parents(shared)) return shared;
+    uint taken = 0;
+    for (uint bit = 1; bit <= QFont::AllPropertiesResolved; bit <<= 1)
+        if ((shared & bit) && parents(taken | bit)) taken |= bit;
+    return taken;
+}
+
+void set_widget_font(QWidget* w, const QFont& wanted, uint own) {
+    QFont font(wanted);
+    font.setResolveMask(wanted.resolveMask() & ~parents_font_attributes(w, wanted, ~own));
+    w->setFont(font);
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 // Font heights in this program are cell heights (ascent + descent in pixels), as the layout
 // tables and the drawing code give them; Qt sizes fonts by their em. These are the only places
 // that convert between the two.
@@ -34,3 +36,18 @@ QFont shrink_font_until(QFont font, const std::function<bool(const QFont&)>& fit
                         int min_pixels = 6);
 // ... until `text` takes at most `room` pixels on one line.
 QFont shrink_font_to_width(QFont font, const QString& text, int room, int min_pixels = 6);
+
+// The attributes (of those in `among`, QFont::ResolveProperties) `font`, the widget's font() or a
+// change of it, sets that `w` may as well take from its parent: the parent hands them down at the
+// same values. QWidget::font() reports what the widget inherits as set too, and there is no asking
+// which of them it holds of its own.
+uint parents_font_attributes(const QWidget* w, const QFont& font,
+                             uint among = QFont::AllPropertiesResolved);
+
+// Gives `w` the font `wanted`, usually its font() with something changed, holding as its own only
+// the attributes in `own` (QFont::ResolveProperties) and those that differ from its parent's.
+// Handed back to setFont as it stands, a copy of font() would fix everything the widget inherits:
+// it would no longer follow its parent (the face the window changes with the language would stay
+// behind on every control that ever had a size set, and whether it had one could depend on the
+// order in which a pass sized a control and its parent).
+void set_widget_font(QWidget* w, const QFont& wanted, uint own);

@@ -14,6 +14,7 @@
 #include "localization/lang_data.h"
 #include "platform/ab_col_bit_btn.h"
 #include "platform/ab_label.h"
+#include "platform/font_height.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void apply_language_font(QWidget* widget, const lang_data_t& lang) {
     QFont font = widget->font();
     if (font.family() == face && widget->testAttribute(Qt::WA_SetFont)) return;
     font.setFamily(face);
-    widget->setFont(font);
+    set_widget_font(widget, font, QFont::FamilyResolved | QFont::FamiliesResolved);
 }
 
 void text_bindings_t::text(QObject* control, TextId id) {
