@@ -10,17 +10,29 @@
 
 namespace {
 
+// The faces whose cells are measured in another face (measure_cells_as).
+QHash<QString, QString>& cell_references() {
+    static QHash<QString, QString> references;
+    return references;
+}
+
+struct face_t {
+    QString family;
+    int weight;
+    bool italic;
+    qreal ratio;
+};
+
+std::vector<face_t>& measured_faces() {
+    static std::vector<face_t> faces;
+    return faces;
+}
+
 // Cell height per em, measured once per face at a large size where rounding does not matter.
 // Looked up on every control of every layout pass: the few faces in use are compared in place
 // rather than through a composed key.
 qreal cell_per_em(const QFont& font) {
-    struct face_t {
-        QString family;
-        int weight;
-        bool italic;
-        qreal ratio;
-    };
-    static std::vector<face_t> faces;
+    std::vector<face_t>& faces = measured_faces();
     const QString family = font.family();
     const int weight = font.weight();
     const bool italic = font.italic();
@@ -28,6 +40,8 @@ qreal cell_per_em(const QFont& font) {
         if (f.weight == weight && f.italic == italic && f.family == family) return f.ratio;
     QFont probe(font);
     probe.setPixelSize(100);
+    const auto reference = cell_references().constFind(family);
+    if (reference != cell_references().constEnd()) probe.setFamily(*reference);
     const QFontMetricsF fm(probe);
     qreal ratio = (fm.ascent() + fm.descent()) / 100.0;
     if (!(ratio > 0.5 && ratio < 3)) ratio = 1.2;  // a broken face must not yield absurd sizes
@@ -80,6 +94,13 @@ QRect remembered(const QFont& font, const QString& text, const QRect& rect, int 
 
 }  // namespace
 
+void measure_cells_as(const QString& face, const QString& reference) {
+    QHash<QString, QString>& references = cell_references();
+    if (face == reference ? !references.remove(face) : references.value(face) == reference) return;
+    if (face != reference) references.insert(face, reference);
+    std::erase_if(measured_faces(), [&](const face_t& f) { return f.family == face; });
+}
+
 int font_pixel_size(const QFont& font, int cell_height) {
     if (cell_height < 0) return -cell_height;
     const int px = int(std::lround(cell_height / cell_per_em(font)));
@@ -128,6 +149,9 @@ uint parents_font_attributes(const QWidget* w, const QFont& font, uint among) {
     const QFont& inherited = parent->font();
     const uint shared = font.resolveMask() & inherited.resolveMask() & among;
     if (!shared) return 0;
+    // A control that set nothing itself holds every attribute at its parent's value; `font` is
+    // its font() or a change of it, whose changed attributes are not asked about.
+    if (!w->testAttribute(Qt::WA_SetFont)) return shared;
     const auto parents = [&](uint bits) {
         QFont trial(font);
         trial.setResolveMask(font.resolveMask() & ~bits);

@@ -11,6 +11,11 @@ class QWidget;
 // tables and the drawing code give them; Qt sizes fonts by their em. These are the only places
 // that convert between the two.
 
+// Cells given in `face` take the em they take in `reference`: a face whose line has room for marks
+// stacked above and below its letters would otherwise come out far smaller than `reference` in the
+// same cell. `face` == `reference` measures the face by its own line again.
+void measure_cells_as(const QString& face, const QString& reference);
+
 // The pixel size that gives `font` a cell of `cell_height` pixels. A negative height is an em
 // height already and is taken as it stands.
 int font_pixel_size(const QFont& font, int cell_height);
@@ -29,13 +34,17 @@ int text_advance(const QFont& font, const QString& text);
 // The same for QFontMetrics::boundingRect(rect, flags, text).
 QRect text_bounds(const QFont& font, const QRect& rect, int flags, const QString& text);
 
+// No text is made smaller than this: below it, captions no longer read at 800 x 600.
+constexpr int min_font_pixels = 9;
+
 // Captions too long for their room in some language are drawn smaller rather than cut. These
 // make `font` a pixel smaller at a time until `fits` holds or it reaches `min_pixels`; a font
 // not sized in pixels comes back as it is.
 QFont shrink_font_until(QFont font, const std::function<bool(const QFont&)>& fits,
-                        int min_pixels = 6);
+                        int min_pixels = min_font_pixels);
 // ... until `text` takes at most `room` pixels on one line.
-QFont shrink_font_to_width(QFont font, const QString& text, int room, int min_pixels = 6);
+QFont shrink_font_to_width(QFont font, const QString& text, int room,
+                           int min_pixels = min_font_pixels);
 
 // The attributes (of those in `among`, QFont::ResolveProperties) `font`, the widget's font() or a
 // change of it, sets that `w` may as well take from its parent: the parent hands them down at the

@@ -112,7 +112,8 @@ void shrink_font_to_fit(QLabel* label) {
     if (label->font().pixelSize() <= 0 ||
         label->fontMetrics().horizontalAdvance(label->text()) <= room)
         return;
-    label->setFont(shrink_font_to_width(label->font(), label->text(), room));
+    set_widget_font(label, shrink_font_to_width(label->font(), label->text(), room),
+                    QFont::SizeResolved);
 }
 
 bool live_data_read(TMainForm& form) {

@@ -73,6 +73,9 @@ void apply_language_font(QWidget* widget, const lang_data_t& lang) {
     if (!widget) return;
     QString face = lang.decoded_font_name();
     if (face.isEmpty()) face = QApplication::font().family();
+    // The layout tables give cells drawn for the design face; every language reads at the size
+    // those cells give it, whatever room its own face keeps above and below its letters.
+    measure_cells_as(face, QStringLiteral("Calibri"));
     QFont font = widget->font();
     if (font.family() == face && widget->testAttribute(Qt::WA_SetFont)) return;
     font.setFamily(face);

@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextDocument>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 
@@ -32,11 +38,11 @@ QString rect_text(const QRect& r) {
     return QString("(%1,%2 %3)").arg(r.x()).arg(r.y()).arg(size_text(r.size()));
 }
 
-// One line of text in the widget's font: its advance and the font's cell height.
+// One line of text in the widget's font: its advance and the height its ink needs.
 std::function<QSize(int)> one_line(const QWidget* w, const QString& text) {
     const QFont font = w->font();
     return [font, text](int) {
-        return QSize(QFontMetrics(font).horizontalAdvance(text), font_cell_height(font));
+        return QSize(QFontMetrics(font).horizontalAdvance(text), centred_ink_height(font, text));
     };
 }
 
@@ -51,6 +57,7 @@ void add_text(layout_item_t& item, const QString& text, QSize room,
               std::function<QSize(int)> need) {
     if (text.isEmpty()) return;
     item.text = text;
+    item.text_pixels = QFontInfo(item.widget->font()).pixelSize();
     item.text_room = room;
     item.text_need = std::move(need);
 }
@@ -64,6 +71,43 @@ QSize caption_room(QAbstractButton* b, QStyle::SubElement contents) {
 }
 
 }  // namespace
+
+int centred_ink_height(const QFont& font, const QString& text) {
+    // Every control of every window of the tour asks this, mostly for the same few captions.
+    static QHash<QPair<QFont, QString>, int> measured;
+    const auto key = qMakePair(font, text);
+    if (const auto it = measured.constFind(key); it != measured.constEnd()) return *it;
+    const QFontMetricsF fm(font);
+    const int line = int(std::ceil(fm.ascent() + fm.descent()));
+    const int baseline = 2 * line;
+    QImage image(int(std::ceil(fm.horizontalAdvance(text))) + 2 * line, 4 * line,
+                 QImage::Format_Alpha8);
+    image.fill(0);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.drawText(QPointF(line, baseline), text);
+    }
+    // A pixel at a quarter of full ink or more is part of a glyph; the faint edge of smoothing
+    // alone is not.
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        if (std::any_of(row, row + image.width(), [](uchar a) { return a >= 64; })) {
+            if (top < 0) top = y;
+            bottom = y + 1;
+        }
+    }
+    int need = 0;
+    if (top >= 0) {
+        // The middle of the line, as far above the baseline as Qt centres it.
+        const qreal middle = baseline - (fm.ascent() - fm.descent()) / 2;
+        need = int(std::ceil(2 * std::max(middle - top, bottom - middle)));
+    }
+    measured.insert(key, need);
+    return need;
+}
 
 overlap_t designed_overlap(const layout_item_t& lower, const layout_item_t& upper) {
     // Titles and legends are laid on the canvas they head.
@@ -128,6 +172,11 @@ std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
             if (i < j && under == overlap_t::fault && judge(other, item) == overlap_t::fault)
                 note(item, "overlaps " + other.name);
         }
+        if (!item.text.isEmpty() && item.text_pixels > 0 && item.text_pixels < min_text_pixels)
+            note(item, QString("\"%1\" at %2 px, under %3")
+                           .arg(item.text)
+                           .arg(item.text_pixels)
+                           .arg(min_text_pixels));
         if (item.text.isEmpty() || !item.text_need) return;
         const QSize need = item.text_need(room.width());
         if (need.width() > room.width() || need.height() > room.height())
@@ -173,7 +222,12 @@ layout_item_t widget_item(QWidget* w) {
             add_text(item, text, room, [font, flags, text](int width) {
                 const QFontMetrics fm(font);
                 const QRect need = fm.boundingRect(QRect(0, 0, width, 1 << 16), flags, text);
-                return QSize(need.width(), std::max(need.height(), font_cell_height(font)));
+                // Lines above the last take their pitch; the last, what its ink needs (no more
+                // than the whole text's on one line).
+                const int lines = std::max(
+                    1, (need.height() + fm.lineSpacing() / 2) / std::max(1, fm.lineSpacing()));
+                return QSize(need.width(),
+                             (lines - 1) * fm.lineSpacing() + centred_ink_height(font, text));
             });
         }
     } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
@@ -204,6 +258,11 @@ layout_item_t widget_item(QWidget* w) {
     } else if (auto* push = qobject_cast<QPushButton*>(w)) {
         const QString text = drawn_caption(push->text());
         add_text(item, text, QSize(push->width() - 4, push->height()), one_line(push, text));
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        // A list shows its choice as the style fits it (elided where too long): only its size
+        // is checked.
+        item.text = combo->currentText();
+        item.text_pixels = QFontInfo(combo->font()).pixelSize();
     }
     return item;
 }

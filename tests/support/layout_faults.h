@@ -4,12 +4,15 @@
 // the rectangles the layout engine computes without one.
 #pragma once
 
+#include <QFont>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/font_height.h"
 
 class QWidget;
 
@@ -28,9 +31,19 @@ struct layout_item_t {
     QString text;
     QSize text_room;
     std::function<QSize(int width)> text_need;
+    // The pixel size the text is drawn at (0: not known).
+    int text_pixels = 0;
     // Where the control may lie over its siblings: none left, the pair is checked.
     bool checks_overlaps = true;
 };
+
+// No text is drawn smaller than this, in any language.
+constexpr int min_text_pixels = min_font_pixels;
+
+// The height a line of `text` in `font` needs where it is centred on its room, so that no glyph
+// is cut: twice the farther of the ink's top and bottom from the middle of the font's line.
+// Measured on the text as drawn, marks stacked above and below the letters included.
+int centred_ink_height(const QFont& font, const QString& text);
 
 enum class overlap_t {
     fault,
