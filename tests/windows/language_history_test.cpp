@@ -14,8 +14,12 @@ namespace {
 // Each control of the window by its place among its parent's controls, with its face and size.
 using fonts_t = QMap<QString, QString>;
 
+// A shown control's entry begins with "shown ".
 void collect_fonts(const QWidget* w, const QString& path, fonts_t& out) {
-    out.insert(path, QString("%1 %2px").arg(w->font().family()).arg(w->font().pixelSize()));
+    out.insert(path, QString("%1%2 %3px")
+                         .arg(w->isVisible() ? "shown " : "")
+                         .arg(w->font().family())
+                         .arg(w->font().pixelSize()));
     int index = 0;
     for (const QObject* child : w->children()) {
         const auto* c = qobject_cast<const QWidget*>(child);
@@ -55,6 +59,8 @@ struct history_t {
     const char* family;
     const char* language;
     QStringList through;
+    // The face of a language gone through that no shown control may keep.
+    const char* earlier_face;
 };
 
 void PrintTo(const history_t& h, std::ostream* out) {
@@ -69,6 +75,14 @@ TEST_P(LanguageHistory, LeavesEveryControlTheFontOfAWindowThatWentStraightThere)
     const QMap<QString, fonts_t> toured = fonts_after(h.family, h.language, h.through);
     ASSERT_FALSE(straight.isEmpty());
     EXPECT_EQ(toured.keys(), straight.keys());
+    for (auto stop = toured.begin(); stop != toured.end(); ++stop) {
+        QStringList kept;
+        for (auto c = stop->begin(); c != stop->end(); ++c)
+            if (c.value().startsWith(QString("shown ") + h.earlier_face + " ")) kept << c.key();
+        EXPECT_TRUE(kept.isEmpty())
+            << stop.key().toStdString() << " keeps " << h.earlier_face << ":\n"
+            << kept.mid(0, 20).join('\n').toStdString();
+    }
     for (auto stop = straight.begin(); stop != straight.end(); ++stop) {
         const fonts_t& other = toured.value(stop.key());
         QStringList differences;
@@ -84,16 +98,24 @@ TEST_P(LanguageHistory, LeavesEveryControlTheFontOfAWindowThatWentStraightThere)
 const QStringList six_languages = {"MenuEnglish", "MenuPolish",   "MenuRussian",
                                    "MenuDeutsh",  "MenuRomanian", "MenuThai"};
 
-INSTANTIATE_TEST_SUITE_P(Tours, LanguageHistory,
-                         ::testing::Values(history_t{"duro", "MenuThai", six_languages.mid(0, 5)},
-                                           history_t{"duro",
-                                                     "MenuThai",
-                                                     {"MenuRomanian", "MenuThai", "MenuRussian",
-                                                      "MenuEnglish", "MenuDeutsh", "MenuPolish"}},
-                                           history_t{"pikar", "MenuThai", six_languages.mid(0, 5)},
-                                           history_t{"duro",
-                                                     "MenuRussian",
-                                                     {"MenuThai", "MenuPolish", "MenuEnglish",
-                                                      "MenuRomanian", "MenuDeutsh"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Tours, LanguageHistory,
+    ::testing::Values(history_t{"duro", "MenuThai", six_languages.mid(0, 5), "Calibri"},
+                      history_t{"duro",
+                                "MenuThai",
+                                {"MenuRomanian", "MenuThai", "MenuRussian", "MenuEnglish",
+                                 "MenuDeutsh", "MenuPolish"},
+                                "Calibri"},
+                      history_t{"pikar", "MenuThai", six_languages.mid(0, 5), "Calibri"},
+                      history_t{
+                          "duro",
+                          "MenuRussian",
+                          {"MenuThai", "MenuPolish", "MenuEnglish", "MenuRomanian", "MenuDeutsh"},
+                          "Loma"},
+                      history_t{"pikar",
+                                "MenuRussian",
+                                {"MenuPolish", "MenuThai", "MenuEnglish", "MenuDeutsh",
+                                 "MenuRomanian", "MenuThai"},
+                                "Loma"}));
 
 }  // namespace
