@@ -72,12 +72,11 @@ void set_cell_height(QWidget* w, int cell) {
     const int pixels = font_pixel_size(current, cell);
     // An unchanged font would still make Qt re-polish the widget and its children; the font is
     // set only when it changes, or when the size may be the parent's: the parent may change it
-    // later in this pass, and the control must keep the size it is given here.
+    // later in this pass, and the control must keep the size it is given here. (Set again, an
+    // own size changes nothing and Qt stops at once.)
     if (pixels == current.pixelSize()) {
         const QWidget* parent = w->parentWidget();
-        if (!parent || parent->font().pixelSize() != pixels ||
-            !parents_font_attributes(w, current, QFont::SizeResolved))
-            return;
+        if (!parent || parent->font().pixelSize() != pixels) return;
     }
     QFont wanted(current);
     wanted.setPixelSize(pixels);

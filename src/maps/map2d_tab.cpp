@@ -290,8 +290,7 @@ void map2d_tab_t::FitToLayout() {
     const size_stream_pair_t& q = *layout_.labels_load;
     const int font_height = layout_trunc(q.horizontal().value(1));
     for (QLabel* l : LoadLabels) {
-        if (font_height > 0)
-            set_widget_font(l, font_with_cell_height(l->font(), font_height), QFont::SizeResolved);
+        if (font_height > 0) set_widget_font_size(l, font_with_cell_height(l->font(), font_height));
         l->adjustSize();
     }
     const int hs = LoadLabels[0]->height();

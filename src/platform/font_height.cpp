@@ -171,3 +171,8 @@ void set_widget_font(QWidget* w, const QFont& wanted, uint own) {
     font.setResolveMask(wanted.resolveMask() & ~parents_font_attributes(w, wanted, ~own));
     w->setFont(font);
 }
+
+void set_widget_font_size(QWidget* w, const QFont& sized) {
+    if (w->font().pixelSize() == sized.pixelSize() && w->font() == sized) return;
+    set_widget_font(w, sized, QFont::SizeResolved);
+}

@@ -60,3 +60,7 @@ uint parents_font_attributes(const QWidget* w, const QFont& font,
 // behind on every control that ever had a size set, and whether it had one could depend on the
 // order in which a pass sized a control and its parent).
 void set_widget_font(QWidget* w, const QFont& wanted, uint own);
+
+// The size step of a caption that fits it to its room after the layout pass, which gave it its
+// size: `sized` is its font() at another size, or at the same, when nothing is done.
+void set_widget_font_size(QWidget* w, const QFont& sized);

@@ -76,25 +76,23 @@ void fit_caption(QLabel* label, int cell, const QRect& band, int line_room) {
     };
     label->setWordWrap(false);
     if (text.isEmpty() || base.pixelSize() <= 0 || one_line(base)) {
-        set_widget_font(label, base, QFont::SizeResolved);
+        set_widget_font_size(label, base);
         return;
     }
     const QFont single = shrink_font_until(base, one_line);
     const QFont wrapped = shrink_font_until(base, two_lines);
     if (two_lines(wrapped) && wrapped.pixelSize() > single.pixelSize()) {
         label->setWordWrap(true);
-        set_widget_font(label, wrapped, QFont::SizeResolved);
+        set_widget_font_size(label, wrapped);
         label->setGeometry(band.x(), band.center().y() - line_room / 2, band.width(), line_room);
     } else {
-        set_widget_font(label, single, QFont::SizeResolved);
+        set_widget_font_size(label, single);
     }
 }
 
 void fit_title(QGroupBox* box, int cell) {
-    set_widget_font(box,
-                    shrink_font_to_width(font_with_cell_height(box->font(), cell), box->title(),
-                                         box->width() - 16),
-                    QFont::SizeResolved);
+    set_widget_font_size(box, shrink_font_to_width(font_with_cell_height(box->font(), cell),
+                                                   box->title(), box->width() - 16));
 }
 
 }  // namespace

@@ -112,8 +112,7 @@ void shrink_font_to_fit(QLabel* label) {
     if (label->font().pixelSize() <= 0 ||
         label->fontMetrics().horizontalAdvance(label->text()) <= room)
         return;
-    set_widget_font(label, shrink_font_to_width(label->font(), label->text(), room),
-                    QFont::SizeResolved);
+    set_widget_font_size(label, shrink_font_to_width(label->font(), label->text(), room));
 }
 
 bool live_data_read(TMainForm& form) {
