@@ -4,7 +4,10 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -175,4 +178,42 @@ void set_widget_font(QWidget* w, const QFont& wanted, uint own) {
 void set_widget_font_size(QWidget* w, const QFont& sized) {
     if (w->font().pixelSize() == sized.pixelSize() && w->font() == sized) return;
     set_widget_font(w, sized, QFont::SizeResolved);
+}
+
+int centred_ink_height(const QFont& font, const QString& text) {
+    // Asked at every pass of the captions that can run short of height: remembered.
+    static QHash<QPair<QFont, QString>, int> measured;
+    if (measured.size() > 4000) measured.clear();
+    const auto key = qMakePair(font, text);
+    if (const auto it = measured.constFind(key); it != measured.constEnd()) return *it;
+    const QFontMetricsF fm(font);
+    const int line = int(std::ceil(fm.ascent() + fm.descent()));
+    const int baseline = 2 * line;
+    QImage image(int(std::ceil(fm.horizontalAdvance(text))) + 2 * line, 4 * line,
+                 QImage::Format_Alpha8);
+    image.fill(0);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.drawText(QPointF(line, baseline), text);
+    }
+    // A pixel at a quarter of full ink or more is part of a glyph; the faint edge of smoothing
+    // alone is not.
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        if (std::any_of(row, row + image.width(), [](uchar a) { return a >= 64; })) {
+            if (top < 0) top = y;
+            bottom = y + 1;
+        }
+    }
+    int need = 0;
+    if (top >= 0) {
+        // The middle of the line, as far above the baseline as Qt centres it.
+        const qreal middle = baseline - (fm.ascent() - fm.descent()) / 2;
+        need = int(std::ceil(2 * std::max(middle - top, bottom - middle)));
+    }
+    measured.insert(key, need);
+    return need;
 }

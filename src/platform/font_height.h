@@ -64,3 +64,9 @@ void set_widget_font(QWidget* w, const QFont& wanted, uint own);
 // The size step of a caption that fits it to its room after the layout pass, which gave it its
 // size: `sized` is its font() at another size, or at the same, when nothing is done.
 void set_widget_font_size(QWidget* w, const QFont& sized);
+
+// The height a line of `text` in `font` needs where it is centred on its room, so that no glyph
+// is cut: twice the farther of the ink's top and bottom from the middle of the font's line.
+// Measured on the text as drawn, marks stacked above and below the letters included (Qt's tight
+// bounds leave those out).
+int centred_ink_height(const QFont& font, const QString& text);

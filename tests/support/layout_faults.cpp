@@ -72,43 +72,6 @@ QSize caption_room(QAbstractButton* b, QStyle::SubElement contents) {
 
 }  // namespace
 
-int centred_ink_height(const QFont& font, const QString& text) {
-    // Every control of every window of the tour asks this, mostly for the same few captions.
-    static QHash<QPair<QFont, QString>, int> measured;
-    const auto key = qMakePair(font, text);
-    if (const auto it = measured.constFind(key); it != measured.constEnd()) return *it;
-    const QFontMetricsF fm(font);
-    const int line = int(std::ceil(fm.ascent() + fm.descent()));
-    const int baseline = 2 * line;
-    QImage image(int(std::ceil(fm.horizontalAdvance(text))) + 2 * line, 4 * line,
-                 QImage::Format_Alpha8);
-    image.fill(0);
-    {
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.drawText(QPointF(line, baseline), text);
-    }
-    // A pixel at a quarter of full ink or more is part of a glyph; the faint edge of smoothing
-    // alone is not.
-    int top = -1;
-    int bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* row = image.constScanLine(y);
-        if (std::any_of(row, row + image.width(), [](uchar a) { return a >= 64; })) {
-            if (top < 0) top = y;
-            bottom = y + 1;
-        }
-    }
-    int need = 0;
-    if (top >= 0) {
-        // The middle of the line, as far above the baseline as Qt centres it.
-        const qreal middle = baseline - (fm.ascent() - fm.descent()) / 2;
-        need = int(std::ceil(2 * std::max(middle - top, bottom - middle)));
-    }
-    measured.insert(key, need);
-    return need;
-}
-
 overlap_t designed_overlap(const layout_item_t& lower, const layout_item_t& upper) {
     // Titles and legends are laid on the canvas they head.
     auto canvas = [](const layout_item_t& i) {
@@ -140,7 +103,8 @@ overlap_t designed_overlap(const layout_item_t& lower, const layout_item_t& uppe
 }
 
 std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
-                                       const QString& where, const overlap_rule_t& rule) {
+                                       const QString& where, const overlap_rule_t& rule,
+                                       int min_pixels) {
     std::vector<std::string> out;
     auto note = [&](const layout_item_t& item, const QString& what) {
         out.push_back((where + " " + item.name + ": " + what).toStdString());
@@ -172,11 +136,11 @@ std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
             if (i < j && under == overlap_t::fault && judge(other, item) == overlap_t::fault)
                 note(item, "overlaps " + other.name);
         }
-        if (!item.text.isEmpty() && item.text_pixels > 0 && item.text_pixels < min_text_pixels)
+        if (!item.text.isEmpty() && item.text_pixels > 0 && item.text_pixels < min_pixels)
             note(item, QString("\"%1\" at %2 px, under %3")
                            .arg(item.text)
                            .arg(item.text_pixels)
-                           .arg(min_text_pixels));
+                           .arg(min_pixels));
         if (item.text.isEmpty() || !item.text_need) return;
         const QSize need = item.text_need(room.width());
         if (need.width() > room.width() || need.height() > room.height())
@@ -268,7 +232,7 @@ layout_item_t widget_item(QWidget* w) {
 }
 
 std::vector<std::string> window_layout_faults(QWidget* top, const QString& where,
-                                              const overlap_rule_t& rule) {
+                                              const overlap_rule_t& rule, int min_pixels) {
     std::vector<layout_item_t> items;
     for (QWidget* w : top->findChildren<QWidget*>()) {
         // Qt's own parts of a control (a scroll area's viewport, a spin box's line edit) are the
@@ -278,7 +242,7 @@ std::vector<std::string> window_layout_faults(QWidget* top, const QString& where
             continue;
         items.push_back(widget_item(w));
     }
-    return layout_faults(items, where, rule);
+    return layout_faults(items, where, rule, min_pixels);
 }
 
 int report_layout_faults(const std::vector<std::string>& faults, int limit) {

@@ -120,8 +120,8 @@ TEST(LayoutFaults, FindGlyphsCutAtTheTopOrBottom) {
     QFont thai("Loma");
     thai.setPixelSize(12);
     const int line = font_cell_height(thai);
-    const int stacked_need = test_support::centred_ink_height(thai, stacked);
-    const int flat_need = test_support::centred_ink_height(thai, flat);
+    const int stacked_need = centred_ink_height(thai, stacked);
+    const int flat_need = centred_ink_height(thai, flat);
     ASSERT_LT(flat_need, stacked_need);
     ASSERT_LT(stacked_need, line);
     const struct {
