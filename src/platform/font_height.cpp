@@ -141,6 +141,56 @@ QFont shrink_font_to_width(QFont font, const QString& text, int room, int min_pi
         std::move(font), [&](const QFont& f) { return text_advance(f, text) <= room; }, min_pixels);
 }
 
+namespace {
+
+// Whether `a` and `b` hold the attribute `bit` (one QFont::ResolveProperties flag) at the same
+// value; an attribute not known here counts as different.
+bool same_attribute(const QFont& a, const QFont& b, uint bit) {
+    switch (bit) {
+        case QFont::FamilyResolved:
+            return a.family() == b.family();
+        case QFont::FamiliesResolved:
+            return a.families() == b.families();
+        case QFont::SizeResolved:
+            return a.pixelSize() == b.pixelSize() && a.pointSizeF() == b.pointSizeF();
+        case QFont::StyleHintResolved:
+            return a.styleHint() == b.styleHint();
+        case QFont::StyleStrategyResolved:
+            return a.styleStrategy() == b.styleStrategy();
+        case QFont::WeightResolved:
+            return a.weight() == b.weight();
+        case QFont::StyleResolved:
+            return a.style() == b.style();
+        case QFont::UnderlineResolved:
+            return a.underline() == b.underline();
+        case QFont::OverlineResolved:
+            return a.overline() == b.overline();
+        case QFont::StrikeOutResolved:
+            return a.strikeOut() == b.strikeOut();
+        case QFont::FixedPitchResolved:
+            return a.fixedPitch() == b.fixedPitch();
+        case QFont::StretchResolved:
+            return a.stretch() == b.stretch();
+        case QFont::KerningResolved:
+            return a.kerning() == b.kerning();
+        case QFont::CapitalizationResolved:
+            return a.capitalization() == b.capitalization();
+        case QFont::LetterSpacingResolved:
+            return a.letterSpacing() == b.letterSpacing() &&
+                   a.letterSpacingType() == b.letterSpacingType();
+        case QFont::WordSpacingResolved:
+            return a.wordSpacing() == b.wordSpacing();
+        case QFont::HintingPreferenceResolved:
+            return a.hintingPreference() == b.hintingPreference();
+        case QFont::StyleNameResolved:
+            return a.styleName() == b.styleName();
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 uint parents_font_attributes(const QWidget* w, const QFont& font, uint among) {
     const QWidget* parent = w->parentWidget();
     // A window takes nothing from its parent's font; under a style sheet Qt merges the sheet's
@@ -155,17 +205,11 @@ uint parents_font_attributes(const QWidget* w, const QFont& font, uint among) {
     // A control that set nothing itself holds every attribute at its parent's value; `font` is
     // its font() or a change of it, whose changed attributes are not asked about.
     if (!w->testAttribute(Qt::WA_SetFont)) return shared;
-    const auto parents = [&](uint bits) {
-        QFont trial(font);
-        trial.setResolveMask(font.resolveMask() & ~bits);
-        return trial.resolve(inherited) == font;
-    };
-    // Mostly every attribute both set is at the parent's value; the layout pass asks this of
-    // every control.
-    if (parents(shared)) return shared;
+    // Each attribute compared by itself: the layout pass asks this of every control it resizes,
+    // and a trial resolve of the font would allocate and compare a whole font each time.
     uint taken = 0;
     for (uint bit = 1; bit <= QFont::AllPropertiesResolved; bit <<= 1)
-        if ((shared & bit) && parents(taken | bit)) taken |= bit;
+        if ((shared & bit) && same_attribute(font, inherited, bit)) taken |= bit;
     return taken;
 }
 
