@@ -71,11 +71,16 @@ void set_cell_height(QWidget* w, int cell) {
     const QFont& current = w->font();
     const int pixels = font_pixel_size(current, cell);
     // An unchanged font would still make Qt re-polish the widget and its children; the font is
-    // copied only when it changes.
-    if (pixels == current.pixelSize()) return;
+    // set only when it changes, or when the size may be the parent's: the parent may change it
+    // later in this pass, and the control must keep the size it is given here. (Set again, an
+    // own size changes nothing and Qt stops at once.)
+    if (pixels == current.pixelSize()) {
+        const QWidget* parent = w->parentWidget();
+        if (!parent || parent->font().pixelSize() != pixels) return;
+    }
     QFont wanted(current);
     wanted.setPixelSize(pixels);
-    w->setFont(wanted);
+    set_widget_font(w, wanted, QFont::SizeResolved);
 }
 
 }  // namespace

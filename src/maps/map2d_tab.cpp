@@ -290,11 +290,13 @@ void map2d_tab_t::FitToLayout() {
     const size_stream_pair_t& q = *layout_.labels_load;
     const int font_height = layout_trunc(q.horizontal().value(1));
     for (QLabel* l : LoadLabels) {
-        if (font_height > 0) l->setFont(font_with_cell_height(l->font(), font_height));
+        if (font_height > 0) set_widget_font_size(l, font_with_cell_height(l->font(), font_height));
         l->adjustSize();
     }
     const int hs = LoadLabels[0]->height();
-    const int y = layout_trunc(q.vertical().value(0) - hs / 2);
+    // A face with a tall line (room for stacked marks) must not push the labels out of the panel.
+    const int y = std::min(layout_trunc(q.vertical().value(0) - hs / 2),
+                           LoadLabels[0]->parentWidget()->height() - hs);
     for (std::size_t i = 0; i < LoadLabels.size(); ++i) {
         QLabel* l = LoadLabels[i];
         const QRect f = LoadFrames[i]->geometry();

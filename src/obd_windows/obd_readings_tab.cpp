@@ -133,7 +133,7 @@ void obd_readings_tab_t::FitToLayout() {
         const simple_assoc_t* e = engine.entry(label);
         const int cell = e != nullptr ? layout_trunc(e->streams->horizontal().value(2)) : 0;
         const QFont base = cell > 0 ? font_with_cell_height(label->font(), cell) : label->font();
-        label->setFont(shrink_font_to_width(base, label->text(), room));
+        set_widget_font_size(label, shrink_font_to_width(base, label->text(), room));
     }
 }
 

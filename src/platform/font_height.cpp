@@ -4,22 +4,38 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
 
+// The faces whose cells are measured in another face (measure_cells_as).
+QHash<QString, QString>& cell_references() {
+    static QHash<QString, QString> references;
+    return references;
+}
+
+struct face_t {
+    QString family;
+    int weight;
+    bool italic;
+    qreal ratio;
+};
+
+std::vector<face_t>& measured_faces() {
+    static std::vector<face_t> faces;
+    return faces;
+}
+
 // Cell height per em, measured once per face at a large size where rounding does not matter.
 // Looked up on every control of every layout pass: the few faces in use are compared in place
 // rather than through a composed key.
 qreal cell_per_em(const QFont& font) {
-    struct face_t {
-        QString family;
-        int weight;
-        bool italic;
-        qreal ratio;
-    };
-    static std::vector<face_t> faces;
+    std::vector<face_t>& faces = measured_faces();
     const QString family = font.family();
     const int weight = font.weight();
     const bool italic = font.italic();
@@ -27,6 +43,8 @@ qreal cell_per_em(const QFont& font) {
         if (f.weight == weight && f.italic == italic && f.family == family) return f.ratio;
     QFont probe(font);
     probe.setPixelSize(100);
+    const auto reference = cell_references().constFind(family);
+    if (reference != cell_references().constEnd()) probe.setFamily(*reference);
     const QFontMetricsF fm(probe);
     qreal ratio = (fm.ascent() + fm.descent()) / 100.0;
     if (!(ratio > 0.5 && ratio < 3)) ratio = 1.2;  // a broken face must not yield absurd sizes
@@ -79,6 +97,13 @@ QRect remembered(const QFont& font, const QString& text, const QRect& rect, int 
 
 }  // namespace
 
+void measure_cells_as(const QString& face, const QString& reference) {
+    QHash<QString, QString>& references = cell_references();
+    if (face == reference ? !references.remove(face) : references.value(face) == reference) return;
+    if (face != reference) references.insert(face, reference);
+    std::erase_if(measured_faces(), [&](const face_t& f) { return f.family == face; });
+}
+
 int font_pixel_size(const QFont& font, int cell_height) {
     if (cell_height < 0) return -cell_height;
     const int px = int(std::lround(cell_height / cell_per_em(font)));
@@ -114,4 +139,125 @@ QFont shrink_font_until(QFont font, const std::function<bool(const QFont&)>& fit
 QFont shrink_font_to_width(QFont font, const QString& text, int room, int min_pixels) {
     return shrink_font_until(
         std::move(font), [&](const QFont& f) { return text_advance(f, text) <= room; }, min_pixels);
+}
+
+namespace {
+
+// Whether `a` and `b` hold the attribute `bit` (one QFont::ResolveProperties flag) at the same
+// value; an attribute not known here counts as different.
+bool same_attribute(const QFont& a, const QFont& b, uint bit) {
+    switch (bit) {
+        case QFont::FamilyResolved:
+            return a.family() == b.family();
+        case QFont::FamiliesResolved:
+            return a.families() == b.families();
+        case QFont::SizeResolved:
+            return a.pixelSize() == b.pixelSize() && a.pointSizeF() == b.pointSizeF();
+        case QFont::StyleHintResolved:
+            return a.styleHint() == b.styleHint();
+        case QFont::StyleStrategyResolved:
+            return a.styleStrategy() == b.styleStrategy();
+        case QFont::WeightResolved:
+            return a.weight() == b.weight();
+        case QFont::StyleResolved:
+            return a.style() == b.style();
+        case QFont::UnderlineResolved:
+            return a.underline() == b.underline();
+        case QFont::OverlineResolved:
+            return a.overline() == b.overline();
+        case QFont::StrikeOutResolved:
+            return a.strikeOut() == b.strikeOut();
+        case QFont::FixedPitchResolved:
+            return a.fixedPitch() == b.fixedPitch();
+        case QFont::StretchResolved:
+            return a.stretch() == b.stretch();
+        case QFont::KerningResolved:
+            return a.kerning() == b.kerning();
+        case QFont::CapitalizationResolved:
+            return a.capitalization() == b.capitalization();
+        case QFont::LetterSpacingResolved:
+            return a.letterSpacing() == b.letterSpacing() &&
+                   a.letterSpacingType() == b.letterSpacingType();
+        case QFont::WordSpacingResolved:
+            return a.wordSpacing() == b.wordSpacing();
+        case QFont::HintingPreferenceResolved:
+            return a.hintingPreference() == b.hintingPreference();
+        case QFont::StyleNameResolved:
+            return a.styleName() == b.styleName();
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+uint parents_font_attributes(const QWidget* w, const QFont& font, uint among) {
+    const QWidget* parent = w->parentWidget();
+    // A window takes nothing from its parent's font; under a style sheet Qt merges the sheet's
+    // font, the widget's and its parent's by rules of its own, and everything counts as the
+    // widget's.
+    if (!parent || w->isWindow() || w->testAttribute(Qt::WA_StyleSheet) ||
+        parent->testAttribute(Qt::WA_StyleSheet))
+        return 0;
+    const QFont& inherited = parent->font();
+    const uint shared = font.resolveMask() & inherited.resolveMask() & among;
+    if (!shared) return 0;
+    // A control that set nothing itself holds every attribute at its parent's value; `font` is
+    // its font() or a change of it, whose changed attributes are not asked about.
+    if (!w->testAttribute(Qt::WA_SetFont)) return shared;
+    // Each attribute compared by itself: the layout pass asks this of every control it resizes,
+    // and a trial resolve of the font would allocate and compare a whole font each time.
+    uint taken = 0;
+    for (uint bit = 1; bit <= QFont::AllPropertiesResolved; bit <<= 1)
+        if ((shared & bit) && same_attribute(font, inherited, bit)) taken |= bit;
+    return taken;
+}
+
+void set_widget_font(QWidget* w, const QFont& wanted, uint own) {
+    QFont font(wanted);
+    font.setResolveMask(wanted.resolveMask() & ~parents_font_attributes(w, wanted, ~own));
+    w->setFont(font);
+}
+
+void set_widget_font_size(QWidget* w, const QFont& sized) {
+    if (w->font().pixelSize() == sized.pixelSize() && w->font() == sized) return;
+    set_widget_font(w, sized, QFont::SizeResolved);
+}
+
+int centred_ink_height(const QFont& font, const QString& text) {
+    // Asked at every pass of the captions that can run short of height: remembered.
+    static QHash<QPair<QFont, QString>, int> measured;
+    if (measured.size() > 4000) measured.clear();
+    const auto key = qMakePair(font, text);
+    if (const auto it = measured.constFind(key); it != measured.constEnd()) return *it;
+    const QFontMetricsF fm(font);
+    const int line = int(std::ceil(fm.ascent() + fm.descent()));
+    const int baseline = 2 * line;
+    QImage image(int(std::ceil(fm.horizontalAdvance(text))) + 2 * line, 4 * line,
+                 QImage::Format_Alpha8);
+    image.fill(0);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.drawText(QPointF(line, baseline), text);
+    }
+    // A pixel at a quarter of full ink or more is part of a glyph; the faint edge of smoothing
+    // alone is not.
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        if (std::any_of(row, row + image.width(), [](uchar a) { return a >= 64; })) {
+            if (top < 0) top = y;
+            bottom = y + 1;
+        }
+    }
+    int need = 0;
+    if (top >= 0) {
+        // The middle of the line, as far above the baseline as Qt centres it.
+        const qreal middle = baseline - (fm.ascent() - fm.descent()) / 2;
+        need = int(std::ceil(2 * std::max(middle - top, bottom - middle)));
+    }
+    measured.insert(key, need);
+    return need;
 }

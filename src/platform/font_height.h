@@ -5,9 +5,16 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 // Font heights in this program are cell heights (ascent + descent in pixels), as the layout
 // tables and the drawing code give them; Qt sizes fonts by their em. These are the only places
 // that convert between the two.
+
+// Cells given in `face` take the em they take in `reference`: a face whose line has room for marks
+// stacked above and below its letters would otherwise come out far smaller than `reference` in the
+// same cell. `face` == `reference` measures the face by its own line again.
+void measure_cells_as(const QString& face, const QString& reference);
 
 // The pixel size that gives `font` a cell of `cell_height` pixels. A negative height is an em
 // height already and is taken as it stands.
@@ -27,10 +34,39 @@ int text_advance(const QFont& font, const QString& text);
 // The same for QFontMetrics::boundingRect(rect, flags, text).
 QRect text_bounds(const QFont& font, const QRect& rect, int flags, const QString& text);
 
+// No text is made smaller than this: below it, captions no longer read at 800 x 600.
+constexpr int min_font_pixels = 9;
+
 // Captions too long for their room in some language are drawn smaller rather than cut. These
 // make `font` a pixel smaller at a time until `fits` holds or it reaches `min_pixels`; a font
 // not sized in pixels comes back as it is.
 QFont shrink_font_until(QFont font, const std::function<bool(const QFont&)>& fits,
-                        int min_pixels = 6);
+                        int min_pixels = min_font_pixels);
 // ... until `text` takes at most `room` pixels on one line.
-QFont shrink_font_to_width(QFont font, const QString& text, int room, int min_pixels = 6);
+QFont shrink_font_to_width(QFont font, const QString& text, int room,
+                           int min_pixels = min_font_pixels);
+
+// The attributes (of those in `among`, QFont::ResolveProperties) `font`, the widget's font() or a
+// change of it, sets that `w` may as well take from its parent: the parent hands them down at the
+// same values. QWidget::font() reports what the widget inherits as set too, and there is no asking
+// which of them it holds of its own.
+uint parents_font_attributes(const QWidget* w, const QFont& font,
+                             uint among = QFont::AllPropertiesResolved);
+
+// Gives `w` the font `wanted`, usually its font() with something changed, holding as its own only
+// the attributes in `own` (QFont::ResolveProperties) and those that differ from its parent's.
+// Handed back to setFont as it stands, a copy of font() would fix everything the widget inherits:
+// it would no longer follow its parent (the face the window changes with the language would stay
+// behind on every control that ever had a size set, and whether it had one could depend on the
+// order in which a pass sized a control and its parent).
+void set_widget_font(QWidget* w, const QFont& wanted, uint own);
+
+// The size step of a caption that fits it to its room after the layout pass, which gave it its
+// size: `sized` is its font() at another size, or at the same, when nothing is done.
+void set_widget_font_size(QWidget* w, const QFont& sized);
+
+// The height a line of `text` in `font` needs where it is centred on its room, so that no glyph
+// is cut: twice the farther of the ink's top and bottom from the middle of the font's line.
+// Measured on the text as drawn, marks stacked above and below the letters included (Qt's tight
+// bounds leave those out).
+int centred_ink_height(const QFont& font, const QString& text);

@@ -77,7 +77,7 @@ void set_bold(QWidget* w, bool bold) {
     QFont f = w->font();
     if (f.bold() == bold) return;
     f.setBold(bold);
-    w->setFont(f);
+    set_widget_font(w, f, QFont::WeightResolved);
 }
 
 }  // namespace
@@ -551,7 +551,7 @@ void oscilloscopes_tab_t::FitLegendLabel(QLabel* label) {
     const int cell = e != nullptr ? layout_trunc(e->streams->horizontal().value(2)) : 0;
     QFont font = cell > 0 ? font_with_cell_height(label->font(), cell) : label->font();
     font = shrink_font_to_width(font, label->text(), label->contentsRect().width());
-    if (font != label->font()) label->setFont(font);
+    set_widget_font_size(label, font);
 }
 
 void oscilloscopes_tab_t::PaintBoxTabOscilloscopesPlotPaint() {

@@ -699,7 +699,7 @@ void advanced_tab_t::FitCaptions() {
         const simple_assoc_t* e = engine.entry(l);
         const int cell = e != nullptr ? layout_trunc(e->streams->horizontal().value(2)) : 0;
         const QFont base = cell > 0 ? font_with_cell_height(l->font(), cell) : l->font();
-        l->setFont(shrink_font_to_width(base, l->text(), l->contentsRect().width()));
+        set_widget_font_size(l, shrink_font_to_width(base, l->text(), l->contentsRect().width()));
     }
 }
 
@@ -716,7 +716,7 @@ void advanced_tab_t::FitToLayout() {
         font_of(GroupBoxAdvancedMFDT, "AbHSliderMFDTFont", 0));
     for (live_plot_t& p : LivePlots) {
         const int cell = font_of(p.group, p.title->objectName().toLatin1().constData(), 1);
-        if (cell > 0) p.title->setFont(font_with_cell_height(p.title->font(), cell));
+        if (cell > 0) set_widget_font_size(p.title, font_with_cell_height(p.title->font(), cell));
         p.title->adjustSize();
         const QRect box = p.box->geometry();
         p.title->move(box.x() + box.width() - p.title->width(),

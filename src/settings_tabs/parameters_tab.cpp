@@ -38,9 +38,6 @@ std::vector<list_item_t> placeholders(int count) {
     return std::vector<list_item_t>(static_cast<std::size_t>(count), list_item_t{" "});
 }
 
-// No caption is made smaller than this.
-constexpr int min_caption_pixels = 6;
-
 // Tells the tab which parameter control took the focus. Focus that comes back with the window or
 // from a closed list is no new choice and is ignored.
 class focus_watch_t : public QObject {
@@ -79,23 +76,23 @@ void fit_caption(QLabel* label, int cell, const QRect& band, int line_room) {
     };
     label->setWordWrap(false);
     if (text.isEmpty() || base.pixelSize() <= 0 || one_line(base)) {
-        label->setFont(base);
+        set_widget_font_size(label, base);
         return;
     }
-    const QFont single = shrink_font_until(base, one_line, min_caption_pixels);
-    const QFont wrapped = shrink_font_until(base, two_lines, min_caption_pixels);
+    const QFont single = shrink_font_until(base, one_line);
+    const QFont wrapped = shrink_font_until(base, two_lines);
     if (two_lines(wrapped) && wrapped.pixelSize() > single.pixelSize()) {
         label->setWordWrap(true);
-        label->setFont(wrapped);
+        set_widget_font_size(label, wrapped);
         label->setGeometry(band.x(), band.center().y() - line_room / 2, band.width(), line_room);
     } else {
-        label->setFont(single);
+        set_widget_font_size(label, single);
     }
 }
 
 void fit_title(QGroupBox* box, int cell) {
-    box->setFont(shrink_font_to_width(font_with_cell_height(box->font(), cell), box->title(),
-                                      box->width() - 16, min_caption_pixels));
+    set_widget_font_size(box, shrink_font_to_width(font_with_cell_height(box->font(), cell),
+                                                   box->title(), box->width() - 16));
 }
 
 }  // namespace
@@ -322,8 +319,7 @@ void parameters_tab_t::BuildControls() {
     p.add(c::list("ComboBoxSwitchToPetrolMaxRPMOn",
                   {{"Wyłączone", 10355_tid}, {"Włączone", 10356_tid}})
               .into(&ComboBoxSwitchToPetrolMaxRPMOn)
-              .caption("LabelSwitchToPetrolMaxRPMOn",
-                       "Przełączanie na benzynę powyżej obrotów maks.", 10353_tid,
+              .caption("LabelSwitchToPetrolMaxRPMOn", "Na benzynę powyżej obrotów maks.", 10353_tid,
                        &LabelSwitchToPetrolMaxRPMOn)
               .cell(1, 0)
               .entry_of([] { return switch_to_petrol_max_rpm_on() ? 1 : 0; },

@@ -105,14 +105,17 @@ const lang_data_t* current_language() {
     return store.find(store.current_language());
 }
 
-// A caption in a row too narrow for a long translation gets a smaller font rather than losing
-// its ends.
+// A caption in a row too narrow for a long translation, or too low for the marks its script
+// stacks above and below the letters, gets a smaller font rather than losing its ends.
 void shrink_font_to_fit(QLabel* label) {
-    const int room = label->contentsRect().width();
-    if (label->font().pixelSize() <= 0 ||
-        label->fontMetrics().horizontalAdvance(label->text()) <= room)
-        return;
-    label->setFont(shrink_font_to_width(label->font(), label->text(), room));
+    const QRect room = label->contentsRect();
+    const QString text = label->text();
+    const auto fits = [&](const QFont& f) {
+        return text_advance(f, text) <= room.width() &&
+               centred_ink_height(f, text) <= room.height();
+    };
+    if (label->font().pixelSize() <= 0 || fits(label->font())) return;
+    set_widget_font_size(label, shrink_font_until(label->font(), fits));
 }
 
 bool live_data_read(TMainForm& form) {
@@ -207,6 +210,12 @@ void left_panel_module_t::Init() {
     texts.text(LabelGroupBoxLambda[1], 10205_tid);
     layout_table_t rows = Form().PanelsState.Layout.table(&Form());
     layout_left_panel(rows);
+    AddResizeStep();
+}
+
+void left_panel_module_t::FitToLayout() {
+    shrink_font_to_fit(LabelLeftPanelOBDShortTermCorrection);
+    shrink_font_to_fit(LabelLeftPanelOBDLongTermCorrection);
 }
 
 void left_panel_module_t::Reset() {

@@ -68,6 +68,11 @@ class left_panel_module_t : public view_module_t {
     void RefreshPass() override;
 
   private:
+    // The correction captions sit in rows as low as their font's cell; marks stacked above and
+    // below the letters get a smaller font.
+    void FitToLayout() override;
+
+  private:
     void SelectO2Sensors();
 };
 

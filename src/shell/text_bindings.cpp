@@ -14,6 +14,7 @@
 #include "localization/lang_data.h"
 #include "platform/ab_col_bit_btn.h"
 #include "platform/ab_label.h"
+#include "platform/font_height.h"
 
 namespace {
 
@@ -72,10 +73,13 @@ void apply_language_font(QWidget* widget, const lang_data_t& lang) {
     if (!widget) return;
     QString face = lang.decoded_font_name();
     if (face.isEmpty()) face = QApplication::font().family();
+    // The layout tables give cells drawn for the design face; every language reads at the size
+    // those cells give it, whatever room its own face keeps above and below its letters.
+    measure_cells_as(face, QStringLiteral("Calibri"));
     QFont font = widget->font();
     if (font.family() == face && widget->testAttribute(Qt::WA_SetFont)) return;
     font.setFamily(face);
-    widget->setFont(font);
+    set_widget_font(widget, font, QFont::FamilyResolved | QFont::FamiliesResolved);
 }
 
 void text_bindings_t::text(QObject* control, TextId id) {

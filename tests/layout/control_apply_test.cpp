@@ -130,3 +130,34 @@ TEST(ControlApply, BeforeAnyEvaluationPutsControlsAtTheOriginWithNoSize) {
     a.engine.apply();
     EXPECT_EQ(w->geometry(), QRect(0, 0, 0, 0));
 }
+
+// The pass gives a control its font size and nothing else: the face stays its parent's, so a face
+// the window takes later (another language) still reaches it; and the size it is given holds even
+// where it matched the parent's and the parent changes afterwards (later in the same pass, when
+// the parent comes after the control in the engine's order).
+TEST(ControlApply, GivesAControlOnlyItsFontSize) {
+    applied_t a;
+    QFont design(QStringLiteral("Liberation Sans"));
+    design.setPixelSize(10);
+    a.top.setFont(design);
+    int cell_of_parents_size = 1;
+    while (font_pixel_size(design, cell_of_parents_size) < 10) ++cell_of_parents_size;
+    ASSERT_EQ(font_pixel_size(design, cell_of_parents_size), 10);
+    auto* resized = new QLabel("x", &a.top);
+    auto* as_parent = new QLabel("y", &a.top);
+    // The font cell is the smaller of the two axes' values.
+    a.place(resized, {0, 50, 30}, {0, 20, 30});
+    a.place(as_parent, {0, 50, cell_of_parents_size}, {20, 20, cell_of_parents_size});
+    a.run();
+    const int resized_pixels = resized->font().pixelSize();
+    ASSERT_NE(resized_pixels, 10);
+    ASSERT_EQ(as_parent->font().pixelSize(), 10);
+
+    QFont language(QStringLiteral("Liberation Serif"));
+    language.setPixelSize(14);
+    a.top.setFont(language);
+    for (QLabel* label : {resized, as_parent})
+        EXPECT_EQ(label->font().family(), "Liberation Serif") << label->text().toStdString();
+    EXPECT_EQ(resized->font().pixelSize(), resized_pixels);
+    EXPECT_EQ(as_parent->font().pixelSize(), 10);
+}

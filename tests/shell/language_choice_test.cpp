@@ -204,6 +204,28 @@ TEST(TextBindings, ReplaceOnlyTheListItemsTheListHolds) {
     EXPECT_EQ(box.itemText(0), "LPG");
 }
 
+// The language gives a control its face and nothing else: the size and the rest it keeps taking
+// from its parent, which the layout pass may size after the switch.
+TEST(TextBindings, GiveAControlOnlyTheLanguagesFace) {
+    lang_data_t lang;
+    lang.font_name = "Liberation Serif";
+    QWidget parent;
+    QFont design(QStringLiteral("Liberation Sans"));
+    design.setPixelSize(10);
+    design.setBold(true);
+    parent.setFont(design);
+    auto* label = new QLabel(&parent);
+    apply_language_font(label, lang);
+    EXPECT_EQ(label->font().family(), "Liberation Serif");
+    design.setPixelSize(20);
+    design.setBold(false);
+    design.setFamily(QStringLiteral("Liberation Mono"));
+    parent.setFont(design);
+    EXPECT_EQ(label->font().family(), "Liberation Serif");
+    EXPECT_EQ(label->font().pixelSize(), 20);
+    EXPECT_FALSE(label->font().bold());
+}
+
 TEST(TextBindings, SkipControlsThatAreGone) {
     lang_data_t lang;
     lang.texts[10018] = "Parameters";

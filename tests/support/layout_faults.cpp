@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextDocument>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 
@@ -32,11 +38,11 @@ QString rect_text(const QRect& r) {
     return QString("(%1,%2 %3)").arg(r.x()).arg(r.y()).arg(size_text(r.size()));
 }
 
-// One line of text in the widget's font: its advance and the font's cell height.
+// One line of text in the widget's font: its advance and the height its ink needs.
 std::function<QSize(int)> one_line(const QWidget* w, const QString& text) {
     const QFont font = w->font();
     return [font, text](int) {
-        return QSize(QFontMetrics(font).horizontalAdvance(text), font_cell_height(font));
+        return QSize(QFontMetrics(font).horizontalAdvance(text), centred_ink_height(font, text));
     };
 }
 
@@ -51,6 +57,7 @@ void add_text(layout_item_t& item, const QString& text, QSize room,
               std::function<QSize(int)> need) {
     if (text.isEmpty()) return;
     item.text = text;
+    item.text_pixels = QFontInfo(item.widget->font()).pixelSize();
     item.text_room = room;
     item.text_need = std::move(need);
 }
@@ -96,7 +103,8 @@ overlap_t designed_overlap(const layout_item_t& lower, const layout_item_t& uppe
 }
 
 std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
-                                       const QString& where, const overlap_rule_t& rule) {
+                                       const QString& where, const overlap_rule_t& rule,
+                                       int min_pixels) {
     std::vector<std::string> out;
     auto note = [&](const layout_item_t& item, const QString& what) {
         out.push_back((where + " " + item.name + ": " + what).toStdString());
@@ -128,6 +136,11 @@ std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
             if (i < j && under == overlap_t::fault && judge(other, item) == overlap_t::fault)
                 note(item, "overlaps " + other.name);
         }
+        if (!item.text.isEmpty() && item.text_pixels > 0 && item.text_pixels < min_pixels)
+            note(item, QString("\"%1\" at %2 px, under %3")
+                           .arg(item.text)
+                           .arg(item.text_pixels)
+                           .arg(min_pixels));
         if (item.text.isEmpty() || !item.text_need) return;
         const QSize need = item.text_need(room.width());
         if (need.width() > room.width() || need.height() > room.height())
@@ -173,7 +186,12 @@ layout_item_t widget_item(QWidget* w) {
             add_text(item, text, room, [font, flags, text](int width) {
                 const QFontMetrics fm(font);
                 const QRect need = fm.boundingRect(QRect(0, 0, width, 1 << 16), flags, text);
-                return QSize(need.width(), std::max(need.height(), font_cell_height(font)));
+                // Lines above the last take their pitch; the last, what its ink needs (no more
+                // than the whole text's on one line).
+                const int lines = std::max(
+                    1, (need.height() + fm.lineSpacing() / 2) / std::max(1, fm.lineSpacing()));
+                return QSize(need.width(),
+                             (lines - 1) * fm.lineSpacing() + centred_ink_height(font, text));
             });
         }
     } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
@@ -204,12 +222,17 @@ layout_item_t widget_item(QWidget* w) {
     } else if (auto* push = qobject_cast<QPushButton*>(w)) {
         const QString text = drawn_caption(push->text());
         add_text(item, text, QSize(push->width() - 4, push->height()), one_line(push, text));
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        // A list shows its choice as the style fits it (elided where too long): only its size
+        // is checked.
+        item.text = combo->currentText();
+        item.text_pixels = QFontInfo(combo->font()).pixelSize();
     }
     return item;
 }
 
 std::vector<std::string> window_layout_faults(QWidget* top, const QString& where,
-                                              const overlap_rule_t& rule) {
+                                              const overlap_rule_t& rule, int min_pixels) {
     std::vector<layout_item_t> items;
     for (QWidget* w : top->findChildren<QWidget*>()) {
         // Qt's own parts of a control (a scroll area's viewport, a spin box's line edit) are the
@@ -219,7 +242,7 @@ std::vector<std::string> window_layout_faults(QWidget* top, const QString& where
             continue;
         items.push_back(widget_item(w));
     }
-    return layout_faults(items, where, rule);
+    return layout_faults(items, where, rule, min_pixels);
 }
 
 int report_layout_faults(const std::vector<std::string>& faults, int limit) {

@@ -4,12 +4,16 @@
 // the rectangles the layout engine computes without one.
 #pragma once
 
+#include <QFont>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "layout/frame_layout.h"
+#include "platform/font_height.h"
 
 class QWidget;
 
@@ -28,9 +32,23 @@ struct layout_item_t {
     QString text;
     QSize text_room;
     std::function<QSize(int width)> text_need;
+    // The pixel size the text is drawn at (0: not known).
+    int text_pixels = 0;
     // Where the control may lie over its siblings: none left, the pair is checked.
     bool checks_overlaps = true;
 };
+
+// No text is drawn smaller than this, in any language.
+constexpr int min_text_pixels = min_font_pixels;
+
+// The smallest text size to judge on a main window whose client area is `client_area`: below the
+// smallest design size the window draws every text smaller, and none is judged.
+inline int min_text_pixels_for(QSize client_area) {
+    return client_area.width() >= frame_design::min_width &&
+                   client_area.height() >= frame_design::min_height
+               ? min_text_pixels
+               : 0;
+}
 
 enum class overlap_t {
     fault,
@@ -47,9 +65,11 @@ using overlap_rule_t =
 // every other overlap is a fault. The rule used when a test gives none.
 overlap_t designed_overlap(const layout_item_t& lower, const layout_item_t& upper);
 
-// Every fault of the items, one line each, prefixed by `where`.
+// Every fault of the items, one line each, prefixed by `where`. A text under `min_pixels` is one
+// (0 where the main window is below its smallest design size, and draws every text smaller).
 std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
-                                       const QString& where, const overlap_rule_t& rule = {});
+                                       const QString& where, const overlap_rule_t& rule = {},
+                                       int min_pixels = min_text_pixels);
 
 // The item of a widget: its geometry in its parent, and the text of the kinds of control that
 // show one (labels, group boxes, line edits, buttons, the instrument pack's buttons and lamps).
@@ -57,7 +77,8 @@ layout_item_t widget_item(QWidget* w);
 
 // The faults of every named child of `top` that is shown; `top` itself is the outermost parent.
 std::vector<std::string> window_layout_faults(QWidget* top, const QString& where,
-                                              const overlap_rule_t& rule = {});
+                                              const overlap_rule_t& rule = {},
+                                              int min_pixels = min_text_pixels);
 
 // Reports the first `limit` faults as test failures; returns how many there were.
 int report_layout_faults(const std::vector<std::string>& faults, int limit = 20);

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+
+#include "platform/font_height.h"
 
 namespace {
 
@@ -84,6 +87,62 @@ TEST(LayoutFaults, LetAnAllowedOverlapShortenTheLowerText) {
     ASSERT_EQ(faults.size(), 1u) << joined(faults);
     EXPECT_NE(faults[0].find("Caption: \"Caption under a button\" needs"), std::string::npos)
         << faults[0];
+}
+
+// Every kind of control that shows a text is held to the smallest readable size.
+TEST(LayoutFaults, FindTextsUnderTheSmallestSize) {
+    for (const int pixels : {8, test_support::min_text_pixels}) {
+        sample_window_t w;
+        auto* list = new QComboBox(w.group);
+        list->setObjectName("List");
+        list->addItem("LPG");
+        list->setGeometry(10, 60, 120, 24);
+        list->show();
+        QFont font("Liberation Sans");
+        font.setPixelSize(pixels);
+        for (QWidget* c : std::initializer_list<QWidget*>{w.caption, w.button, list})
+            c->setFont(font);
+        const std::string all = joined(w.faults());
+        for (const char* name : {"Caption", "Button", "List"}) {
+            const std::string fault = std::string("here ") + name + ": \"";
+            const bool found = all.find(fault) != std::string::npos &&
+                               all.find(" at 8 px, under 9") != std::string::npos;
+            EXPECT_EQ(found, pixels < test_support::min_text_pixels) << name << "\n" << all;
+        }
+    }
+}
+
+// A glyph is cut where its ink leaves the control, marks stacked above a letter included; a line
+// taller than its ink (room a face keeps for marks the text does not use) cuts nothing.
+TEST(LayoutFaults, FindGlyphsCutAtTheTopOrBottom) {
+    const QString stacked = QString::fromUtf8("\u0e19\u0e49\u0e33\u0e15\u0e32\u0e25");
+    const QString flat = QString::fromUtf8("\u0e15\u0e32\u0e25");
+    QFont thai("Loma");
+    thai.setPixelSize(12);
+    const int line = font_cell_height(thai);
+    const int stacked_need = centred_ink_height(thai, stacked);
+    const int flat_need = centred_ink_height(thai, flat);
+    ASSERT_LT(flat_need, stacked_need);
+    ASSERT_LT(stacked_need, line);
+    const struct {
+        QString text;
+        int height;  // of the label; the checker allows two pixels of slack
+        bool cut;
+    } cases[] = {
+        {stacked, stacked_need - 2, false},
+        {stacked, stacked_need - 3, true},
+        {flat, stacked_need - 3, false},
+    };
+    for (const auto& c : cases) {
+        sample_window_t w;
+        w.caption->setFont(thai);
+        w.caption->setText(c.text);
+        w.caption->setGeometry(10, 30, 120, c.height);
+        const std::string all = joined(w.faults());
+        EXPECT_EQ(all.find("here Caption: \"") != std::string::npos, c.cut)
+            << c.text.toStdString() << " in " << c.height << " px\n"
+            << all;
+    }
 }
 
 }  // namespace

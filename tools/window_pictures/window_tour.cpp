@@ -115,12 +115,17 @@ bool tour_windows(const window_tour_t& tour,
             // choosing the language it believes it has would change nothing. It goes through
             // another language first, the same one for every run.
             const QString other = name == offered.front() ? offered.back() : offered.front();
+            const QStringList through = tour.through.isEmpty() ? QStringList{other} : tour.through;
             QAction* language = nullptr;
-            for (QAction* item : form->LanguageItems->actions()) {
-                if (item->objectName() == other && other != name) item->trigger();
+            for (QAction* item : form->LanguageItems->actions())
                 if (item->objectName() == name) language = item;
-            }
             if (!language) continue;
+            for (const QString& before : through) {
+                if (before == name && tour.through.isEmpty()) continue;
+                for (QAction* item : form->LanguageItems->actions())
+                    if (item->objectName() == before) item->trigger();
+                if (!tour.through.isEmpty()) size_window(*form, tour.main_sizes.front());
+            }
             // The menu offers languages the folder may not hold; choosing one of those only
             // says so.
             expected_box.resize(boxes.calls().size(), false);

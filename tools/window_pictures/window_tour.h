@@ -28,6 +28,9 @@ struct window_tour_t {
     QStringList families = {"duro", "pikar"};
     // The languages' item names; empty: every language the folder offers.
     QStringList languages;
+    // The languages (item names) each window goes through, in this order and laid out at the first
+    // main size after each, before its own; empty: one other language, the same for every run.
+    QStringList through;
 };
 
 // Visits every stop in turn. The program's settings folder must be a scratch one: the window
