@@ -1,7 +1,5 @@
 #include "link/com_port.h"
 
-#include "link/line_use.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -17,6 +15,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "link/line_use.h"
 
 namespace {
 
@@ -116,28 +116,29 @@ void com_port_t::close() {
     // Nothing sent before can answer on the next line opened.
     model_.reset();
     pending_ = {};
+    reply_due_since_.reset();
 }
 
 bool com_port_t::read(std::size_t n) {
-    const auto deadline = std::chrono::steady_clock::now() + timing().read_wait;
+    // The wait for a request's reply counts from the moment the request went out, so that time
+    // this program lost before it began to read cannot let a late reply pass for one on time.
+    const auto now = std::chrono::steady_clock::now();
+    const auto deadline = (reply_due_since_ ? *reply_due_since_ : now) + timing().read_wait;
+    reply_due_since_.reset();
     last_read_whole_ = fill(n, deadline, false);
     // The late reply of another request, owed and of another kind, may stand before this one:
     // taken off, the read goes on for this reply. A few at most, so a babbling line cannot keep
     // the read going.
     for (int k = 0; k < 4 && rx_count_ > 0; ++k) {
-        const auto now = std::chrono::steady_clock::now();
-        const std::size_t stray = model_.owed_reply_before(now, rx_buffer_[0]);
+        const auto at = std::chrono::steady_clock::now();
+        const std::size_t stray = model_.owed_reply_before(at, rx_buffer_[0]);
         if (stray == 0) break;
         if (rx_count_ < stray && !fill(stray, deadline, true)) break;
-        model_.stray_reply_taken(now, rx_buffer_[0]);
+        model_.stray_reply_taken(at, rx_buffer_[0]);
         std::memmove(rx_buffer_.get(), rx_buffer_.get() + stray, rx_count_ - stray);
         rx_count_ -= stray;
         last_read_whole_ = fill(n, deadline, true);
     }
-    // What came after the reply is another reply that was owed (a burst of late ones): the
-    // model hears of it as thrown away.
-    if (last_read_whole_ && rx_count_ > n)
-        model_.bytes_thrown_away(std::chrono::steady_clock::now(), rx_count_ - n);
     return last_read_whole_;
 }
 
@@ -180,6 +181,8 @@ bool com_port_t::fill(std::size_t n, std::chrono::steady_clock::time_point deadl
                             static_cast<long>(wait_ns % 1'000'000'000)};
         pollfd pfd{fd_, POLLIN, 0};
         const int ready = ::ppoll(&pfd, 1, &wait, nullptr);
+        // Nothing came by the deadline: what this program finds after waking came after it.
+        if (ready == 0) return false;
         if (ready < 0 && errno != EINTR) return false;
         if (ready > 0 && (pfd.revents & POLLIN) == 0 &&
             (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
@@ -191,6 +194,7 @@ bool com_port_t::fill(std::size_t n, std::chrono::steady_clock::time_point deadl
 bool com_port_t::write(const std::uint8_t* data, std::size_t n) {
     if (n == 0) return true;
     if (fd_ < 0) return false;
+    const auto started = std::chrono::steady_clock::now();
     std::size_t left = n;
     for (int attempt = 0; attempt < write_attempts && left > 0; ++attempt) {
         const ssize_t put = ::write(fd_, data, left);
@@ -206,9 +210,9 @@ bool com_port_t::write(const std::uint8_t* data, std::size_t n) {
     }
     flush();
     if (pending_.set) {
-        model_.request_sent(std::chrono::steady_clock::now(), pending_.request, pending_.code,
-                            pending_.size);
+        model_.request_sent(started, pending_.request, pending_.code, pending_.size);
         pending_.set = false;
+        reply_due_since_ = started;
     }
     return left == 0;
 }
@@ -236,15 +240,19 @@ bool com_port_t::prepare_for_reply(const std::uint8_t* request, std::size_t n,
     return true;
 }
 
-bool com_port_t::may_send_now(const std::uint8_t* request, std::size_t n,
-                              std::uint8_t reply_code, line_caller_t caller) {
+bool com_port_t::may_send_now(const std::uint8_t* request, std::size_t n, std::uint8_t reply_code,
+                              line_caller_t caller) {
     const auto now = std::chrono::steady_clock::now();
     model_.bytes_thrown_away(now, discard_input());
-    return model_.before_request(now, std::string(request, request + n), reply_code, caller)
-               .kind == line_action_t::send_now;
+    return model_.before_request(now, std::string(request, request + n), reply_code, caller).kind ==
+           line_action_t::send_now;
 }
 
-reply_verdict_t com_port_t::note_reply(bool valid) {
+reply_verdict_t com_port_t::note_reply(bool valid, std::size_t reply_length) {
+    // What came after a whole reply is another reply that was owed (a burst of late ones): the
+    // model hears of it as thrown away.
+    if (reply_length > 0 && last_read_whole_ && rx_count_ > reply_length)
+        model_.bytes_thrown_away(std::chrono::steady_clock::now(), rx_count_ - reply_length);
     const read_end_t how = !last_read_whole_ ? read_end_t::short_read
                            : valid           ? read_end_t::valid
                                              : read_end_t::bad;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "link/line_model.h"
@@ -58,8 +59,8 @@ class com_port_t {
     bool prepare_for_reply(const std::uint8_t* request, std::size_t n, std::uint8_t reply_code,
                            std::size_t reply_size);
     // After every checked reply (valid: it arrived whole and passed its check): what it counts
-    // as.
-    reply_verdict_t note_reply(bool valid);
+    // as. reply_length, when known, is the reply's length: bytes read beyond it came after it.
+    reply_verdict_t note_reply(bool valid, std::size_t reply_length = 0);
     // Whether a request of these bytes would go out now for a caller that never waits.
     bool may_send_now(const std::uint8_t* request, std::size_t n, std::uint8_t reply_code,
                       line_caller_t caller = line_caller_t::tick);
@@ -72,10 +73,8 @@ class com_port_t {
     bool unsettled();
     // The line answers this reply code on time again: forget its replies taken as lost.
     void forget_owed(std::uint8_t reply_code) { model_.forget_owed(reply_code); }
-    // When the line last delivered bytes no read asked for.
-    std::chrono::steady_clock::time_point last_stray_bytes_at() const {
-        return model_.last_bytes_at();
-    }
+    // How often the line delivered bytes no read asked for.
+    unsigned strays() const { return model_.strays(); }
 
     // How many reads have failed since the port was made (it only counts up).
     unsigned failed_reads() const { return failed_reads_; }
@@ -123,6 +122,8 @@ class com_port_t {
         std::size_t size = 0;
         bool set = false;
     } pending_;
+    // When the request whose reply the next read takes went out.
+    std::optional<std::chrono::steady_clock::time_point> reply_due_since_;
     bool waiting_ = false;
     unsigned failed_reads_ = 0;
     int fd_ = -1;

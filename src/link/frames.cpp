@@ -22,18 +22,9 @@ void send_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
     send_frame();
 }
 
-// A value read where it may have been another request's late reply waits for a second read of
-// the same request, made once the line has settled, to agree with it.
-struct unconfirmed_t {
-    request_frame_t request{};
-    item_reply_t value{};
-    bool pending = false;
-};
-
-unconfirmed_t& unconfirmed() {
-    static unconfirmed_t u;
-    return u;
-}
+// A value read where it may have been another request's late reply is read again, as often as
+// this, once the line has settled; it stands only when two reads agree.
+constexpr int confirming_reads = 2;
 
 // A lost link decided on a reply that may have been late is given up only once the line has been
 // heard without anything owed: this many polls in a row answered on time, with no stray bytes
@@ -43,8 +34,13 @@ constexpr int on_time_polls_to_keep_link = 2;
 struct link_loss_t {
     bool deferred = false;
     int on_time_needed = 0;
-    std::chrono::steady_clock::time_point since{};
+    // The port's count of stray replies when the decision began.
+    unsigned strays_before = 0;
 };
+
+// A reply that a busy line holds back once may come as a stray while the decision waits; a line
+// that answers late sends one for every poll still on its way.
+constexpr unsigned strays_tolerated = 1;
 
 link_loss_t& link_loss() {
     static link_loss_t l;
@@ -56,14 +52,7 @@ link_loss_t& link_loss() {
 void send_read_request(std::uint8_t reply_code, std::size_t reply_size, std::uint8_t code,
                        std::uint8_t p1 = 0, std::uint8_t p2 = 0, std::uint8_t p3 = 0) {
     const request_frame_t frame = make_request(code, p1, p2, p3);
-    unconfirmed_t& u = unconfirmed();
-    if (u.pending && u.request != frame) u.pending = false;
-    if (u.pending) {
-        const line_hold_t confirming(line_caller_t::confirmation);
-        com_port().prepare_for_reply(frame.data(), frame.size(), reply_code, reply_size);
-    } else {
-        com_port().prepare_for_reply(frame.data(), frame.size(), reply_code, reply_size);
-    }
+    com_port().prepare_for_reply(frame.data(), frame.size(), reply_code, reply_size);
     send_request(code, p1, p2, p3);
 }
 
@@ -112,14 +101,14 @@ bool check_reply(std::size_t n, std::uint8_t code) {
         reply_is_valid(port.rx_buffer(), static_cast<std::size_t>(port.rx_count()), n, code);
     // A reply that may be a late one holds the same request's value at best, and the line did
     // not answer on time: a line that only ever answers late is given up like a silent one.
-    const reply_verdict_t verdict = port.note_reply(valid);
+    const reply_verdict_t verdict = port.note_reply(valid, n);
     std::uint8_t& count = controller_link().bad_reply_count;
     link_loss_t& loss = link_loss();
     if (loss.deferred) {
         // A deciding poll goes out with nothing owed in its late window: its answer keeps the
         // link unless stray replies came meanwhile (the line answers, but later than that).
         const bool kept = valid && !port.sent_in_window_shadow() &&
-                          port.last_stray_bytes_at() <= loss.since;
+                          port.strays() - loss.strays_before <= strays_tolerated;
         if (kept && --loss.on_time_needed > 0) return true;
         loss.deferred = false;
         if (kept) {
@@ -138,35 +127,42 @@ bool check_reply(std::size_t n, std::uint8_t code) {
     if (verdict == reply_verdict_t::late && count == bad_replies_for_lost_link) {
         // The last of the bad replies may have been an answer on time to a controller that has
         // just come back: decided once nothing is owed.
-        loss = {true, on_time_polls_to_keep_link, std::chrono::steady_clock::now()};
+        loss = {true, on_time_polls_to_keep_link, port.strays()};
     }
     return verdict == reply_verdict_t::late;
 }
 
 std::optional<item_reply_t> read_item_reply(std::uint8_t code) {
     if (!check_reply(item_reply_size, code)) return std::nullopt;
-    const std::uint8_t* reply = com_port().rx_buffer();
-    const item_reply_t item{reply[1], reply[2], reply[3]};
-    unconfirmed_t& u = unconfirmed();
-    const request_frame_t& sent = request_buffer();
-    const com_port_t& port = com_port();
-    if (u.pending && u.request == sent) {
-        // Only a read made with nothing owed can confirm; one that disagrees is confirmed in turn.
-        if (port.sent_in_shadow()) return std::nullopt;
-        if (u.value == item) {
-            // Two reads agree: the line answers this request, whatever may still be owed.
-            u.pending = false;
-            reset_bad_reply_count();
+    com_port_t& port = com_port();
+    const auto item_of = [&port] {
+        const std::uint8_t* reply = port.rx_buffer();
+        return item_reply_t{reply[1], reply[2], reply[3]};
+    };
+    item_reply_t item = item_of();
+    if (!port.sent_in_foreign_shadow()) return item;
+    // The same request again, once nothing is owed in the late window and the line is quiet.
+    const request_frame_t request = request_buffer();
+    for (int k = 0; k < confirming_reads; ++k) {
+        {
+            const line_hold_t confirming(line_caller_t::confirmation);
+            port.prepare_for_reply(request.data(), request.size(), code, item_reply_size);
+        }
+        com_port().flush();
+        send_frame();
+        if (!check_reply(item_reply_size, code)) return std::nullopt;
+        const item_reply_t again = item_of();
+        // Only a read made where no other request's reply can come confirms; one that
+        // disagrees is confirmed in turn.
+        if (port.sent_in_foreign_shadow()) continue;
+        if (again == item) {
+            // Two reads agree; read with nothing awaited, they show the line answers again.
+            if (!port.sent_in_window_shadow()) reset_bad_reply_count();
             return item;
         }
-        u.value = item;
-        return std::nullopt;
+        item = again;
     }
-    if (port.sent_in_foreign_shadow()) {
-        u = {sent, item, true};
-        return std::nullopt;
-    }
-    return item;
+    return std::nullopt;
 }
 
 bool link_loss_deferred() {

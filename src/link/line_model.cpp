@@ -58,7 +58,7 @@ void line_model_t::waited() {
 void line_model_t::bytes_thrown_away(time_point now, std::size_t count) {
     if (count == 0) return;
     forget_given_up(now);
-    last_bytes_at_ = now;
+    ++strays_;
     // The line is not quiet; whatever else of it is still on its way must not start a read.
     quiet_after_ = std::max(quiet_after_, now + timing_.quiet_line);
     // The controller answers in order: the bytes are the oldest owed replies they can hold (a
@@ -78,8 +78,8 @@ void line_model_t::bytes_thrown_away(time_point now, std::size_t count) {
     }
 }
 
-void line_model_t::request_sent(time_point now, const std::string& request,
-                                std::uint8_t reply_code, std::size_t reply_size) {
+void line_model_t::request_sent(time_point now, const std::string& request, std::uint8_t reply_code,
+                                std::size_t reply_size) {
     forget_given_up(now);
     request_ = request;
     code_ = reply_code;
@@ -87,12 +87,13 @@ void line_model_t::request_sent(time_point now, const std::string& request,
     sent_at_ = now;
     shadow_ = false;
     window_shadow_ = false;
+    same_shadow_ = false;
     foreign_shadow_ = false;
     for (const owed_t& o : owed_) {
         if (o.code != reply_code) continue;
         shadow_ = true;
         if (o.given_up_at > now) window_shadow_ = true;
-        if (o.request != request) foreign_shadow_ = true;
+        (o.request == request ? same_shadow_ : foreign_shadow_) = true;
     }
 }
 
@@ -101,18 +102,20 @@ reply_verdict_t line_model_t::read_ended(time_point now, read_end_t how) {
     const owed_t mine{request_, code_, size_, sent_at_ + timing_.late_reply,
                       sent_at_ + windows_remembered * timing_.late_reply};
     switch (how) {
-        case read_end_t::valid:
-            if (!shadow_) {
-                // An answer on time ends the run of failures.
-                waits_in_run_ = 0;
-                return reply_verdict_t::on_time;
-            }
+        case read_end_t::valid: {
             // Maybe an owed reply: then this request's own is owed in its place. To the same
             // request again (the live record polled on) the debt is as old as this request; to
             // another, it keeps the age of the reply that was lost first, so one lost reply
             // does not put every read after it in the shadow for good.
-            take_over_oldest(mine);
-            return reply_verdict_t::late;
+            if (shadow_) take_over_oldest(mine);
+            // Late when a reply was still awaited, or when this very request's earlier reply may
+            // be the one read. A reply only remembered as lost, of another request, leaves the
+            // answer on time; its data still needs the reader's confirmation.
+            if (window_shadow_ || same_shadow_) return reply_verdict_t::late;
+            // An answer on time ends the run of failures.
+            waits_in_run_ = 0;
+            return reply_verdict_t::on_time;
+        }
         case read_end_t::bad:
             quiet_after_ = std::max(quiet_after_, now + timing_.quiet_line);
             return reply_verdict_t::failed;
@@ -132,7 +135,7 @@ std::size_t line_model_t::owed_reply_before(time_point now, std::uint8_t first_b
 
 void line_model_t::stray_reply_taken(time_point now, std::uint8_t code) {
     forget_given_up(now);
-    last_bytes_at_ = now;
+    ++strays_;
     pay_oldest(code);
 }
 
@@ -154,11 +157,11 @@ std::size_t line_model_t::owed(time_point now) const {
 void line_model_t::reset() {
     owed_.clear();
     quiet_after_ = {};
-    last_bytes_at_ = {};
     waits_in_run_ = 0;
     request_.clear();
     shadow_ = false;
     window_shadow_ = false;
+    same_shadow_ = false;
     foreign_shadow_ = false;
 }
 
@@ -169,8 +172,10 @@ void line_model_t::forget_given_up(time_point now) {
 void line_model_t::take_over_oldest(const owed_t& mine) {
     const auto it = std::find_if(owed_.begin(), owed_.end(),
                                  [&mine](const owed_t& o) { return o.code == mine.code; });
-    if (it == owed_.end() || it->request == mine.request) {
-        if (it != owed_.end()) owed_.erase(it);
+    // Nothing left owed (a reply that came with it paid the last): the reply is this request's.
+    if (it == owed_.end()) return;
+    if (it->request == mine.request) {
+        owed_.erase(it);
         owed_.push_back(mine);
         return;
     }
@@ -183,7 +188,7 @@ void line_model_t::forget_owed(std::uint8_t code) {
 }
 
 void line_model_t::pay_oldest(std::uint8_t code) {
-    const auto it =
-        std::find_if(owed_.begin(), owed_.end(), [code](const owed_t& o) { return o.code == code; });
+    const auto it = std::find_if(owed_.begin(), owed_.end(),
+                                 [code](const owed_t& o) { return o.code == code; });
     if (it != owed_.end()) owed_.erase(it);
 }

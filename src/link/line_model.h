@@ -111,8 +111,8 @@ class line_model_t {
     bool unsettled(time_point now) const;
     // When the line is settled: every owed reply given up and the quiet after a bad one over.
     time_point settled_at() const;
-    // When bytes that no read asked for last arrived.
-    time_point last_bytes_at() const { return last_bytes_at_; }
+    // How often bytes that no read asked for arrived (a stray reply, or the rest of one).
+    unsigned strays() const { return strays_; }
     // How many replies are owed and not yet given up.
     std::size_t owed(time_point now) const;
     // When a read for the request sent last finds first_byte at its start: the length of an owed
@@ -144,7 +144,7 @@ class line_model_t {
     line_timing_t timing_;
     std::deque<owed_t> owed_;
     time_point quiet_after_{};
-    time_point last_bytes_at_{};
+    unsigned strays_ = 0;
     int waits_in_run_ = 0;
     // The request sent last, and the shadows it went out in.
     std::string request_;
@@ -153,5 +153,6 @@ class line_model_t {
     time_point sent_at_{};
     bool shadow_ = false;
     bool window_shadow_ = false;
+    bool same_shadow_ = false;
     bool foreign_shadow_ = false;
 };

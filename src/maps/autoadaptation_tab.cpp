@@ -11,9 +11,9 @@
 #include <numeric>
 
 #include "layout/window_layout.h"
-#include "link/line_use.h"
 #include "link/controller_link.h"
 #include "link/fuel_mode.h"
+#include "link/line_use.h"
 #include "link/live_data.h"
 #include "link/parameter_accessors.h"
 #include "link/pause.h"

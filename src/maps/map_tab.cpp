@@ -226,8 +226,7 @@ void map_tab_t::AbHSliderIdleInjTimeCorrValueChanged(TAbHSlider* sender) {
 
 // ---- runs of writes ----
 
-map_write_run_t::map_write_run_t(TMainForm& form, bool restart, int total)
-    : form_(form) {
+map_write_run_t::map_write_run_t(TMainForm& form, bool restart, int total) : form_(form) {
     QProgressBar* progress = form_.ProgressBarDownPanel;
     if (restart) {
         progress->setMaximum(std::max(total, 1));

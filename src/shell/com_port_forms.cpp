@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "link/line_use.h"
 #include "link/com_port.h"
+#include "link/line_use.h"
 #include "platform/format_float.h"
 #include "platform/num_edit.h"
 #include "shell/main_form.h"

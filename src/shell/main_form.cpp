@@ -17,9 +17,9 @@
 
 #include "layout/frame_layout.h"
 #include "link/com_port.h"
-#include "link/line_use.h"
 #include "link/controller_link.h"
 #include "link/items.h"
+#include "link/line_use.h"
 #include "link/parameter_accessors.h"
 #include "platform/ab_col_bit_btn.h"
 #include "platform/modal_form.h"
@@ -76,8 +76,7 @@ TMainForm::TMainForm(main_form_options_t options, QWidget* parent) : QMainWindow
     // While an exchange with the controller runs, or the port waits on the line, the window
     // keeps painting and its timers run (their turns leave the line alone meanwhile); input
     // waits, it could pull the port from under the exchange.
-    set_line_idle_hook(
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    set_line_idle_hook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 
     PanelsState.Activated = false;
     PanelsState.CurrentModalForm = TrashForm;

@@ -165,8 +165,8 @@ TEST_F(ConnectWindow, AControllerThatAnswersLateKeepsItsImage) {
         // Late against a read wait long enough that only the injected delay makes a reply late,
         // however busy the machine.
         com_port().set_timing(test_support::long_late_line_timing());
-        sim.inject({sim::fault_kind_t::delay, late_replies, test_support::long_late_delay_ms,
-                    'd', 20});
+        sim.inject(
+            {sim::fault_kind_t::delay, late_replies, test_support::long_late_delay_ms, 'd', 20});
         form->MenuCOM3->trigger();
         // One late reply costs the item a retry; late on every try, the item fails.
         if (late_replies == 1) {

@@ -52,6 +52,9 @@ TEST_F(FaultsE2E, EachFaultIsCountedAndRecoveredFrom) {
     com_port().set_timing(stretched);
     for (const auto& c : fault_cases) {
         SCOPED_TRACE(c.name);
+        // Each fault on a line opened afresh: what the one before left is not this one's.
+        com_port().close();
+        open_port();
         reset_bad_reply_count();
         parameter_image().param_words[5] = 0;
         parameter_image().param_words[6] = 0;

@@ -290,12 +290,12 @@ TEST_F(ImageTransferE2E, WritesALoadedFileAndReadsItBackEqual) {
     EXPECT_TRUE(sim.notes().empty()) << sim.notes().front();
 }
 
-// Where each byte read either holds the controller's value or was never read (still 0): nothing
-// is ever stored under a foreign item. Empty when that holds.
-static std::string foreign_bytes(const bytes& read, const bytes& controller) {
+// Where each byte read either holds the controller's value or was never read (still as before
+// the read): nothing is ever stored under a foreign item. Empty when that holds.
+static std::string foreign_bytes(const bytes& read, const bytes& controller, const bytes& before) {
     std::string where;
     for (std::size_t i = 0; i < read.size() && i < controller.size(); ++i) {
-        if (read[i] != controller[i] && read[i] != 0) where += " " + std::to_string(i);
+        if (read[i] != controller[i] && read[i] != before[i]) where += " " + std::to_string(i);
     }
     return where;
 }
@@ -303,8 +303,7 @@ static std::string foreign_bytes(const bytes& read, const bytes& controller) {
 // A controller that answers one item after the read has given up on it: the late answer must
 // never be stored as another item's value, however late it comes. The reads run at the program's
 // own timing, which a busy machine can make any reply miss, so whether the read completes is not
-// asserted: every item holds the controller's value or nothing, an item late on every try is
-// never stored, and nothing is written either way.
+// asserted: every item holds the controller's value or nothing, and nothing is written either way.
 TEST_F(ImageTransferE2E, ALateReplyIsNeverTakenForTheNextItems) {
     const int delays_ms[] = {62, 75, 100, 150, 200, 300, 400, 600, 1000};
     struct {
@@ -324,10 +323,8 @@ TEST_F(ImageTransferE2E, ALateReplyIsNeverTakenForTheNextItems) {
 
             const image_read_result_t result = read_controller_parameters(options(true));
 
-            if (mode.late_replies == item_read_tries) {
-                EXPECT_EQ(result.status, image_read_status_t::failed);
-                EXPECT_EQ(parameter_image().param_words[20], 0);  // never read
-            }
+            // Late on every try, the item may still be read from its own late replies: its value
+            // or nothing, as for every other item.
             if (result.status == image_read_status_t::failed) {
                 EXPECT_GE(result.failed_items, 1);
                 EXPECT_FALSE(is_image_valid());
@@ -335,9 +332,12 @@ TEST_F(ImageTransferE2E, ALateReplyIsNeverTakenForTheNextItems) {
                 EXPECT_EQ(result.status, image_read_status_t::complete);
                 EXPECT_EQ(bytes_of(parameter_image()), sim.image());
             }
-            EXPECT_EQ(foreign_bytes(bytes_of(parameter_image()), sim.image()), "");
+            EXPECT_EQ(
+                foreign_bytes(bytes_of(parameter_image()), sim.image(), bytes_of(ParameterImage{})),
+                "");
+            const bytes no_car(CarData{}.bytes.begin(), CarData{}.bytes.end());
             EXPECT_EQ(foreign_bytes(bytes(car_data().bytes.begin(), car_data().bytes.end()),
-                                    car_record()),
+                                    car_record(), no_car),
                       "");
             EXPECT_EQ(count_code(sim.frames(), 'K'), 0);  // nothing written
             sim.clear_faults();

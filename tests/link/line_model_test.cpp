@@ -57,7 +57,7 @@ struct row_t {
 };
 
 row_t ask_at(int ms, std::string name, line_caller_t caller, line_action_t::kind_t action,
-          int until_ms = -1) {
+             int until_ms = -1) {
     return {ms, step_t::ask, std::move(name), caller, action, until_ms};
 }
 row_t sent_at(int ms, std::string name) {
@@ -178,7 +178,8 @@ TEST(LineModel, SilentThenAnsweringLine) {
         sent_at(100, "V"),
         read_at(161, came_short, counts_failed),
         sent_at(200, "V"),
-        read_at(201, whole_valid, counts_late),  // on time really, but the two polls before are owed
+        read_at(201, whole_valid,
+                counts_late),  // on time really, but the two polls before are owed
         ask_at(300, "V", as_deciding, leaves),
         ask_at(400, "V", as_deciding, leaves),
         ask_at(500, "V", as_deciding, goes_now),  // the owed replies are given up by now

@@ -17,9 +17,9 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -95,8 +95,8 @@ struct controller_sim_t::impl_t {
         }
         delayed_count = delayed.size();
         if (delayed.empty()) return -1;
-        return int(std::chrono::ceil<std::chrono::milliseconds>(delayed.begin()->first - now)
-                       .count());
+        return int(
+            std::chrono::ceil<std::chrono::milliseconds>(delayed.begin()->first - now).count());
     }
     bool hang_up_pending = false;
     // The request a pending hang-up waits for (an untargeted one takes the next).
