@@ -335,7 +335,8 @@ TEST_F(ImageTransferE2E, ALateReplyIsNeverTakenForTheNextItems) {
             EXPECT_EQ(
                 foreign_bytes(bytes_of(parameter_image()), sim.image(), bytes_of(ParameterImage{})),
                 "");
-            const bytes no_car(CarData{}.bytes.begin(), CarData{}.bytes.end());
+            const CarData unread;
+            const bytes no_car(unread.bytes.begin(), unread.bytes.end());
             EXPECT_EQ(foreign_bytes(bytes(car_data().bytes.begin(), car_data().bytes.end()),
                                     car_record(), no_car),
                       "");
