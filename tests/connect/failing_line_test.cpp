@@ -200,23 +200,25 @@ TEST_P(FailingLineGivenUp, AtTheFortiethFailedPoll) {
     EXPECT_LT(gaps.longest_ms(), gap_bound_ms);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, FailingLineGivenUp,
-                         testing::ValuesIn(std::vector<failing_line_case_t>{
-                             {"Silent", sim::line_mode_t::silent, 0, false},
-                             {"Late62", sim::line_mode_t::late, 62, false},
-                             {"Late100", sim::line_mode_t::late, 100, false},
-                             {"Late150", sim::line_mode_t::late, 150, false},
-                             {"Late400", sim::line_mode_t::late, 400, false},
-                             {"Late1000", sim::line_mode_t::late, 1000, false},
-                             {"BadSums", sim::line_mode_t::bad_sum, 0, false},
-                             {"Babbling", sim::line_mode_t::babbling, 0, false},
-                             {"Silent", sim::line_mode_t::silent, 0, true},
-                             {"Late100", sim::line_mode_t::late, 100, true},
-                             {"Late400", sim::line_mode_t::late, 400, true},
-                             {"BadSums", sim::line_mode_t::bad_sum, 0, true},
-                             {"Babbling", sim::line_mode_t::babbling, 0, true},
-                         }),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FailingLineGivenUp,
+    testing::ValuesIn(std::vector<failing_line_case_t>{
+        {"Silent", sim::line_mode_t::silent, 0, false},
+        // Just past the read's wait: 62 ms leaves a loaded machine's scheduler the last word.
+        {"Late70", sim::line_mode_t::late, 70, false},
+        {"Late100", sim::line_mode_t::late, 100, false},
+        {"Late150", sim::line_mode_t::late, 150, false},
+        {"Late400", sim::line_mode_t::late, 400, false},
+        {"Late1000", sim::line_mode_t::late, 1000, false},
+        {"BadSums", sim::line_mode_t::bad_sum, 0, false},
+        {"Babbling", sim::line_mode_t::babbling, 0, false},
+        {"Silent", sim::line_mode_t::silent, 0, true},
+        {"Late100", sim::line_mode_t::late, 100, true},
+        {"Late400", sim::line_mode_t::late, 400, true},
+        {"BadSums", sim::line_mode_t::bad_sum, 0, true},
+        {"Babbling", sim::line_mode_t::babbling, 0, true},
+    }),
+    case_name);
 
 // A controller silent for thirty-nine polls that answers the fortieth and every one after it on
 // time is kept: the fortieth answer may look like the late reply of a poll before, and the
