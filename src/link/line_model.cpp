@@ -29,7 +29,9 @@ line_action_t line_model_t::before_request(time_point now, const std::string& re
     const line_action_t send{};
     switch (caller) {
         case line_caller_t::tick:
-            return foreign || unquiet ? leave : send;
+            // The rest of a bad reply cannot pass another reply's check: a turn does not wait for
+            // quiet, or on a babbling line one kind of request would keep the line to itself.
+            return foreign ? leave : send;
         case line_caller_t::deciding_tick:
             return same || foreign || quiet_after_ > now ? leave : send;
         case line_caller_t::command:

@@ -191,16 +191,15 @@ TEST(LineModel, SilentThenAnsweringLine) {
     });
 }
 
-// Whole replies with bad sums: nothing is owed, but the line needs a moment of quiet before
-// another request; the same request goes at once.
+// Whole replies with bad sums: nothing is owed, but a command waits for a moment of quiet before
+// it goes; a turn of the main loop does not (the rest of a bad reply only fails another check).
 TEST(LineModel, BadSumLine) {
     run({
         sent_at(0, "V"),
         read_at(13, whole_bad, counts_failed),
         ask_at(14, "V", as_tick, goes_now),
-        ask_at(14, "R12", as_tick, leaves),
+        ask_at(14, "R12", as_tick, goes_now),
         ask_at(14, "I", as_command, waits_until, 33),
-        ask_at(33, "R12", as_tick, goes_now),
         ask_at(33, "I", as_command, goes_now),
     });
 }
@@ -215,6 +214,8 @@ TEST(LineModel, BabblingLine) {
         stray_at(20, 12),
         ask_at(22, "I", as_command, waits_until, 40),
         ask_at(22, "V", as_tick, goes_now),
+        // Nor does any other kind of request of a turn: none keeps the line to itself.
+        ask_at(22, "S", as_tick, goes_now),
     });
 }
 
