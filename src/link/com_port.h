@@ -67,7 +67,6 @@ class com_port_t {
     // Whether the request sent last went out where a valid reply to it may hold another
     // request's data (it must be confirmed by a second read).
     bool sent_in_foreign_shadow() const { return model_.sent_in_foreign_shadow(); }
-    bool sent_in_shadow() const { return model_.sent_in_shadow(); }
     bool sent_in_window_shadow() const { return model_.sent_in_window_shadow(); }
     // Whether a reply may still arrive, or the line has not been quiet since a bad one.
     bool unsettled();

@@ -102,7 +102,7 @@ void line_model_t::request_sent(time_point now, const std::string& request, std:
 reply_verdict_t line_model_t::read_ended(time_point now, read_end_t how) {
     forget_given_up(now);
     const owed_t mine{request_, code_, size_, sent_at_ + timing_.late_reply,
-                      sent_at_ + windows_remembered * timing_.late_reply};
+                      sent_at_ + std::max(timing_.lost_reply_memory, timing_.late_reply)};
     switch (how) {
         case read_end_t::valid: {
             // Maybe an owed reply: then this request's own is owed in its place. To the same
@@ -143,12 +143,6 @@ void line_model_t::stray_reply_taken(time_point now, std::uint8_t code) {
 
 bool line_model_t::unsettled(time_point now) const {
     return owed(now) > 0 || quiet_after_ > now;
-}
-
-line_model_t::time_point line_model_t::settled_at() const {
-    time_point at = quiet_after_;
-    for (const owed_t& o : owed_) at = std::max(at, o.given_up_at);
-    return at;
 }
 
 std::size_t line_model_t::owed(time_point now) const {

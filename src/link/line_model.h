@@ -36,6 +36,9 @@ struct line_timing_t {
     // The line counts as quiet after this long without a byte (a reply takes about 1 ms on the
     // wire, a long one 12 ms).
     std::chrono::milliseconds quiet_line{20};
+    // How long after its request a reply given up as lost is still remembered: a controller that
+    // fell behind answers the requests it queued up one after another, seconds late.
+    std::chrono::milliseconds lost_reply_memory{4000};
 };
 
 // What a checked reply counts as: answered on time; valid, but maybe a late reply that was owed
@@ -76,8 +79,6 @@ class line_model_t {
     // How often the image read waits out a shadow in a run of failures: an item tried three
     // times gets two retries that cannot meet a late reply.
     static constexpr int waits_per_run = 2;
-    // How many late windows after its request a lost reply is remembered.
-    static constexpr int windows_remembered = 4;
 
     explicit line_model_t(line_timing_t timing = {}) : timing_(timing) {}
 
@@ -109,8 +110,6 @@ class line_model_t {
     bool sent_in_window_shadow() const { return window_shadow_; }
     // Whether a reply may still arrive, or the line has not yet been quiet after a bad reply.
     bool unsettled(time_point now) const;
-    // When the line is settled: every owed reply given up and the quiet after a bad one over.
-    time_point settled_at() const;
     // How often bytes that no read asked for arrived (a stray reply, or the rest of one).
     unsigned strays() const { return strays_; }
     // How many replies are owed and not yet given up.

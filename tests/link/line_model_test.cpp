@@ -186,8 +186,8 @@ TEST(LineModel, SilentThenAnsweringLine) {
         sent_at(500, "V"),
         read_at(501, whole_valid, counts_late),
         // Once the lost replies are no longer remembered, an answer is on time again.
-        sent_at(1800, "V"),
-        read_at(1801, whole_valid, counts_on_time),
+        sent_at(4600, "V"),
+        read_at(4601, whole_valid, counts_on_time),
     });
 }
 
