@@ -4,20 +4,20 @@
 // The protocol has no sequence numbers and the controller answers in the order it was asked, so
 // a reply that misses its read is still owed: it may arrive inside the read of a later request.
 // The model keeps the owed replies. For the late window after its request went out an owed reply
-// is waited for; after that it counts as lost, but it is remembered for a while longer, since a
-// busy controller or adapter can answer later still: a valid reply read meanwhile may be it, so it
-// never counts as on time, and it pays the oldest owed reply of its code. A reply whose code an
-// owed reply shares could be that owed reply; a reply with another code cannot pass the later
-// request's check, so it only makes that read fail. Hence:
-// - A request is in the shadow when an owed reply with its reply code is due. In the shadow of
-//   the same request (the live record polled again, an item tried again) a reply read holds the
-//   right data, but it may be the late one: it counts as maybe late, never as on time. In the
-//   shadow of a different request the data itself may be foreign.
-// - A turn of the main loop never waits: in another request's shadow it leaves its turn. The
-//   image read waits the shadow out twice in a run of failures; after that it sends at once and
-//   has what it reads confirmed. Commands and identification wait it out (at most one late
-//   window).
-// - After a whole but bad reply the line needs a moment of quiet before another request.
+// is awaited; after that it counts as lost, but it is remembered for a while longer, since a busy
+// controller or adapter can answer later still. Bytes that arrive unasked pay the oldest owed
+// replies they can hold. A reply whose code an owed reply shares could be that owed reply; a reply
+// with another code cannot pass the later request's check, so it only makes that read fail (and
+// is taken off when it stands before the reply). Hence:
+// - A request is in the shadow of the owed replies with its reply code. In the shadow of the same
+//   request (the live record polled again, an item tried again) a reply read holds the right
+//   data, but it may be the late one: it counts as late, never as on time. In the shadow of a
+//   different request the data itself may be foreign: the reader confirms it by a second read.
+//   A reply read while one is awaited in its late window counts as late either way.
+// - A turn of the main loop never waits: in another request's awaited shadow it leaves its turn.
+//   The image read waits the shadow out twice in a run of failures; after that it sends at once.
+//   Commands and identification wait it out (at most one late window).
+// - After a whole but bad reply, or stray bytes, a command waits for a moment of quiet.
 #pragma once
 
 #include <chrono>
