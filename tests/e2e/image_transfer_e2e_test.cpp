@@ -224,7 +224,13 @@ TEST_F(ImageTransferE2E, TriesAFailedItemAgain) {
     EXPECT_EQ(result.status, image_read_status_t::complete);
     EXPECT_EQ(bytes_of(parameter_image()), sim.image());
     EXPECT_EQ(car_data().word(10), sim.car_word(10));
-    EXPECT_EQ(sim.frames().size(), 269u + 3);
+    // The cell and the car word were tried again. The replies given up as lost may still come,
+    // for a while: the items read meanwhile were each confirmed by a second read.
+    int cell_tries = 0;
+    for (const auto& f : sim.frames())
+        cell_tries += f.bytes[0] == 'L' && f.bytes[1] == 5 && f.bytes[2] == 0;
+    EXPECT_EQ(cell_tries, 3);
+    EXPECT_GE(sim.frames().size(), 269u + 3);
 }
 
 TEST_F(ImageTransferE2E, ReportsAnItemThatFailsEveryTry) {
