@@ -109,7 +109,7 @@ reply_verdict_t line_model_t::read_ended(time_point now, read_end_t how) {
             // request again (the live record polled on) the debt is as old as this request; to
             // another, it keeps the age of the reply that was lost first, so one lost reply
             // does not put every read after it in the shadow for good.
-            if (shadow_) take_over_oldest(mine, now);
+            if (shadow_) take_over_oldest(mine);
             // Late when a reply was still awaited, or when this very request's earlier reply may
             // be the one read. A reply only remembered as lost, of another request, leaves the
             // answer on time; its data still needs the reader's confirmation.
@@ -165,20 +165,14 @@ void line_model_t::forget_given_up(time_point now) {
     std::erase_if(owed_, [now](const owed_t& o) { return o.forgotten_at <= now; });
 }
 
-void line_model_t::take_over_oldest(const owed_t& mine, time_point now) {
+void line_model_t::take_over_oldest(const owed_t& mine) {
     const auto it = std::find_if(owed_.begin(), owed_.end(),
                                  [&mine](const owed_t& o) { return o.code == mine.code; });
     // Nothing left owed (a reply that came with it paid the last): the reply is this request's.
     if (it == owed_.end()) return;
     if (it->request == mine.request) {
-        // The same request polled on: its own reply is remembered from now on. It is awaited
-        // anew only while the one it takes over was still awaited: a debt only remembered may be
-        // long paid, and nothing else should wait for it.
-        const bool awaited = it->given_up_at > now;
-        const owed_t taken{mine.request, mine.code, mine.size,
-                           awaited ? mine.given_up_at : it->given_up_at, mine.forgotten_at};
         owed_.erase(it);
-        owed_.push_back(taken);
+        owed_.push_back(mine);
         return;
     }
     it->request = mine.request;

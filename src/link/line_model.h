@@ -138,7 +138,7 @@ class line_model_t {
     void pay_oldest(std::uint8_t code);
     // A valid reply read in the shadow: it pays the oldest owed reply of its code, and its own
     // request's reply is owed in that one's place.
-    void take_over_oldest(const owed_t& mine, time_point now);
+    void take_over_oldest(const owed_t& mine);
 
     line_timing_t timing_;
     std::deque<owed_t> owed_;
