@@ -169,6 +169,10 @@ void TAutodetectCOMForm::AutodetectStep() {
         }
         if (++failures_ > TChooseLastCOMForm::GetMaxFailures()) break;
     }
+    // A step takes a few read waits with input held back: the next one comes a whole tick
+    // later, not at once from an overdue timer, so the window takes its input in between.
+    QTimer* tick = form_.TimerVisualization;
+    if (tick->isActive()) tick->start();
 }
 
 void TAutodetectCOMForm::ButtonCancelClick() {
