@@ -103,9 +103,6 @@ class line_model_t {
     // reply code (owed or remembered as lost): a valid reply read for it may hold another
     // request's data.
     bool sent_in_foreign_shadow() const { return foreign_shadow_; }
-    // Whether it went out while any reply with its reply code was owed or remembered as lost (its
-    // own request's too).
-    bool sent_in_shadow() const { return shadow_; }
     // Whether it went out while a reply with its reply code was owed within its late window.
     bool sent_in_window_shadow() const { return window_shadow_; }
     // Whether a reply may still arrive, or the line has not yet been quiet after a bad reply.
