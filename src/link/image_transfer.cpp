@@ -34,8 +34,11 @@ class progress_counter_t {
     int maximum_;
 };
 
+// Forty replies in a row that failed or may have been late: a line that only ever answers late
+// is lost like a silent one, even while each item still gets its own value in the end. While
+// the decision waits for a poll with nothing owed, the line is not lost yet.
 bool line_lost() {
-    return bad_reply_count() >= bad_replies_for_lost_link;
+    return bad_reply_count() >= bad_replies_for_lost_link && !link_loss_deferred();
 }
 
 // One read, tried again while it fails, each try after a short pause. The line model decides
@@ -73,10 +76,8 @@ int read_items(progress_counter_t& progress) {
             ++failed;
             return;
         }
-        if (!read_with_retries(read)) {
-            ++failed;
-            lost = line_lost();
-        }
+        if (!read_with_retries(read)) ++failed;
+        lost = line_lost();
         progress.step();
         line_idle();
     };

@@ -132,11 +132,12 @@ TEST_F(FailingLine, AnImageReadWhoseEveryReplyIsLateFailsAtFortyBadReplies) {
     for (int items = 0; before_late < frames.size(); ++before_late)
         if (frames[before_late].bytes[0] == 'd' && ++items == 2) break;
     ASSERT_LT(before_late, frames.size());
+    // A late reply never counts as on time, even where it holds the item's own value: the read
+    // stops at the bad replies' count (a read more or two where the last may have been on time).
     ASSERT_TRUE(sim.wait_for_frames(before_late + bad_replies_for_lost_link, 30000));
-    const auto first_late = sim.frames()[before_late].at;
-    // A late reply never counts as on time: the read stops at the bad replies' count, in
-    // about the time forty reads and their confirmations take.
-    EXPECT_LT(ms(failed_at - first_late), give_up_bound_ms);
+    const std::size_t late_reads = sim.frames().size() - before_late;
+    EXPECT_LE(late_reads, std::size_t(bad_replies_for_lost_link + 3));
+    EXPECT_LT(ms(failed_at - frames[before_late].at), give_up_bound_ms);
     EXPECT_LT(gaps.longest_ms(), gap_bound_ms);
     EXPECT_FALSE(writes_anything(controller_requests()));
 }
