@@ -5,10 +5,6 @@
 #include "link/line_use.h"
 #include "link/pause.h"
 
-namespace {
-constexpr int identify_attempts = 3;
-}  // namespace
-
 ControllerLink& controller_link() {
     static ControllerLink link;
     return link;
@@ -52,23 +48,36 @@ identify_result_t identify_controller() {
     return is_duro_family() || is_pikar_family() ? identify_known_family : identify_unknown_family;
 }
 
+bool open_port(int port) {
+    return com_port().open(port);
+}
+
+identify_result_t identify_once() {
+    // No turn of the main loop may poll between the request and its reply.
+    const line_hold_t hold;
+    const identify_result_t result = identify_controller();
+    set_connected(result == identify_known_family);
+    return result;
+}
+
+void release_port() {
+    reset_bad_reply_count();
+    com_port().close();
+}
+
 connect_result_t connect_controller(int port) {
     connect_result_t result;
-    if (!com_port().open(port)) return result;
+    if (!open_port(port)) return result;
     result.port_opened = true;
     // No turn of the main loop may poll between the identifications.
     const line_hold_t hold;
     for (int attempt = 0; attempt < identify_attempts; ++attempt) {
         // A silent port costs three read waits: the window takes its events between them.
         if (attempt > 0) line_idle();
-        result.identification = identify_controller();
-        set_connected(result.identification == identify_known_family);
+        result.identification = identify_once();
         if (is_connected()) break;
     }
     result.connected = is_connected();
-    if (!result.connected) {
-        reset_bad_reply_count();
-        com_port().close();
-    }
+    if (!result.connected) release_port();
     return result;
 }

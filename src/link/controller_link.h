@@ -63,6 +63,17 @@ struct connect_result_t {
     bool connected = false;
 };
 
-// Opens the port and identifies the controller, up to 3 times. When no known controller
-// answers, the bad-reply count is cleared and the port closed again.
+// How often a port that opens is asked who is there before it counts as having no controller.
+constexpr int identify_attempts = 3;
+
+// Opens the port and identifies the controller, up to identify_attempts times. When no known
+// controller answers, the bad-reply count is cleared and the port closed again.
 connect_result_t connect_controller(int port);
+
+// The same a step at a time, for a caller that lets the window take its input between the
+// identifications (the port search): open_port opens the port (closing the one open before),
+// identify_once asks once and notes whether a controller of a known family answered,
+// release_port lets a port that no known controller answered go again.
+bool open_port(int port);
+identify_result_t identify_once();
+void release_port();

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "link/com_port.h"
-#include "link/line_use.h"
+#include "link/controller_link.h"
 #include "platform/format_float.h"
 #include "platform/num_edit.h"
 #include "shell/main_form.h"
@@ -142,37 +142,61 @@ void TAutodetectCOMForm::showEvent(QShowEvent* event) {
     FormShow();
 }
 
+void TAutodetectCOMForm::hideEvent(QHideEvent* event) {
+    // A port opened for a question nobody answered yet is let go with the search.
+    if (identifications_ > 0 && !is_connected()) release_port();
+    identifications_ = 0;
+    TModalForm::hideEvent(event);
+}
+
 void TAutodetectCOMForm::FormShow() {
     port_number_ = 0;
     failures_ = 0;
+    identifications_ = 0;
     EditProbingPort->setText(port_caption(0));
     com_port().close();
+    // The search may start right after a connection that failed and kept input out meanwhile.
+    PostponeNextStep();
+}
+
+void TAutodetectCOMForm::PostponeNextStep() {
+    QTimer* tick = form_.TimerVisualization;
+    if (tick->isActive()) tick->start();
 }
 
 void TAutodetectCOMForm::AutodetectStep() {
     if (!isVisible()) return;
-    // No live poll may come between the identification requests.
-    const line_hold_t hold;
-    for (;;) {
-        if (++port_number_ > form_.GetLastPort()) port_number_ = 1;
-        EditProbingPort->setText(port_caption(port_number_));
-        EditProbingPort->repaint();
+    // Each tick asks one question at most, so that input waits one read at most, not three,
+    // and the next step comes a whole tick after this one ends, not at once from an overdue
+    // timer, so the window takes its input in between.
+    struct postpone_t {
+        TAutodetectCOMForm& form;
+        ~postpone_t() { form.PostponeNextStep(); }
+    } const postpone{*this};
+    if (identifications_ == 0) {
         bool opened = false;
-        if (form_.ConnectToPort(port_number_, false, &opened, false)) {
-            ButtonCancelClick();
-            break;
+        while (!opened) {
+            if (++port_number_ > form_.GetLastPort()) port_number_ = 1;
+            EditProbingPort->setText(port_caption(port_number_));
+            EditProbingPort->repaint();
+            opened = open_port(port_number_);
+            if (opened) {
+                failures_ = 0;
+            } else if (++failures_ > TChooseLastCOMForm::GetMaxFailures()) {
+                return;
+            }
         }
-        if (opened) {
-            // A port that opens but stays silent costs three identifications: one per tick.
-            failures_ = 0;
-            break;
-        }
-        if (++failures_ > TChooseLastCOMForm::GetMaxFailures()) break;
     }
-    // A step takes a few read waits with input held back: the next one comes a whole tick
-    // later, not at once from an overdue timer, so the window takes its input in between.
-    QTimer* tick = form_.TimerVisualization;
-    if (tick->isActive()) tick->start();
+    identify_once();
+    if (is_connected()) {
+        identifications_ = 0;
+        form_.ReadControllerParameters();
+        ButtonCancelClick();
+        return;
+    }
+    if (++identifications_ < identify_attempts) return;
+    identifications_ = 0;
+    release_port();
 }
 
 void TAutodetectCOMForm::ButtonCancelClick() {

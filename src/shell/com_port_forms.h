@@ -62,9 +62,10 @@ class TAutodetectCOMForm : public TModalForm {
     QPushButton* ButtonCancel;
 
     void FormShow();
-    // One pass, run by every timer tick while the dialog is shown: tries ports until one opens
-    // (or a controller answers, which closes the dialog), or until too many in a row fail to
-    // open.
+    // One pass, run by every timer tick while the dialog is shown: asks the port it opened
+    // once who is there, or, with no port open, tries ports until one opens and asks it (a
+    // controller that answers closes the dialog), or until too many in a row fail to open. A
+    // port that stays silent is asked on three ticks, then let go.
     void AutodetectStep();
     void ButtonCancelClick();
 
@@ -73,9 +74,15 @@ class TAutodetectCOMForm : public TModalForm {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
+    // The next tick comes a whole period from now: the window takes its input before it.
+    void PostponeNextStep();
+
     TMainForm& form_;
     int port_number_ = 0;
     int failures_ = 0;
+    // How often the open port was asked (0: no port open).
+    int identifications_ = 0;
 };

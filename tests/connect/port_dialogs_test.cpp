@@ -136,6 +136,39 @@ TEST_F(PortDialogs, AutodetectionGoesRoundThePortsAndWaitsAfterTooManyMissingOne
     EXPECT_TRUE(boxes.calls().empty());
 }
 
+// A step asks one question, so the window takes its input between the three a silent port gets;
+// the port is let go after the third, and also when the search is cancelled while it is open.
+TEST_F(PortDialogs, AutodetectionAsksASilentPortOnceATick) {
+    publish(1, sim.device_path());
+    for (int port = 2; port <= 8; ++port) publish(port, "/nonexistent/lantera-port");
+    sim.set_line_failure({sim::line_mode_t::silent, 0, 0, 'I'});
+    make_window();
+    com_port().set_timing(line_timing_t{});  // nothing answers: the short read wait will do
+    form->SetLastPort(8);
+    TAutodetectCOMForm& d = autodetect();
+    std::vector<std::size_t> asked;
+    std::vector<bool> open;
+    when_shown(&d, [&] {
+        sim.clear_frames();
+        // The fourth step goes round the missing ports back to the silent one.
+        for (std::size_t step = 1; step <= 4; ++step) {
+            d.AutodetectStep();
+            EXPECT_EQ(d.ProbingPort(), 1);
+            sim.wait_for_frames(step, 2000);
+            asked.push_back(sim.frames().size());
+            open.push_back(com_port().is_open());
+        }
+        d.ButtonCancel->click();
+    });
+    message_box_script_t boxes;
+    form->MenuAutodetect->trigger();
+    EXPECT_EQ(asked, (std::vector<std::size_t>{1, 2, 3, 4}));
+    EXPECT_EQ(open, (std::vector<bool>{true, true, false, true}));
+    EXPECT_FALSE(com_port().is_open());
+    EXPECT_FALSE(is_connected());
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
 TEST_F(PortDialogs, CancelEndsTheAutodetection) {
     make_window();
     TAutodetectCOMForm& d = autodetect();
