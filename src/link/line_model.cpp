@@ -171,8 +171,15 @@ void line_model_t::take_over_oldest(const owed_t& mine) {
     // Nothing left owed (a reply that came with it paid the last): the reply is this request's.
     if (it == owed_.end()) return;
     if (it->request == mine.request) {
-        owed_.erase(it);
-        owed_.push_back(mine);
+        // With a reply still awaited when this request went out, the line may be answering
+        // late, each reply in the next read: this request's own is owed from now on. With the
+        // lost replies only remembered, the debt keeps its age: a confirmation that reads in
+        // such a shadow must not put the next read in a fresh late window, or one reply the
+        // controller dropped would slow every item after it.
+        if (window_shadow_) {
+            owed_.erase(it);
+            owed_.push_back(mine);
+        }
         return;
     }
     it->request = mine.request;

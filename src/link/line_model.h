@@ -134,7 +134,8 @@ class line_model_t {
     // Pays the oldest owed reply of this code (a stray reply taken off a read).
     void pay_oldest(std::uint8_t code);
     // A valid reply read in the shadow: it pays the oldest owed reply of its code, and its own
-    // request's reply is owed in that one's place.
+    // request's reply is owed in that one's place (as old as that one, unless it is the same
+    // request's and was still awaited).
     void take_over_oldest(const owed_t& mine);
 
     line_timing_t timing_;

@@ -291,3 +291,30 @@ TEST(LineModel, ItemInTheShadowOfAnother) {
         read_at(301, whole_valid, counts_late),
     });
 }
+
+// One item never answered: the items after it are read in the shadow of its lost replies and
+// confirmed. A confirmation read in a shadow only remembered does not put the next item in a
+// fresh late window, so the read goes on without waiting.
+TEST(LineModel, ItemsAfterALostOne) {
+    run({
+        sent_at(0, "d20"),
+        read_at(61, came_short, counts_failed),
+        waited_at(300),
+        sent_at(300, "d20"),
+        read_at(361, came_short, counts_failed),
+        waited_at(600),
+        sent_at(600, "d20"),
+        read_at(661, came_short, counts_failed),
+        ask_at(1000, "d21", as_item, goes_now),
+        sent_at(1000, "d21"),
+        read_at(1001, whole_valid, counts_on_time),
+        ask_at(1002, "d21", as_confirmation, goes_now),
+        sent_at(1002, "d21"),
+        read_at(1003, whole_valid, counts_late),
+        ask_at(1004, "d22", as_item, goes_now),
+        // The lost replies are forgotten in their time: then nothing needs confirming.
+        sent_at(4700, "d22"),
+        read_at(4701, whole_valid, counts_on_time),
+        ask_at(4702, "d23", as_item, goes_now),
+    });
+}
