@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "connect_fixture.h"
+#include "link/controller_link.h"
 #include "link/frames.h"
 #include "link/pause.h"
 
@@ -115,29 +116,34 @@ TEST_F(FailingLine, ASilentControllerIsGivenUpAfterFortyUnansweredPolls) {
 }
 
 TEST_F(FailingLine, AnImageReadWhoseEveryReplyIsLateFailsAtFortyBadReplies) {
-    sim.set_line_failure({sim::line_mode_t::late, 100, 1, 'd'});  // word 0 answers on time
     make_window();
+    // Identified at the long wait (identifying is not what this test is about); the read runs at
+    // the program's own waits, with word 0 answered on time and every item after it late.
+    com_port().set_timing(test_support::generous_line_timing());
+    ASSERT_TRUE(open_port(sim_port));
+    ASSERT_EQ(identify_once(), identify_known_family);
+    com_port().set_timing(line_timing_t{});
+    sim.set_line_failure({sim::line_mode_t::late, 100, 1, 'd'});
     message_box_script_t boxes;
     event_loop_gaps_t gaps;
     sim.clear_frames();
-    form->MenuCOM3->trigger();
+    form->ReadControllerParameters();
     const auto failed_at = clock_type::now();
 
     expect_operation_failed(boxes);
     EXPECT_FALSE(is_connected());
-    // The simulator answers late from the second item request on (a busy machine may have made
-    // the identification or word 0 take a second try before).
     const auto frames = sim.frames();
-    std::size_t before_late = 0;
-    for (int items = 0; before_late < frames.size(); ++before_late)
-        if (frames[before_late].bytes[0] == 'd' && ++items == 2) break;
-    ASSERT_LT(before_late, frames.size());
+    const auto first_late = std::find_if(frames.begin(), frames.end(), [](const auto& f) {
+        return f.bytes[0] == 'd' && f.bytes[1] != 0;
+    });
+    ASSERT_NE(first_late, frames.end());
+    const auto before_late = static_cast<std::size_t>(first_late - frames.begin());
     // A late reply never counts as on time, even where it holds the item's own value: the read
     // stops at the bad replies' count (a read more or two where the last may have been on time).
     ASSERT_TRUE(sim.wait_for_frames(before_late + bad_replies_for_lost_link, 30000));
     const std::size_t late_reads = sim.frames().size() - before_late;
     EXPECT_LE(late_reads, std::size_t(bad_replies_for_lost_link + 3));
-    EXPECT_LT(ms(failed_at - frames[before_late].at), give_up_bound_ms);
+    EXPECT_LT(ms(failed_at - first_late->at), give_up_bound_ms);
     EXPECT_LT(gaps.longest_ms(), gap_bound_ms);
     EXPECT_FALSE(writes_anything(controller_requests()));
 }

@@ -230,11 +230,13 @@ struct controller_sim_t::impl_t {
                     } else if (line_failing) {
                         fault = {fault_kind_t::bad_sum};
                     }
-                    if (piece.kind != framed_t::kind_t::obd_request &&
+                    chunks = shape_reply(std::move(*handled.reply), fault.kind, fault.delay_ms);
+                    // A reply the jitter holds back may miss its read: the line fails only
+                    // after as many replies as asked for went out as the controller meant them.
+                    const bool held_back = jitter.apply(chunks) > 0;
+                    if (piece.kind != framed_t::kind_t::obd_request && !held_back &&
                         piece.bytes[0] == std::uint8_t(line_failure.after_code))
                         ++answered_before;
-                    chunks = shape_reply(std::move(*handled.reply), fault.kind, fault.delay_ms);
-                    jitter.apply(chunks);
                 }
             }
         }

@@ -43,10 +43,11 @@ struct fault_t {
 };
 
 // How the whole line fails, from the moment `after` requests of code after_code were answered
-// (0: from the start): the controller stops answering (silent), answers every request delay_ms
-// after it came (late; the requests that come meanwhile are taken as they come, each answered its
-// delay after itself), sends garbage bytes without end and answers nothing (babbling), or answers
-// every request whole and on time with a sum off by one (bad_sum).
+// (0: from the start; a reply held back by LANTERA_SIM_JITTER_MS does not count): the controller
+// stops answering (silent), answers every request delay_ms after it came (late; the requests that
+// come meanwhile are taken as they come, each answered its delay after itself), sends garbage bytes
+// without end and answers nothing (babbling), or answers every request whole and on time with a sum
+// off by one (bad_sum).
 enum class line_mode_t { answering, silent, late, babbling, bad_sum };
 struct line_failure_t {
     line_mode_t mode = line_mode_t::answering;

@@ -181,8 +181,11 @@ int reply_jitter_t::next_extra_ms() {
     return std::uniform_int_distribution<int>(0, max_ms_)(random_);
 }
 
-void reply_jitter_t::apply(std::vector<reply_chunk_t>& chunks) {
-    if (!chunks.empty()) chunks.front().delay_ms += next_extra_ms();
+int reply_jitter_t::apply(std::vector<reply_chunk_t>& chunks) {
+    if (chunks.empty()) return 0;
+    const int extra = next_extra_ms();
+    chunks.front().delay_ms += extra;
+    return extra;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -100,8 +100,8 @@ class reply_jitter_t {
     int max_ms() const { return max_ms_; }
     // The extra delay of the next reply in ms: 0 for nine replies in ten.
     int next_extra_ms();
-    // Holds back the first chunk of a reply by next_extra_ms().
-    void apply(std::vector<reply_chunk_t>& chunks);
+    // Holds back the first chunk of a reply by next_extra_ms(); returns that extra delay.
+    int apply(std::vector<reply_chunk_t>& chunks);
 
   private:
     int max_ms_;
