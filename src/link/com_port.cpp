@@ -210,7 +210,8 @@ bool com_port_t::write(const std::uint8_t* data, std::size_t n) {
     }
     flush();
     if (pending_.set) {
-        model_.request_sent(started, pending_.request, pending_.code, pending_.size);
+        model_.request_sent(started, pending_.request, pending_.code, pending_.size,
+                            pending_.caller);
         pending_.set = false;
         reply_due_since_ = started;
     }
@@ -236,7 +237,7 @@ bool com_port_t::prepare_for_reply(const std::uint8_t* request, std::size_t n,
         waited = true;
     }
     if (waited) model_.waited();
-    pending_ = {bytes, reply_code, reply_size, true};
+    pending_ = {bytes, reply_code, reply_size, caller, true};
     return true;
 }
 

@@ -119,6 +119,7 @@ class com_port_t {
         std::string request;
         std::uint8_t code = 0;
         std::size_t size = 0;
+        line_caller_t caller = line_caller_t::command;
         bool set = false;
     } pending_;
     // When the request whose reply the next read takes went out.

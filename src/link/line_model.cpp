@@ -81,9 +81,10 @@ void line_model_t::bytes_thrown_away(time_point now, std::size_t count) {
 }
 
 void line_model_t::request_sent(time_point now, const std::string& request, std::uint8_t reply_code,
-                                std::size_t reply_size) {
+                                std::size_t reply_size, line_caller_t caller) {
     forget_given_up(now);
     request_ = request;
+    caller_ = caller;
     code_ = reply_code;
     size_ = reply_size;
     sent_at_ = now;
@@ -171,12 +172,11 @@ void line_model_t::take_over_oldest(const owed_t& mine) {
     // Nothing left owed (a reply that came with it paid the last): the reply is this request's.
     if (it == owed_.end()) return;
     if (it->request == mine.request) {
-        // With a reply still awaited when this request went out, the line may be answering
-        // late, each reply in the next read: this request's own is owed from now on. With the
-        // lost replies only remembered, the debt keeps its age: a confirmation that reads in
-        // such a shadow must not put the next read in a fresh late window, or one reply the
-        // controller dropped would slow every item after it.
-        if (window_shadow_) {
+        // The line may be answering late, each reply in a later read: this request's own is owed
+        // from now on. Except for a confirming read where the lost replies are only remembered:
+        // its value is checked by agreement, and the debt keeps its age, so that one reply the
+        // controller dropped does not put every item read after it in a fresh late window.
+        if (window_shadow_ || caller_ != line_caller_t::confirmation) {
             owed_.erase(it);
             owed_.push_back(mine);
         }

@@ -95,7 +95,7 @@ class line_model_t {
     void bytes_thrown_away(time_point now, std::size_t count);
     // A request that expects a reply went out.
     void request_sent(time_point now, const std::string& request, std::uint8_t reply_code,
-                      std::size_t reply_size);
+                      std::size_t reply_size, line_caller_t caller = line_caller_t::command);
     // The read of the request sent last ended; what its reply counts as.
     reply_verdict_t read_ended(time_point now, read_end_t how);
 
@@ -135,7 +135,7 @@ class line_model_t {
     void pay_oldest(std::uint8_t code);
     // A valid reply read in the shadow: it pays the oldest owed reply of its code, and its own
     // request's reply is owed in that one's place (as old as that one, unless it is the same
-    // request's and was still awaited).
+    // request's, which is owed from now on but for a confirmation's in a shadow only remembered).
     void take_over_oldest(const owed_t& mine);
 
     line_timing_t timing_;
@@ -147,6 +147,7 @@ class line_model_t {
     std::string request_;
     std::uint8_t code_ = 0;
     std::size_t size_ = 0;
+    line_caller_t caller_ = line_caller_t::command;
     time_point sent_at_{};
     bool shadow_ = false;
     bool window_shadow_ = false;

@@ -60,8 +60,8 @@ row_t ask_at(int ms, std::string name, line_caller_t caller, line_action_t::kind
              int until_ms = -1) {
     return {ms, step_t::ask, std::move(name), caller, action, until_ms};
 }
-row_t sent_at(int ms, std::string name) {
-    return {ms, step_t::send, std::move(name)};
+row_t sent_at(int ms, std::string name, line_caller_t caller = line_caller_t::tick) {
+    return {ms, step_t::send, std::move(name), caller};
 }
 row_t read_at(int ms, read_end_t how, reply_verdict_t verdict) {
     row_t r{ms, step_t::read, {}};
@@ -105,7 +105,7 @@ void run(const std::vector<row_t>& rows) {
             }
             case step_t::send: {
                 const request_t q = request(r.name);
-                model.request_sent(at(r.ms), q.bytes, q.code, q.size);
+                model.request_sent(at(r.ms), q.bytes, q.code, q.size, r.caller);
                 break;
             }
             case step_t::read:
@@ -309,12 +309,29 @@ TEST(LineModel, ItemsAfterALostOne) {
         sent_at(1000, "d21"),
         read_at(1001, whole_valid, counts_on_time),
         ask_at(1002, "d21", as_confirmation, goes_now),
-        sent_at(1002, "d21"),
+        sent_at(1002, "d21", as_confirmation),
         read_at(1003, whole_valid, counts_late),
         ask_at(1004, "d22", as_item, goes_now),
         // The lost replies are forgotten in their time: then nothing needs confirming.
         sent_at(4700, "d22"),
         read_at(4701, whole_valid, counts_on_time),
         ask_at(4702, "d23", as_item, goes_now),
+    });
+}
+
+// A line later than the late window: each reply lands in a read long after its poll's window.
+// A poll that reads one where the lost replies are only remembered still owes its own, so the
+// next deciding poll waits for it.
+TEST(LineModel, LineLaterThanTheWindow) {
+    run({
+        sent_at(0, "V"),
+        read_at(61, came_short, counts_failed),
+        sent_at(100, "V"),
+        read_at(161, came_short, counts_failed),
+        ask_at(500, "V", as_deciding, goes_now),
+        sent_at(500, "V", as_deciding),
+        read_at(501, whole_valid, counts_late),
+        ask_at(600, "V", as_deciding, leaves),
+        ask_at(801, "V", as_deciding, goes_now),
     });
 }
