@@ -93,7 +93,7 @@ class line_model_t {
     // Bytes came that no read asked for: thrown away before a request or while waiting. A whole
     // reply's worth pays the oldest owed reply of that size.
     void bytes_thrown_away(time_point now, std::size_t count);
-    // A request that expects a reply went out.
+    // A request that expects a reply went out, sent by caller.
     void request_sent(time_point now, const std::string& request, std::uint8_t reply_code,
                       std::size_t reply_size, line_caller_t caller = line_caller_t::command);
     // The read of the request sent last ended; what its reply counts as.
