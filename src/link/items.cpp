@@ -132,18 +132,30 @@ void write_extra_word(int i) {
              });
 }
 
-void write_map2d_entry(int e) {
-    if (!in_range(e, ParameterImage::map2d_entry_count)) return;
-    put_item([e] { return item_values_t{parameter_image().map2d[e]}; },
-             [e](const item_values_t& v) {
+namespace {
+
+// A byte of a table (the 2D map, a gas-temperature correction or point): the value, then its
+// table slot.
+template <std::size_t N>
+void write_table_byte(int e, std::array<std::uint8_t, N> ParameterImage::*stored, int slot,
+                      void (*send_set)(std::uint8_t, std::uint8_t)) {
+    put_item([e, stored] { return item_values_t{(parameter_image().*stored)[std::size_t(e)]}; },
+             [e, slot, send_set](const item_values_t& v) {
                  const auto value = byte_of(v[0]);
-                 send_map2d_set(byte_of(e), value);
+                 send_set(byte_of(e), value);
                  link_sleep(10);
-                 send_table_prepare(byte_of(e));
+                 send_table_prepare(byte_of(slot));
                  link_sleep(30);
-                 send_table_store(byte_of(e), value);
+                 send_table_store(byte_of(slot), value);
                  link_sleep(10);
              });
+}
+
+}  // namespace
+
+void write_map2d_entry(int e) {
+    if (!in_range(e, ParameterImage::map2d_entry_count)) return;
+    write_table_byte(e, &ParameterImage::map2d, e, send_map2d_set);
 }
 
 void write_map3d_cell(int c, int r) {
@@ -182,36 +194,16 @@ void write_axis_point(int i) {
              });
 }
 
-namespace {
-
-// A gas-temperature correction or point: the value, then its table slot.
-template <std::size_t N>
-void write_map_gas_item(int e, std::array<std::uint8_t, N> ParameterImage::*stored, int slot,
-                        void (*send_set)(std::uint8_t, std::uint8_t)) {
-    put_item([e, stored] { return item_values_t{(parameter_image().*stored)[std::size_t(e)]}; },
-             [e, slot, send_set](const item_values_t& v) {
-                 const auto value = byte_of(v[0]);
-                 send_set(byte_of(e), value);
-                 link_sleep(10);
-                 send_table_prepare(byte_of(slot));
-                 link_sleep(30);
-                 send_table_store(byte_of(slot), value);
-                 link_sleep(10);
-             });
-}
-
-}  // namespace
-
 void write_map_gas_value(int e) {
     if (!in_range(e, ParameterImage::map_gas_value_count)) return;
-    write_map_gas_item(e, &ParameterImage::map_gas_values, map_gas_value_table_slot(e),
-                       send_map_gas_value_set);
+    write_table_byte(e, &ParameterImage::map_gas_values, map_gas_value_table_slot(e),
+                     send_map_gas_value_set);
 }
 
 void write_map_gas_point(int e) {
     if (!in_range(e, ParameterImage::map_gas_point_count)) return;
-    write_map_gas_item(e, &ParameterImage::map_gas_points, map_gas_point_table_slot(e),
-                       send_map_gas_point_set);
+    write_table_byte(e, &ParameterImage::map_gas_points, map_gas_point_table_slot(e),
+                     send_map_gas_point_set);
 }
 
 void write_car_word(int i) {

@@ -105,13 +105,10 @@ transfer_progress_t down_panel_progress(TMainForm& form) {
 
 // ---- connecting ----
 
-bool TMainForm::ConnectToPort(int port, bool show_warnings, bool* opened, bool reset_first) {
-    if (reset_first) {
-        RaiseChanges(ChangeReload | ChangeObdReset);
-        ResetPanels();  // closes the port and resets the image
-    }
+bool TMainForm::ConnectToPort(int port, bool show_warnings) {
+    RaiseChanges(ChangeReload | ChangeObdReset);
+    ResetPanels();  // closes the port and resets the image
     const connect_result_t result = connect_controller(port);
-    if (opened) *opened = result.port_opened;
     if (!result.port_opened) {
         if (show_warnings)
             message_box(PortOpenFailedText, port_caption(port), MB_OK | MB_ICONWARNING);
@@ -208,11 +205,11 @@ void TMainForm::WriteBackStep() {
 // ---- the Port menu ----
 
 void TMainForm::MenuCOMClick(int port) {
-    ConnectToPort(port, true, nullptr, true);
+    ConnectToPort(port, true);
 }
 
 void TMainForm::MenuCOMLastClick() {
-    ConnectToPort(GetLastPort(), true, nullptr, true);
+    ConnectToPort(GetLastPort(), true);
 }
 
 void TMainForm::MenuSetLastPortClick() {

@@ -182,7 +182,9 @@ class TMainForm : public QMainWindow {
     void SetLastPort(int port);
 
     // ---- commands of the menus and the panels ----
-    bool ConnectToPort(int port, bool show_warnings, bool* opened, bool reset_first);
+    // Resets the modules, opens the port, identifies the controller and reads its image; true
+    // when a controller answered. The port search does the same a question per tick.
+    bool ConnectToPort(int port, bool show_warnings);
     void ReadControllerParameters();
     // A whole-image read runs: it lets the events in between its requests, and no tick may talk
     // to the controller meanwhile.

@@ -23,7 +23,7 @@ void TMainForm::TimerVisualizationTimer() {
     if (s.StartupActions & StartupConnect) {
         // Cleared first: connecting may run an event loop in which the next tick comes.
         s.StartupActions &= ~StartupConnect;
-        if (!ConnectToPort(startup_port(s.StartupActions), false, nullptr, true))
+        if (!ConnectToPort(startup_port(s.StartupActions), false))
             PostMenuCommand(&TMainForm::MenuAutodetectClick);
         return;
     }
