@@ -54,19 +54,22 @@ reply_buffer_t& reply_buffer() {
     return buffer;
 }
 
-bool count_outcome(bool valid) {
-    // A late answer must not be read as the next PID's, nor as the controller's next reply.
-    // A reply that may be the late answer to the same request sent before holds the same data.
-    const bool good = com_port().note_reply(valid) != reply_verdict_t::failed;
+// Every failed check counts in the channel's own run, a barrier's too (its request then fails
+// without going out); only a data reply read in step ends the run. reply_length: the bytes of the
+// reply that the port's last read was to take; what it took beyond them came unasked.
+bool count_outcome(bool valid, std::size_t reply_length) {
+    const bool good = com_port().note_reply(line_side_t::obd, valid, reply_length);
     ObdChannel& channel = obd_channel();
     if (good) {
         channel.failure_run = 0;
-        com_port().clear_bad_replies();
-    } else {
-        if (channel.failure_run < 255) ++channel.failure_run;
-        com_port().count_bad_reply();
+    } else if (channel.failure_run < 255) {
+        ++channel.failure_run;
     }
     return good;
+}
+
+bool is_interface_query(std::uint8_t code, std::uint8_t parameter) {
+    return code == 'P' && parameter == obd_interface_query;
 }
 
 bool expects_reply(std::uint8_t code, std::uint8_t parameter) {
@@ -114,26 +117,16 @@ ObdChannel& obd_channel() {
     return channel;
 }
 
-std::uint8_t obd_reply_code(std::uint8_t code, std::uint8_t parameter) {
-    return code == 'P' && parameter != obd_pressure_query ? 'S' : 'R';
-}
-
-std::size_t obd_reply_size(std::uint8_t code, std::uint8_t parameter) {
-    if (code != 'P' || parameter == obd_pressure_query) return 0;  // of varying length
-    return parameter == obd_interface_query ? interface_reply_size : status_reply_size;
-}
-
-bool obd_turn_leaves(std::uint8_t code, std::uint8_t parameter) {
-    const ObdRequest request = make_obd_request(code, parameter);
-    return turn_leaves(request.data(), request.size(), obd_reply_code(code, parameter));
+bool obd_turn_leaves() {
+    return turn_leaves();
 }
 
 void send_obd_request(std::uint8_t code, std::uint8_t parameter) {
     const ObdRequest request = make_obd_request(code, parameter);
-    if (expects_reply(code, parameter))
-        com_port().prepare_for_reply(request.data(), request.size(),
-                                     obd_reply_code(code, parameter),
-                                     obd_reply_size(code, parameter));
+    // The interface query is the channel's barrier: it goes out whatever the step.
+    if (expects_reply(code, parameter) &&
+        !com_port().prepare_for_reply(line_side_t::obd, is_interface_query(code, parameter)))
+        return;
     // A failed write shows as a failed reply, or as a request without effect.
     com_port().write(request.data(), request.size());
 }
@@ -142,22 +135,27 @@ bool check_obd_reply(std::size_t n, std::uint8_t code) {
     reply_buffer_t& reply = reply_buffer();
     const bool arrived = com_port().read(n);
     reply.take_from_port(false);
-    return count_outcome(arrived && obd_fixed_reply_ok(reply.bytes.data(), reply.count, n, code));
+    return count_outcome(arrived && obd_fixed_reply_ok(reply.bytes.data(), reply.count, n, code),
+                         n);
 }
 
 bool check_obd_reply_var(std::uint8_t code) {
     reply_buffer_t& reply = reply_buffer();
     bool arrived = com_port().read(2);
     reply.take_from_port(false);
+    std::size_t last_read_share = 0;
     if (arrived) {
         const std::size_t size = obd_var_reply_size(reply.bytes.data(), reply.count);
+        last_read_share = size;
         if (reply.count < size) {
             // The rest of the frame follows the bytes already taken.
-            arrived = com_port().read(size - reply.count);
+            last_read_share = size - reply.count;
+            arrived = com_port().read(last_read_share);
             reply.take_from_port(true);
         }
     }
-    return count_outcome(arrived && obd_var_reply_ok(reply.bytes.data(), reply.count, code));
+    return count_outcome(arrived && obd_var_reply_ok(reply.bytes.data(), reply.count, code),
+                         last_read_share);
 }
 
 const std::uint8_t* obd_reply() {
@@ -174,16 +172,32 @@ bool obd_connect(bool on) {
     if (!on) {
         send_obd_request('P', obd_no_protocol);
         channel.interface_present = false;
+        com_port().forget(line_side_t::obd);
         return false;
     }
     send_obd_request('P', obd_interface_query);
     link_sleep(query_pause_ms);
-    if (!check_obd_reply(interface_reply_size, 'S')) {
+    reply_buffer_t& answer = reply_buffer();
+    const bool arrived = com_port().read(interface_reply_size);
+    answer.take_from_port(false);
+    const bool valid =
+        arrived && obd_fixed_reply_ok(answer.bytes.data(), answer.count, interface_reply_size, 'S');
+    // The interface's answer, as read when it was found, brings the channel back in step
+    // whenever it fell out of step: no data reply shares it.
+    const bool present = valid && answer.bytes[1] == obd_present_byte;
+    const ObdRequest query = make_obd_request('P', obd_interface_query);
+    if (present) {
+        com_port().note_barrier_reply(
+            line_side_t::obd, true, std::string(query.begin(), query.end()), interface_reply_size);
+    } else {
+        count_outcome(valid, interface_reply_size);
+    }
+    if (!valid) {
         channel.interface_present = false;
         return false;
     }
     const std::uint8_t* reply = obd_reply();
-    channel.interface_present = reply[1] == obd_present_byte;
+    channel.interface_present = present;
     channel.sw_version = reply[2];
     channel.sw_revision = reply[3];
     channel.hw_version = reply[4];
@@ -304,7 +318,7 @@ void obd_stop() {
 }
 
 bool read_mapping_pressures() {
-    if (obd_turn_leaves('P', obd_pressure_query)) return false;
+    if (obd_turn_leaves()) return false;
     send_obd_request('P', obd_pressure_query);
     if (!check_obd_reply_var('R')) return false;
     const std::uint8_t* reply = obd_reply();

@@ -3,8 +3,8 @@
 // access on and off, selects the car's protocol, polls the interface's status into the OBD link
 // state and reads the two analog pressure samples of the automatic mapping.
 //
-// OBD replies are checked on their own: their failures count in the channel's failure run and
-// the port's own count, never in the controller link's count of bad replies.
+// OBD replies are checked on their own: their failures count in the channel's failure run, never
+// in the controller link's count of bad replies.
 #pragma once
 
 #include <array>
@@ -75,11 +75,12 @@ constexpr std::uint8_t obd_link_found_byte = 25;
 constexpr std::uint8_t obd_link_searching_byte = 33;
 constexpr std::uint8_t obd_present_byte = 0x20;
 
-// Sends one OBD request. Requests that are answered first drop stale input, so a reply that
-// came too late for its own request is not taken for the next one's.
+// Sends one OBD request. Requests that are answered first drop stale input and, when the channel
+// is out of step, go after its barrier (the interface query); one that cannot is not sent, and
+// its read fails.
 void send_obd_request(std::uint8_t code, std::uint8_t parameter);
-// Whether a turn of the main loop must leave its turn rather than send this request now.
-bool obd_turn_leaves(std::uint8_t code, std::uint8_t parameter);
+// Whether a turn of the main loop must leave its turn rather than send its next request.
+bool obd_turn_leaves();
 // Reads and checks a fixed-length reply of n bytes, or a variable-length reply. Both count the
 // outcome (failure run and the port's own count). The reply stays readable until the next one.
 bool check_obd_reply(std::size_t n, std::uint8_t code);

@@ -12,11 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-
-#include "link/line_use.h"
 
 namespace {
 
@@ -105,6 +102,7 @@ bool com_port_t::open(int n) {
     }
     fd_ = fd;
     port_number_ = n;
+    model_.clear_failed_checks();
     return true;
 }
 
@@ -113,32 +111,29 @@ void com_port_t::close() {
         ::close(fd_);  // also releases the lock
         fd_ = -1;
     }
-    // Nothing sent before can answer on the next line opened.
+    // Nothing sent before can answer on the next line opened, and another controller may be there.
     model_.reset();
-    pending_ = {};
+    barrier_request_[0].clear();
+    barrier_request_[1].clear();
+    refused_ = false;
     reply_due_since_.reset();
 }
 
 bool com_port_t::read(std::size_t n) {
+    read_refused_ = refused_;
+    if (refused_) {
+        // The request never went out: nothing of this read can be its reply.
+        refused_ = false;
+        rx_count_ = 0;
+        last_read_whole_ = false;
+        return false;
+    }
     // The wait for a request's reply counts from the moment the request went out, so that time
     // this program lost before it began to read cannot let a late reply pass for one on time.
     const auto now = std::chrono::steady_clock::now();
-    const auto deadline = (reply_due_since_ ? *reply_due_since_ : now) + timing().read_wait;
+    const auto deadline = (reply_due_since_ ? *reply_due_since_ : now) + timing_.read_wait;
     reply_due_since_.reset();
     last_read_whole_ = fill(n, deadline, false);
-    // The late reply of another request, owed and of another kind, may stand before this one:
-    // taken off, the read goes on for this reply. A few at most, so a babbling line cannot keep
-    // the read going.
-    for (int k = 0; k < 4 && rx_count_ > 0; ++k) {
-        const auto at = std::chrono::steady_clock::now();
-        const std::size_t stray = model_.owed_reply_before(at, rx_buffer_[0]);
-        if (stray == 0) break;
-        if (rx_count_ < stray && !fill(stray, deadline, true)) break;
-        model_.stray_reply_taken(at, rx_buffer_[0]);
-        std::memmove(rx_buffer_.get(), rx_buffer_.get() + stray, rx_count_ - stray);
-        rx_count_ -= stray;
-        last_read_whole_ = fill(n, deadline, true);
-    }
     return last_read_whole_;
 }
 
@@ -165,7 +160,10 @@ bool com_port_t::fill(std::size_t n, std::chrono::steady_clock::time_point deadl
 
         const auto now = clock::now();
         const auto left = deadline - now;
-        if (left <= clock::duration::zero()) return false;
+        if (left <= clock::duration::zero()) {
+            ++waits_run_out_;
+            return false;
+        }
         if (rx_count_ > 0) {
             // The rest of the reply is on its way: let it arrive rather than wake for every byte.
             // Never past the deadline, where the read ends after one last look.
@@ -182,7 +180,10 @@ bool com_port_t::fill(std::size_t n, std::chrono::steady_clock::time_point deadl
         pollfd pfd{fd_, POLLIN, 0};
         const int ready = ::ppoll(&pfd, 1, &wait, nullptr);
         // Nothing came by the deadline: what this program finds after waking came after it.
-        if (ready == 0) return false;
+        if (ready == 0) {
+            ++waits_run_out_;
+            return false;
+        }
         if (ready < 0 && errno != EINTR) return false;
         if (ready > 0 && (pfd.revents & POLLIN) == 0 &&
             (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
@@ -209,91 +210,104 @@ bool com_port_t::write(const std::uint8_t* data, std::size_t n) {
         ::poll(&pfd, 1, write_wait_ms);
     }
     flush();
-    if (pending_.set) {
-        model_.request_sent(started, pending_.request, pending_.code, pending_.size,
-                            pending_.caller);
-        pending_.set = false;
-        reply_due_since_ = started;
-    }
+    ++requests_sent_;
+    reply_due_since_ = started;
     return left == 0;
 }
 
-bool com_port_t::prepare_for_reply(const std::uint8_t* request, std::size_t n,
-                                   std::uint8_t reply_code, std::size_t reply_size) {
-    using clock = std::chrono::steady_clock;
-    model_.bytes_thrown_away(clock::now(), discard_input());
-    const std::string bytes(request, request + n);
-    const line_caller_t caller = current_line_caller();
-    // However the line behaves, a request waits at most one late window.
-    const auto limit = clock::now() + timing().late_reply;
-    bool waited = false;
-    for (;;) {
-        const auto now = clock::now();
-        const line_action_t action = model_.before_request(now, bytes, reply_code, caller);
-        if (action.kind == line_action_t::send_now) break;
-        if (action.kind == line_action_t::leave_turn) return false;
-        if (now >= limit || fd_ < 0) break;
-        wait_on_line(std::min(action.until, limit), bytes, reply_code, caller);
-        waited = true;
+bool com_port_t::prepare_for_reply(line_side_t side, bool barrier_request) {
+    refused_ = false;
+    // While a barrier's reply is listened for, what came meanwhile may hold it.
+    if (barrier_request || model_.in_step(side) || !model_.barrier_out(side)) discard_input();
+    if (!barrier_request && !model_.in_step(side) && !bring_in_step(side)) {
+        refused_ = true;
+        ++refusals_;
+        return false;
     }
-    if (waited) model_.waited();
-    pending_ = {bytes, reply_code, reply_size, caller, true};
+    asked_last_ = side;
     return true;
 }
 
-bool com_port_t::may_send_now(const std::uint8_t* request, std::size_t n, std::uint8_t reply_code,
-                              line_caller_t caller) {
-    const auto now = std::chrono::steady_clock::now();
-    model_.bytes_thrown_away(now, discard_input());
-    return model_.before_request(now, std::string(request, request + n), reply_code, caller).kind ==
-           line_action_t::send_now;
+bool com_port_t::bring_in_step(line_side_t side) {
+    const std::string& frame = model_.barrier(side);
+    const std::string& request = barrier_request_[static_cast<int>(side)];
+    if (frame.empty() || request.empty() || fd_ < 0) {
+        model_.barrier_failed(side);
+        ++failed_reads_;
+        return false;
+    }
+    asked_last_ = side;
+    auto deadline = std::chrono::steady_clock::now() + timing_.read_wait;
+    if (model_.sends_barrier(side)) {
+        write(reinterpret_cast<const std::uint8_t*>(request.data()), request.size());
+        model_.barrier_sent(side);
+        if (reply_due_since_) deadline = *reply_due_since_ + timing_.read_wait;
+        reply_due_since_.reset();
+    } else {
+        model_.listened(side);
+    }
+    // Everything up to the barrier's reply is dropped; when a burst of them came (the replies to
+    // barriers sent before, held back), the last one stands for all.
+    rx_count_ = 0;
+    for (;;) {
+        const std::uint8_t* bytes = rx_buffer_.get();
+        const std::size_t at = line_model_t::find_last(bytes, rx_count_, frame);
+        if (at < rx_count_) {
+            model_.barrier_found(side, bytes, at);
+            const std::size_t after = at + frame.size();
+            model_.bytes_unasked(bytes + after, rx_count_ - after, side);
+            rx_count_ = 0;
+            if (model_.in_step(side)) return true;
+            // What came after it may stand before the request's own reply.
+            model_.barrier_failed(side);
+            ++failed_reads_;
+            return false;
+        }
+        if (!fill(rx_count_ + 1, deadline, true)) break;
+    }
+    model_.bytes_unasked(rx_buffer_.get(), rx_count_, side);
+    model_.barrier_failed(side);
+    if (line_model_t::holds_spoilt_copy(rx_buffer_.get(), rx_count_, frame))
+        model_.barrier_spoilt(side);
+    rx_count_ = 0;
+    ++failed_reads_;
+    return false;
 }
 
-reply_verdict_t com_port_t::note_reply(bool valid, std::size_t reply_length) {
-    // What came after a whole reply is another reply that was owed (a burst of late ones): the
-    // model hears of it as thrown away.
-    if (reply_length > 0 && last_read_whole_ && rx_count_ > reply_length)
-        model_.bytes_thrown_away(std::chrono::steady_clock::now(), rx_count_ - reply_length);
+bool com_port_t::note_reply(line_side_t side, bool valid, std::size_t reply_length) {
+    // The refused request's failed check was counted when its barrier failed.
+    if (read_refused_) {
+        read_refused_ = false;
+        return false;
+    }
     const read_end_t how = !last_read_whole_ ? read_end_t::short_read
                            : valid           ? read_end_t::valid
                                              : read_end_t::bad;
-    const reply_verdict_t verdict = model_.read_ended(std::chrono::steady_clock::now(), how);
-    if (verdict == reply_verdict_t::failed) ++failed_reads_;
-    return verdict;
+    const bool good = model_.data_read_ended(side, how);
+    if (!good) ++failed_reads_;
+    // What came after a whole reply was not asked for: the reply itself is this request's, but
+    // what follows may stand before the next one.
+    if (reply_length > 0 && last_read_whole_ && rx_count_ > reply_length)
+        model_.bytes_unasked(rx_buffer_.get() + reply_length, rx_count_ - reply_length, side);
+    return good;
 }
 
-bool com_port_t::unsettled() {
-    const auto now = std::chrono::steady_clock::now();
-    model_.bytes_thrown_away(now, discard_input());
-    return model_.unsettled(now);
-}
-
-void com_port_t::wait_on_line(std::chrono::steady_clock::time_point until,
-                              const std::string& request, std::uint8_t reply_code,
-                              line_caller_t caller) {
-    using clock = std::chrono::steady_clock;
-    waiting_ = true;
-    for (;;) {
-        if (fd_ < 0) break;  // the idle hook closed the port
-        auto now = clock::now();
-        if (now >= until) break;
-        const auto slice = std::min<clock::duration>(until - now, idle_period);
-        const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(slice).count();
-        pollfd pfd{fd_, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, static_cast<int>(wait_ms));
-        if (ready < 0 && errno != EINTR) break;
-        if (ready > 0 && (pfd.revents & POLLIN) == 0) break;  // hung up or gone
-        now = clock::now();
-        if (ready > 0) {
-            model_.bytes_thrown_away(now, discard_input());
-            // The owed reply came: the request may not have to wait any longer.
-            if (model_.before_request(now, request, reply_code, caller).kind ==
-                line_action_t::send_now)
-                break;
-        }
-        line_idle();
+bool com_port_t::note_barrier_reply(line_side_t side, bool valid, std::string request,
+                                    std::size_t length) {
+    read_refused_ = false;
+    if (!valid || !last_read_whole_ || rx_count_ < length) {
+        model_.barrier_failed(side);
+        ++failed_reads_;
+        return false;
     }
-    waiting_ = false;
+    // Its reply has a code no data reply shares, so whatever came before it cannot be taken
+    // for a data reply after it: the side is in step from here.
+    barrier_request_[static_cast<int>(side)] = std::move(request);
+    model_.set_barrier(side, std::string(rx_buffer_.get(), rx_buffer_.get() + length));
+    // Bytes after it may stand before the next reply of this side.
+    if (rx_count_ > length)
+        model_.bytes_unasked(rx_buffer_.get() + length, rx_count_ - length, side);
+    return true;
 }
 
 std::size_t com_port_t::read_queued(std::uint8_t* buffer, std::size_t max) {
@@ -311,26 +325,34 @@ void com_port_t::flush() {
 
 std::size_t com_port_t::discard_input() {
     if (fd_ < 0) return 0;
-    // Read rather than flushed: how much was waiting tells whether a late reply came.
-    std::size_t count = 0;
+    // Read rather than flushed: the model hears what came unasked, and whose it may be.
+    std::string taken;
     std::uint8_t scratch[512];
     for (;;) {
         const ssize_t got = ::read(fd_, scratch, sizeof scratch);
         if (got > 0) {
-            count += static_cast<std::size_t>(got);
-            if (count >= max_read_chunk) break;  // a babbling line: the rest goes unread
+            taken.append(scratch, scratch + got);
+            if (taken.size() >= max_read_chunk) break;  // a babbling line: the rest goes unread
             continue;
         }
         if (got < 0 && errno == EINTR) continue;
         break;
     }
     ::tcflush(fd_, TCIFLUSH);
-    return count;
-}
-
-int com_port_t::count_bad_reply() {
-    if (bad_replies_ < INT_MAX) ++bad_replies_;
-    return bad_replies_;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(taken.data());
+    std::size_t from = 0;
+    // The reply of a barrier listened for may have come between two requests of the other side.
+    for (line_side_t side : {line_side_t::controller, line_side_t::obd}) {
+        if (!model_.barrier_out(side)) continue;
+        const std::string& frame = model_.barrier(side);
+        const std::size_t at = line_model_t::find_last(bytes, taken.size(), frame);
+        if (at == taken.size()) continue;
+        model_.barrier_found(side, bytes, at);
+        from = at + frame.size();
+        break;
+    }
+    model_.bytes_unasked(bytes + from, taken.size() - from, asked_last_);
+    return taken.size();
 }
 
 com_port_t& com_port() {

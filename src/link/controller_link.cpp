@@ -41,7 +41,7 @@ bool is_image_valid() {
 identify_result_t identify_controller() {
     link_sleep(20);
     send_identify();
-    if (!check_reply(identify_reply_size, 'I')) return identify_no_reply;
+    if (!check_identify_reply()) return identify_no_reply;
     const std::uint8_t* reply = com_port().rx_buffer();
     controller_link().controller_type = reply[1];
     controller_link().controller_version = reply[2];
@@ -78,6 +78,8 @@ connect_result_t connect_controller(int port) {
         if (is_connected()) break;
     }
     result.connected = is_connected();
+    // A new link: what failed while finding the controller does not count against it.
+    if (result.connected) reset_bad_reply_count();
     if (!result.connected) release_port();
     return result;
 }

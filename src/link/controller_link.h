@@ -15,8 +15,6 @@ struct ControllerLink {
     std::uint8_t default_type = 0;
     // Word 0 of the image was read back as a set-up controller's marker (or 0).
     bool image_valid = false;
-    // Consecutive failed controller replies; 40 of them mean the link is lost.
-    std::uint8_t bad_reply_count = 0;
 };
 
 // The program's one link state.

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "link/line_model.h"
+
 using request_frame_t = std::array<std::uint8_t, 6>;
 
 constexpr std::uint8_t frame_terminator = ';';
@@ -36,9 +38,10 @@ unsigned send_failures();
 // received bytes, or n too short for a frame, fail.
 bool reply_is_valid(const std::uint8_t* received, std::size_t received_count, std::size_t n,
                     std::uint8_t code);
-// Reads an n-byte reply from the port and checks it; a good reply clears the bad-reply count,
-// a failed one adds to it and has what may still come of it discarded. The reply is then at the
-// start of the port's receive buffer.
+// Reads an n-byte reply from the port and checks it. A good reply, read while the line is in
+// step, clears the bad-reply count; a failed one adds to it and puts the line out of step, so the
+// controller's next request goes after its barrier. The reply is then at the start of the port's
+// receive buffer.
 bool check_reply(std::size_t n, std::uint8_t code);
 
 // The three data bytes of a single-item reply; a 16-bit value is in the last two, high first.
@@ -48,20 +51,23 @@ struct item_reply_t {
     bool operator==(const item_reply_t&) const = default;
 };
 // Reads and checks an item reply with this code (as check_reply does) and gives its data bytes.
-// A reply read where it may be another request's late one gives nothing yet: the same request
-// sent again (once the line has settled) must bring the same value.
 std::optional<item_reply_t> read_item_reply(std::uint8_t code);
+// Reads and checks the identification reply. A good one is the controller's barrier from now on:
+// the request and the reply that bring the line back in step.
+bool check_identify_reply();
 
 // This many consecutive failed replies mean the controller is gone.
-constexpr int bad_replies_for_lost_link = 40;
+constexpr int bad_replies_for_lost_link = line_model_t::failed_checks_for_lost_link;
 
-// Consecutive failed controller replies. It stops at 255 so a silent controller stays visible.
+// Consecutive failed controller checks, barriers' included. It stops at 255 so a silent
+// controller stays visible.
 std::uint8_t bad_reply_count();
-// Also ends a pending decision on a lost link.
 void reset_bad_reply_count();
-// The bad replies reached the lost-link count on a reply that may have been on time: the main
-// loop's polls decide once nothing is owed (two polls on time in a row keep the link).
-bool link_loss_deferred();
+// The one decision that the controller's link is lost: forty failed checks in a row, or a line
+// given up by give_up_link.
+bool controller_link_lost();
+// The line is gone for a reason no reply shows (a request could not be written).
+void give_up_link();
 
 // Throws away stale input: whatever is queued, then a 20 ms pause.
 void drain_input();

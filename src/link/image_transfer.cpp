@@ -1,6 +1,7 @@
 #include "link/image_transfer.h"
 
 #include "link/car_data.h"
+#include "link/com_port.h"
 #include "link/controller_link.h"
 #include "link/frames.h"
 #include "link/fuel_mode.h"
@@ -34,37 +35,26 @@ class progress_counter_t {
     int maximum_;
 };
 
-// Forty replies in a row that failed or may have been late: a line that only ever answers late
-// is lost like a silent one, even while each item still gets its own value in the end. While
-// the decision waits for a poll with nothing owed, the line is not lost yet.
-bool line_lost() {
-    return bad_reply_count() >= bad_replies_for_lost_link && !link_loss_deferred();
-}
-
-// One read, tried again while it fails, each try after a short pause. The line model decides
-// how long a retry waits for the late reply of the try before, and a value read where it may be
-// another item's late reply is only stored once a second read agrees.
+// One read, tried again while it fails. A try whose request could not go out, its line out of
+// step and the barrier not answered, is not one of the item's tries: the line decides how long
+// that lasts, by bringing the line back in step or by being lost.
 template <class Read>
-bool read_with_retries(Read read) {
-    for (int attempt = 0; attempt < item_read_tries; ++attempt) {
+bool read_with_retries(Read read, bool pause_first) {
+    const com_port_t& port = com_port();
+    for (int tries = 0, attempt = 0; tries < item_read_tries; ++attempt) {
         if (attempt > 0) line_idle();
-        link_sleep(5);
+        if (pause_first || attempt > 0) link_sleep(5);
+        const unsigned refused = port.refusals();
         if (read()) return true;
-        if (line_lost()) return false;
+        if (controller_link_lost()) return false;
+        if (port.refusals() == refused) ++tries;
     }
     return false;
 }
 
 bool read_marker() {
     drain_input();
-    for (int attempt = 0; attempt < item_read_tries; ++attempt) {
-        if (attempt > 0) {
-            line_idle();
-            link_sleep(5);
-        }
-        if (read_param(param_word::marker)) return true;
-    }
-    return false;
+    return read_with_retries([] { return read_param(param_word::marker); }, false);
 }
 
 // Reads every item after word 0; returns how many failed. Stops when the line is lost.
@@ -76,8 +66,8 @@ int read_items(progress_counter_t& progress) {
             ++failed;
             return;
         }
-        if (!read_with_retries(read)) ++failed;
-        lost = line_lost();
+        if (!read_with_retries(read, true)) ++failed;
+        lost = controller_link_lost();
         progress.step();
         line_idle();
     };
@@ -154,7 +144,7 @@ void write_image(const transfer_progress_t& progress) {
 }
 
 image_read_result_t read_controller_parameters(const image_read_options_t& options) {
-    const line_hold_t hold(line_caller_t::item);
+    const line_hold_t hold;
     image_read_result_t result;
     auto fail = [&result](int failed) {
         controller_link().image_valid = false;

@@ -1,156 +1,112 @@
-// The line's timing, as one model without I/O and without a clock: it is told the time and what
-// happened on the line, and answers what a request may do now and what a reply read counts as.
+// Whether the line is in step with each side that answers on it, and whether the controller's
+// link is lost: one model without I/O, told what happened on the line.
 //
-// The protocol has no sequence numbers and the controller answers in the order it was asked, so
-// a reply that misses its read is still owed: it may arrive inside the read of a later request.
-// The model keeps the owed replies. For the late window after its request went out an owed reply
-// is awaited; after that it counts as lost, but it is remembered for a while longer, since a busy
-// controller or adapter can answer later still. Bytes that arrive unasked pay the oldest owed
-// replies they can hold. A reply whose code an owed reply shares could be that owed reply; a reply
-// with another code cannot pass the later request's check, so it only makes that read fail (and
-// is taken off when it stands before the reply). Hence:
-// - A request is in the shadow of the owed replies with its reply code. In the shadow of the same
-//   request (the live record polled again, an item tried again) a reply read holds the right
-//   data, but it may be the late one: it counts as late, never as on time. In the shadow of a
-//   different request the data itself may be foreign: the reader confirms it by a second read.
-//   A reply read while one is awaited in its late window counts as late either way.
-// - A turn of the main loop never waits: in another request's awaited shadow it leaves its turn.
-//   The image read waits the shadow out twice in a run of failures; after that it sends at once.
-//   Commands and identification wait it out (at most one late window).
-// - After a whole but bad reply, or stray bytes, a command waits for a moment of quiet.
+// The controller answers its requests one after another, in the order they came, and so does the
+// OBD interface inside it; a reply carries no request number. That order is what this model
+// rests on. After a read that ended short or bad, or bytes that no read asked for, nobody can
+// tell which request the next bytes of that side answer: the side is out of step. It comes back
+// in step only through its barrier: a request whose reply no data request shares and whose bytes
+// are known (the controller's identification as read at connect, the OBD interface's answer to
+// its query as read when it was found), read by looking for that whole frame and dropping
+// everything before it. Once the barrier's reply is in, nothing asked before it can still come.
+// Only one barrier is out at a time: two barriers out could not be told apart, and a data request
+// sent after the reply of the older one would meet whatever was asked between them. So after a
+// barrier whose reply did not come in its read, the next attempts listen for that reply without
+// sending; a new barrier goes out only after so many listens that its reply is taken as lost.
+// Hence one rule for every reader:
+// - in step, a read that ends valid holds its own request's reply, however late it came;
+// - out of step, no reply is trusted: the next request of that side goes after its barrier, and
+//   without a barrier it does not go out at all;
+// - every failed check counts toward the lost link, a barrier's too; only a data reply read in
+//   step clears the count. The OBD interface keeps a count of its own (in its channel), which
+//   never ends the controller's link.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 
-// How long the port waits on the line.
-struct line_timing_t {
-    // A read waits as long as the controller's 61 one-millisecond read attempts take.
-    std::chrono::milliseconds read_wait{61};
-    // A reply that missed its read can still be on its way: controllers have been seen to answer
-    // up to 150 ms after the request. Counted from the request, twice that.
-    std::chrono::milliseconds late_reply{300};
-    // The line counts as quiet after this long without a byte (a reply takes about 1 ms on the
-    // wire, a long one 12 ms).
-    std::chrono::milliseconds quiet_line{20};
-    // How long after its request a reply given up as lost is still remembered: a controller that
-    // fell behind answers the requests it queued up one after another, seconds late.
-    std::chrono::milliseconds lost_reply_memory{4000};
-};
+// The two sides that answer on the controller's line.
+enum class line_side_t { controller, obd };
 
-// What a checked reply counts as: answered on time; valid, but maybe a late reply that was owed
-// (the same item's value when the request was the same, otherwise not to be trusted alone);
-// failed.
-enum class reply_verdict_t { on_time, late, failed };
-
-// Who is about to send, which decides what it may do in a shadow.
-enum class line_caller_t {
-    // A turn of the main loop: never waits, leaves its turn instead.
-    tick,
-    // The main loop's live poll while a lost link is being decided: also leaves its turn in
-    // the shadow of its own request, so that the deciding poll goes out with nothing owed.
-    deciding_tick,
-    // A command or an identification: waits out the shadow.
-    command,
-    // One read of the image, the car data or the work time: waits out the shadow at most twice
-    // in a run of failures, then reads in it and has the value confirmed.
-    item,
-    // The read that confirms a value read in the shadow: waits until nothing with its reply
-    // code is owed and the line is quiet, within the same allowance as an item's.
-    confirmation,
-};
-
-// How a read ended: the reply came whole and passed its check, came whole and failed it, or
-// did not come whole within the read's wait.
+// How a read ended: the reply came whole and passed its check, came whole and failed it, or did
+// not come whole within the read's wait.
 enum class read_end_t { valid, bad, short_read };
-
-struct line_action_t {
-    enum kind_t { send_now, leave_turn, wait_until } kind = send_now;
-    std::chrono::steady_clock::time_point until{};
-};
 
 class line_model_t {
   public:
-    using time_point = std::chrono::steady_clock::time_point;
+    // This many failed checks in a row mean the controller is gone.
+    static constexpr int failed_checks_for_lost_link = 40;
+    // The count stops here, so a silent controller stays visible.
+    static constexpr int count_limit = 255;
+    // Read waits listened for a barrier's reply before it is taken as lost and a new one sent.
+    // The OBD interface's link survives ten failed checks: a lost barrier must cost fewer.
+    static constexpr int listens_before_new_barrier = 2;
 
-    // How often the image read waits out a shadow in a run of failures: an item tried three
-    // times gets two retries that cannot meet a late reply.
-    static constexpr int waits_per_run = 2;
+    // The side's barrier reply, exactly as it was read; empty while none is known.
+    void set_barrier(line_side_t side, std::string frame);
+    const std::string& barrier(line_side_t side) const;
+    bool in_step(line_side_t side) const;
 
-    explicit line_model_t(line_timing_t timing = {}) : timing_(timing) {}
+    // Bytes came that no read asked for. They put out of step each side whose replies they may
+    // hold (by the first byte of its replies); bytes that hold none of them put out of step the
+    // side that was asked last, whose reply they may stand before.
+    void bytes_unasked(const std::uint8_t* bytes, std::size_t n, line_side_t asked_last);
+    // A data read of the side ended; whether it holds its request's reply.
+    bool data_read_ended(line_side_t side, read_end_t how);
+    // The side's barrier reply was found: the side is in step again. Of the bytes dropped before
+    // it, those that may hold the other side's replies put that side out of step.
+    void barrier_found(line_side_t side, const std::uint8_t* dropped, std::size_t n);
+    // The side's barrier did not come back (or the side has none to send): a failed check.
+    void barrier_failed(line_side_t side);
+    // Whether the side's next attempt sends a new barrier, rather than listening for the reply
+    // of the one out.
+    bool sends_barrier(line_side_t side) const;
+    // The side's barrier was sent, or its reply listened for once more.
+    void barrier_sent(line_side_t side);
+    void listened(line_side_t side);
+    // The barrier's reply came spoilt (cut short, or whole with other bytes than it has): it
+    // cannot come again, so the next attempt sends a new barrier.
+    void barrier_spoilt(line_side_t side) { of(side).barrier_out = false; }
+    // Whether bytes hold the start of a spoilt copy of the frame: its first two bytes, or its
+    // first and last ones in place (no data reply of the side starts so).
+    static bool holds_spoilt_copy(const std::uint8_t* bytes, std::size_t n,
+                                  const std::string& frame);
+    // Whether a barrier of the side is out with its reply not yet found.
+    bool barrier_out(line_side_t side) const { return of(side).barrier_out; }
 
-    const line_timing_t& timing() const { return timing_; }
-    void set_timing(const line_timing_t& timing) { timing_ = timing; }
+    // The controller's failed checks in a row.
+    int failed_checks() const { return failed_checks_; }
+    // The controller's link is lost: forty failed checks, or given up by lose_link.
+    bool link_lost() const { return lost_ || failed_checks_ >= failed_checks_for_lost_link; }
+    // The line is gone for a reason no read can see (a request that could not be written).
+    void lose_link() { lost_ = true; }
+    // A new controller or a connection given up: the count starts again.
+    void clear_failed_checks();
 
-    // What a request of these bytes, whose reply starts with reply_code, may do now.
-    line_action_t before_request(time_point now, const std::string& request,
-                                 std::uint8_t reply_code, line_caller_t caller) const;
-    // A wait the model asked for is over (counted against the run's allowance).
-    void waited();
-    // Bytes came that no read asked for: thrown away before a request or while waiting. A whole
-    // reply's worth pays the oldest owed reply of that size.
-    void bytes_thrown_away(time_point now, std::size_t count);
-    // A request that expects a reply went out, sent by caller.
-    void request_sent(time_point now, const std::string& request, std::uint8_t reply_code,
-                      std::size_t reply_size, line_caller_t caller = line_caller_t::command);
-    // The read of the request sent last ended; what its reply counts as.
-    reply_verdict_t read_ended(time_point now, read_end_t how);
+    // Whether the byte can start a reply of the side.
+    static bool starts_reply(line_side_t side, std::uint8_t byte);
+    // Where the last whole copy of frame starts in [bytes, bytes + n); n when there is none.
+    static std::size_t find_last(const std::uint8_t* bytes, std::size_t n,
+                                 const std::string& frame);
 
-    // Whether the request sent last went out in the shadow of a different request with the same
-    // reply code (owed or remembered as lost): a valid reply read for it may hold another
-    // request's data.
-    bool sent_in_foreign_shadow() const { return foreign_shadow_; }
-    // Whether it went out while a reply with its reply code was owed within its late window.
-    bool sent_in_window_shadow() const { return window_shadow_; }
-    // Whether a reply may still arrive, or the line has not yet been quiet after a bad reply.
-    bool unsettled(time_point now) const;
-    // How often bytes that no read asked for arrived (a stray reply, or the rest of one).
-    unsigned strays() const { return strays_; }
-    // How many replies are owed and not yet given up.
-    std::size_t owed(time_point now) const;
-    // When a read for the request sent last finds first_byte at its start: the length of an owed
-    // reply of another code that starts so and stands before this reply (0: none). The reader
-    // takes it off and tells stray_reply_taken.
-    std::size_t owed_reply_before(time_point now, std::uint8_t first_byte) const;
-    void stray_reply_taken(time_point now, std::uint8_t code);
-    // The line was found answering on time with nothing stray between the replies: the replies
-    // of this code taken as lost are not remembered any longer.
-    void forget_owed(std::uint8_t code);
-    // The line was closed or opened: nothing sent before can answer.
+    // The OBD interface was switched off or forgotten: its barrier is no longer known.
+    void forget(line_side_t side);
+    // The line was closed or opened: nothing sent before can answer, and no barrier is known.
     void reset();
 
   private:
-    struct owed_t {
-        std::string request;
-        std::uint8_t code;
-        std::size_t size;
-        time_point given_up_at;
-        time_point forgotten_at;
+    struct side_state_t {
+        bool in_step = true;
+        std::string barrier;
+        bool barrier_out = false;
+        int listens = 0;
     };
-    void forget_given_up(time_point now);
-    // Pays the oldest owed reply of this code (a stray reply taken off a read).
-    void pay_oldest(std::uint8_t code);
-    // A valid reply read in the shadow: it pays the oldest owed reply of its code, and its own
-    // request's reply is owed in that one's place (as old as that one, unless it is the same
-    // request's, which is owed from now on but for a confirmation's in a shadow only remembered).
-    void take_over_oldest(const owed_t& mine);
+    side_state_t& of(line_side_t side) { return sides_[static_cast<int>(side)]; }
+    const side_state_t& of(line_side_t side) const { return sides_[static_cast<int>(side)]; }
+    void count_failure(line_side_t side);
 
-    line_timing_t timing_;
-    std::deque<owed_t> owed_;
-    time_point quiet_after_{};
-    unsigned strays_ = 0;
-    int waits_in_run_ = 0;
-    // The request sent last, and the shadows it went out in.
-    std::string request_;
-    std::uint8_t code_ = 0;
-    std::size_t size_ = 0;
-    line_caller_t caller_ = line_caller_t::command;
-    time_point sent_at_{};
-    bool shadow_ = false;
-    bool window_shadow_ = false;
-    bool same_shadow_ = false;
-    bool foreign_shadow_ = false;
+    side_state_t sides_[2];
+    int failed_checks_ = 0;
+    bool lost_ = false;
 };

@@ -1,16 +1,15 @@
 #include "link/line_use.h"
 
 #include "link/com_port.h"
-#include "link/frames.h"
 
 namespace {
 
 struct line_use_state_t {
     int holds = 0;
-    line_caller_t caller = line_caller_t::command;
     std::function<void()> idle_hook;
     bool idling = false;
     // The running turn: the port's failed reads when it began, and whether it left a request.
+    bool in_turn = false;
     unsigned turn_failed_reads = 0;
     bool turn_left = false;
 };
@@ -22,27 +21,25 @@ line_use_state_t& state() {
 
 }  // namespace
 
-line_hold_t::line_hold_t(line_caller_t caller) : previous_(state().caller) {
+line_hold_t::line_hold_t() {
     ++state().holds;
-    state().caller = caller;
 }
 
 line_hold_t::~line_hold_t() {
     --state().holds;
-    state().caller = previous_;
 }
 
 line_turn_t::line_turn_t()
-    : previous_(state().caller),
+    : in_turn_before_(state().in_turn),
       failed_reads_at_start_(state().turn_failed_reads),
       left_before_(state().turn_left) {
-    state().caller = link_loss_deferred() ? line_caller_t::deciding_tick : line_caller_t::tick;
+    state().in_turn = true;
     state().turn_failed_reads = com_port().failed_reads();
     state().turn_left = false;
 }
 
 line_turn_t::~line_turn_t() {
-    state().caller = previous_;
+    state().in_turn = in_turn_before_;
     state().turn_failed_reads = failed_reads_at_start_;
     state().turn_left = left_before_;
 }
@@ -56,24 +53,19 @@ bool line_free_for_turn() {
 }
 
 bool line_free_beyond(int own_holds) {
-    return state().holds <= own_holds && !com_port().waiting() && !state().idling;
+    return state().holds <= own_holds && !state().idling;
 }
 
-bool turn_leaves(const std::uint8_t* request, std::size_t n, std::uint8_t reply_code) {
-    const line_caller_t caller = current_line_caller();
-    if (caller != line_caller_t::tick && caller != line_caller_t::deciding_tick) return false;
-    const bool leaves = com_port().failed_reads() != state().turn_failed_reads ||
-                        !com_port().may_send_now(request, n, reply_code, caller);
-    if (leaves) state().turn_left = true;
+bool turn_leaves() {
+    line_use_state_t& s = state();
+    if (!s.in_turn) return false;
+    const bool leaves = com_port().failed_reads() != s.turn_failed_reads;
+    if (leaves) s.turn_left = true;
     return leaves;
 }
 
 bool line_held() {
     return state().holds > 0;
-}
-
-line_caller_t current_line_caller() {
-    return state().caller;
 }
 
 void set_line_idle_hook(std::function<void()> hook) {

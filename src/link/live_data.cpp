@@ -50,8 +50,7 @@ LiveData& live_data() {
 }
 
 bool read_live_data() {
-    const request_frame_t request = make_request('V');
-    if (turn_leaves(request.data(), request.size(), 'V')) return false;
+    if (turn_leaves()) return false;
     send_live_request();
     if (!check_reply(LiveData::reply_size, 'V')) return false;
     const std::uint8_t* reply = com_port().rx_buffer();

@@ -1,7 +1,6 @@
 #include "maps/map_tab.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -14,6 +13,7 @@
 #include "layout/window_layout.h"
 #include "link/controller_link.h"
 #include "link/frames.h"
+#include "link/line_use.h"
 #include "link/parameter_accessors.h"
 #include "link/parameter_image.h"
 #include "maps/map2d_edit.h"
@@ -235,7 +235,7 @@ map_write_run_t::map_write_run_t(TMainForm& form, bool restart, int total) : for
 }
 
 bool map_write_run_t::link_lost() {
-    return is_connected() && bad_reply_count() >= bad_replies_for_lost_link;
+    return is_connected() && controller_link_lost();
 }
 
 bool map_write_run_t::item(const std::function<void()>& write) {
@@ -252,11 +252,11 @@ bool map_write_run_t::item(const std::function<void()>& write) {
     write();
     if (send_failures() != failures) {
         parameter_image() = before;
-        controller_link().bad_reply_count = bad_replies_for_lost_link;
+        give_up_link();
         return false;
     }
     // Each item takes tens of milliseconds on the line: the progress and the window must not
     // look frozen for the seconds a whole map takes.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    line_idle();
     return true;
 }

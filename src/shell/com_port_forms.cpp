@@ -155,24 +155,11 @@ void TAutodetectCOMForm::FormShow() {
     identifications_ = 0;
     EditProbingPort->setText(port_caption(0));
     com_port().close();
-    // The search may start right after a connection that failed and kept input out meanwhile.
-    PostponeNextStep();
-}
-
-void TAutodetectCOMForm::PostponeNextStep() {
-    QTimer* tick = form_.TimerVisualization;
-    if (tick->isActive()) tick->start();
 }
 
 void TAutodetectCOMForm::AutodetectStep() {
     if (!isVisible()) return;
-    // Each tick asks one question at most, so that input waits one read at most, not three,
-    // and the next step comes a whole tick after this one ends, not at once from an overdue
-    // timer, so the window takes its input in between.
-    struct postpone_t {
-        TAutodetectCOMForm& form;
-        ~postpone_t() { form.PostponeNextStep(); }
-    } const postpone{*this};
+    // Each tick asks one question at most, so that input waits one read at most, not three.
     if (identifications_ == 0) {
         bool opened = false;
         while (!opened) {

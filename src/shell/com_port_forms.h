@@ -77,9 +77,6 @@ class TAutodetectCOMForm : public TModalForm {
     void hideEvent(QHideEvent* event) override;
 
   private:
-    // The next tick comes a whole period from now: the window takes its input before it.
-    void PostponeNextStep();
-
     TMainForm& form_;
     int port_number_ = 0;
     int failures_ = 0;

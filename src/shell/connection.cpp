@@ -192,7 +192,7 @@ void TMainForm::WriteBackStep() {
             // The line is gone: nothing more is written, and the link counts as lost, which the
             // main loop reports at its next tick.
             drop_held_item_writes();
-            controller_link().bad_reply_count = bad_replies_for_lost_link;
+            give_up_link();
         }
     }
     if (held_item_writes() != 0) {

@@ -28,9 +28,9 @@ void TMainForm::TimerVisualizationTimer() {
         return;
     }
 
-    // A tick that comes while an exchange holds the line, or while the port waits on it, leaves
-    // the line to them. Within the turn no request waits for a late reply: one that would have
-    // to leaves the rest of the turn (nothing sent, nothing counted) to a later tick.
+    // A tick that comes while an exchange holds the line leaves the line to it. Within the turn a
+    // side out of step gets its barrier before its request; once a read failed, the rest of the
+    // turn is left to a later tick.
     if (!line_free_for_turn()) return;
 
     const bool obd_turn = io_.obd_active() && next_tick_is_obd_turn(s.ObdTickCounter);
@@ -64,8 +64,7 @@ void TMainForm::TimerVisualizationTimer() {
         return;
     }
     UpdatePanelsLive();
-    const bool deciding = io_.link_loss_deferred && io_.link_loss_deferred();
-    if (io_.bad_reply_count() >= bad_replies_for_lost_link && !deciding) LinkLostPath();
+    if (io_.link_lost()) LinkLostPath();
 }
 
 // The OBD link is gone; the controller link stays, so the modules are refreshed, not reset.

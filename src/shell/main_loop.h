@@ -15,9 +15,8 @@ struct main_loop_io_t {
     std::function<void()> obd_poll;
     std::function<ObdState()> obd_state;
     std::function<bool(bool)> set_obd_active;
-    std::function<int()> bad_reply_count;
-    // Whether the lost link waits for the polls that decide it. Tests may leave it empty.
-    std::function<bool()> link_loss_deferred;
+    // Whether the controller's link is lost (the link's one decision).
+    std::function<bool()> link_lost;
 
     // The program's own link and OBD channel.
     static main_loop_io_t real();

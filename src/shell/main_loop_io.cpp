@@ -14,8 +14,7 @@ main_loop_io_t main_loop_io_t::real() {
     io.obd_poll = [] { ::obd_poll(); };
     io.obd_state = [] { return ::obd_state(); };
     io.set_obd_active = [](bool on) { return ::set_obd_active(on); };
-    io.bad_reply_count = [] { return static_cast<int>(::bad_reply_count()); };
-    io.link_loss_deferred = [] { return ::link_loss_deferred(); };
+    io.link_lost = [] { return ::controller_link_lost(); };
     return io;
 }
 

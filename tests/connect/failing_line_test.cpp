@@ -1,10 +1,9 @@
 // A line that fails while the window works with it: a controller that falls silent while polled,
 // one whose every reply comes late during the whole-image read, a port where nothing answers the
-// identification. The link is given up at the pace of the read waits, and the window keeps
-// running its events meanwhile.
+// identification. The link is given up at the fortieth failed check, nothing is sent after it,
+// and no turn of the main loop waits on the line more than once.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
@@ -19,26 +18,29 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-// The longest time between two runs of the event loop while it watches, seen by a 10 ms timer.
-class event_loop_gaps_t {
+// The most reads that ran out in one tick of the window's timer, seen after each tick.
+class turn_waits_t {
   public:
-    event_loop_gaps_t() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout,
-                         [this] { longest_ = std::max(longest_, since_.restart()); });
-        since_.start();
-        timer_.start(10);
+    explicit turn_waits_t(QTimer* tick) {
+        QObject::connect(tick, &QTimer::timeout, &watcher_, [this] {
+            const unsigned now = com_port().waits_run_out();
+            most_ = std::max(most_, now - last_);
+            last_ = now;
+            ++ticks_;
+        });
     }
-    qint64 longest_ms() const { return longest_; }
     void restart() {
-        longest_ = 0;
-        since_.restart();
+        last_ = com_port().waits_run_out();
+        most_ = 0;
     }
+    unsigned most() const { return most_; }
+    int ticks() const { return ticks_; }
 
   private:
-    QTimer timer_;
-    QElapsedTimer since_;
-    qint64 longest_ = 0;
+    QObject watcher_;
+    unsigned last_ = com_port().waits_run_out();
+    unsigned most_ = 0;
+    int ticks_ = 0;
 };
 
 class FailingLine : public ConnectTest {
@@ -72,10 +74,11 @@ class FailingLine : public ConnectTest {
     }
     // Connects with the OBD interface found or not (at the long wait: connecting is not what
     // these tests are about), then lets the line fail from the next request on and runs the
-    // window at the program's own waits until the link-lost question. The live polls sent
-    // meanwhile, as the simulator took them.
-    std::vector<clock_type::time_point> polls_until_given_up(sim::line_failure_t failure, bool obd,
-                                                             event_loop_gaps_t& gaps) {
+    // window at the program's own waits until the link-lost question, and five ticks more. The
+    // controller's requests sent meanwhile (live polls and barriers), as the simulator took them,
+    // or nothing when the question never came or something was sent after it.
+    std::optional<std::vector<sim::frame_record_t>> requests_until_given_up(
+        sim::line_failure_t failure, bool obd, turn_waits_t& waits) {
         sim.set_obd_interface(obd);
         com_port().set_timing(test_support::generous_line_timing());
         connect_window();
@@ -86,33 +89,41 @@ class FailingLine : public ConnectTest {
         sim.clear_frames();
         if (obd) sim.set_obd_loss(sim::obd_loss_t::silent);
         sim.set_line_failure(failure);
-        gaps.restart();
+        waits.restart();
         form->TimerVisualization->start();
         EXPECT_TRUE(run_until([&] { return !boxes.calls().empty(); }));
-        form->TimerVisualization->stop();
-        if (boxes.calls().empty()) return {};
+        if (boxes.calls().empty()) return std::nullopt;
         EXPECT_EQ(boxes.calls()[0].text, LinkLostQuestion);
         EXPECT_FALSE(is_connected());
-        return requests_after(0, 'V');
+        const std::size_t at_question = sim.frames().size();
+        const int ticks = waits.ticks();
+        EXPECT_TRUE(run_until([&] { return waits.ticks() >= ticks + 5; }));
+        form->TimerVisualization->stop();
+        const auto frames = sim.frames();
+        if (frames.size() != at_question) {
+            ADD_FAILURE() << "sent after the link was given up";
+            return std::nullopt;
+        }
+        std::vector<sim::frame_record_t> controller;
+        for (const auto& f : frames)
+            if (f.bytes.size() == 6) controller.push_back(f);
+        return controller;
     }
     static double ms(clock_type::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();
     }
 };
 
-// Generous beside the 5 s an installer may wait: a loaded machine delays ticks, not their count.
-constexpr double give_up_bound_ms = 10000;
-// Generous beside the 100 ms asked of the window (bench/failing_line.sh measures that on a quiet
-// machine): a wait on the line that kept the window's events out would take 240 ms or more.
-constexpr qint64 gap_bound_ms = 230;
-
-TEST_F(FailingLine, ASilentControllerIsGivenUpAfterFortyUnansweredPolls) {
-    event_loop_gaps_t gaps;
-    const auto polls = polls_until_given_up({sim::line_mode_t::silent, 0, 0, 'V'}, false, gaps);
-    // Every poll went unanswered, forty in all.
-    ASSERT_EQ(polls.size(), std::size_t(bad_replies_for_lost_link));
-    EXPECT_LT(ms(polls.back() - polls.front()), give_up_bound_ms);
-    EXPECT_LT(gaps.longest_ms(), gap_bound_ms);
+TEST_F(FailingLine, ASilentControllerIsGivenUpAtTheFortiethFailedCheck) {
+    turn_waits_t waits(form->TimerVisualization);
+    const auto requests =
+        requests_until_given_up({sim::line_mode_t::silent, 0, 0, 'V'}, false, waits);
+    ASSERT_TRUE(requests);
+    // The first poll went unanswered, then the barrier every turn sent before its own poll.
+    ASSERT_EQ(requests->size(), std::size_t(bad_replies_for_lost_link));
+    EXPECT_EQ(requests->front().bytes[0], 'V');
+    for (std::size_t k = 1; k < requests->size(); ++k) EXPECT_EQ((*requests)[k].bytes[0], 'I');
+    EXPECT_EQ(waits.most(), 1u);
 }
 
 TEST_F(FailingLine, AnImageReadWhoseEveryReplyIsLateFailsAtFortyBadReplies) {
@@ -125,26 +136,18 @@ TEST_F(FailingLine, AnImageReadWhoseEveryReplyIsLateFailsAtFortyBadReplies) {
     com_port().set_timing(line_timing_t{});
     sim.set_line_failure({sim::line_mode_t::late, 100, 1, 'd'});
     message_box_script_t boxes;
-    event_loop_gaps_t gaps;
     sim.clear_frames();
+    const unsigned sent_before = com_port().requests_sent();
     form->ReadControllerParameters();
-    const auto failed_at = clock_type::now();
 
     expect_operation_failed(boxes);
     EXPECT_FALSE(is_connected());
-    const auto frames = sim.frames();
-    const auto first_late = std::find_if(frames.begin(), frames.end(), [](const auto& f) {
-        return f.bytes[0] == 'd' && f.bytes[1] != 0;
-    });
-    ASSERT_NE(first_late, frames.end());
-    const auto before_late = static_cast<std::size_t>(first_late - frames.begin());
-    // A late reply never counts as on time, even where it holds the item's own value: the read
-    // stops at the bad replies' count (a read more or two where the last may have been on time).
-    ASSERT_TRUE(sim.wait_for_frames(before_late + bad_replies_for_lost_link, 30000));
-    const std::size_t late_reads = sim.frames().size() - before_late;
-    EXPECT_LE(late_reads, std::size_t(bad_replies_for_lost_link + 3));
-    EXPECT_LT(ms(failed_at - first_late->at), give_up_bound_ms);
-    EXPECT_LT(gaps.longest_ms(), gap_bound_ms);
+    // Word 0, then the late line: every data read fails, and a barrier that finds the reply of
+    // the barrier before it only lets the next data read meet the reply of its own. Forty failed
+    // checks, at most one barrier found between two of them.
+    const unsigned requests = com_port().requests_sent() - sent_before;
+    EXPECT_GE(requests, 1u + bad_replies_for_lost_link);
+    EXPECT_LE(requests, 1u + 2 * bad_replies_for_lost_link);
     EXPECT_FALSE(writes_anything(controller_requests()));
 }
 
@@ -153,24 +156,20 @@ TEST_F(FailingLine, ASilentPortIsIdentifiedThreeTimesAtTheReadWaitsPace) {
     sim.set_line_failure({sim::line_mode_t::silent, 0, 0, 'V'});
     make_window();
     message_box_script_t boxes;
-    event_loop_gaps_t gaps;
     sim.clear_frames();
+    const unsigned waits_before = com_port().waits_run_out();
     form->MenuCOM3->trigger();
 
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].caption, "COM 3 (1)");
     const auto tries = requests_after(0, 'I');
     ASSERT_EQ(tries.size(), 3u);
-    // A pause of 20 ms and one read wait apart; no wait for a late reply comes between. The
-    // simulator stamps a request when its thread takes it: the first stamp may come late, so
-    // the spacing is held over both gaps together.
+    // One read wait each, and nothing waited for besides.
+    EXPECT_EQ(com_port().waits_run_out() - waits_before, 3u);
+    // A pause of 20 ms and one read wait apart. The simulator stamps a request when its thread
+    // takes it: the first stamp may come late, so the spacing is held over both gaps together.
     const double spacing_ms = 20 + ms(com_port().timing().read_wait);
     EXPECT_GE(ms(tries[2] - tries[0]), 2 * spacing_ms - 15);
-    for (std::size_t k = 1; k < tries.size(); ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_LT(ms(tries[k] - tries[k - 1]), spacing_ms + 200);
-    }
-    EXPECT_LT(gaps.longest_ms(), gap_bound_ms);
 }
 
 }  // namespace
@@ -194,17 +193,23 @@ class FailingLineGivenUp : public FailingLine,
 
 }  // namespace
 
-// Every failing line is given up at the fortieth failed live poll, whatever the ticks' timing: a
-// reply that may be the late answer to the poll before never counts as on time. Where the
-// fortieth was such a reply, the decision waits until nothing is owed, a few polls more at most.
-TEST_P(FailingLineGivenUp, AtTheFortiethFailedPoll) {
+// Every failing line is given up at the fortieth failed check, whatever the ticks' timing. Where
+// every request fails, that is forty requests; on a late line a barrier may find the reply of
+// the barrier before it, and the data read after it fails on the reply of its own: between forty
+// and eighty. No turn waits on the line more than once.
+TEST_P(FailingLineGivenUp, AtTheFortiethFailedCheck) {
     const failing_line_case_t& c = GetParam();
-    event_loop_gaps_t gaps;
-    const auto polls = polls_until_given_up({c.mode, c.delay_ms, 0, 'V'}, c.obd, gaps);
-    ASSERT_GE(polls.size(), std::size_t(bad_replies_for_lost_link));
-    EXPECT_LE(polls.size(), std::size_t(bad_replies_for_lost_link + 3));
-    EXPECT_LT(ms(polls.back() - polls.front()), c.obd ? give_up_bound_ms * 1.6 : give_up_bound_ms);
-    EXPECT_LT(gaps.longest_ms(), gap_bound_ms);
+    turn_waits_t waits(form->TimerVisualization);
+    const auto requests = requests_until_given_up({c.mode, c.delay_ms, 0, 'V'}, c.obd, waits);
+    ASSERT_TRUE(requests);
+    const std::size_t n = requests->size();
+    if (c.mode == sim::line_mode_t::late) {
+        EXPECT_GE(n, std::size_t(bad_replies_for_lost_link));
+        EXPECT_LE(n, std::size_t(2 * bad_replies_for_lost_link));
+    } else {
+        EXPECT_EQ(n, std::size_t(bad_replies_for_lost_link));
+    }
+    EXPECT_LE(waits.most(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -227,9 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     case_name);
 
-// A controller silent for thirty-nine polls that answers the fortieth and every one after it on
-// time is kept: the fortieth answer may look like the late reply of a poll before, and the
-// decision waits until nothing is owed.
+// A controller silent for thirty-nine polls that answers the fortieth and every one after it is
+// kept: the barriers between the polls are answered, and the first poll read in step clears the
+// count.
 TEST_F(FailingLine, AControllerBackAtTheFortiethPollIsKept) {
     sim.set_obd_interface(false);
     com_port().set_timing(test_support::generous_line_timing());
@@ -245,6 +250,5 @@ TEST_F(FailingLine, AControllerBackAtTheFortiethPollIsKept) {
     form->TimerVisualization->stop();
     EXPECT_TRUE(boxes.calls().empty());
     EXPECT_TRUE(is_connected());
-    // Replies a busy machine held back may have come late since.
-    EXPECT_LT(bad_reply_count(), bad_replies_for_lost_link);
+    EXPECT_EQ(bad_reply_count(), 0);
 }

@@ -57,7 +57,6 @@ class SimulatedDiagnostics : public DiagnosticTest {
     }
 
     void tick() {
-        test_support::wait_until_no_late_reply_is_due();
         form->TimerVisualizationTimer();
         form->TimerVisualization->stop();
     }

@@ -47,8 +47,6 @@ TEST_F(FaultsE2E, EachFaultIsCountedAndRecoveredFrom) {
     const line_timing_t own;
     line_timing_t stretched;
     stretched.read_wait = own.read_wait * stretch;
-    stretched.late_reply = own.late_reply * stretch;
-    stretched.quiet_line = own.quiet_line * stretch;
     com_port().set_timing(stretched);
     for (const auto& c : fault_cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +83,8 @@ TEST_F(FaultsE2E, AFaultyLiveReplyKeepsTheRecordAndTheNextOneIsRead) {
 }
 
 TEST_F(FaultsE2E, FortyBadRepliesInARowAreVisible) {
-    sim.inject({fault_kind_t::wrong_code, 40, 0});
+    // Each poll after the first goes after its barrier, which is answered: forty polls fail.
+    sim.inject({fault_kind_t::wrong_code, 40, 0, 'V'});
     for (int i = 0; i < 40; ++i) EXPECT_FALSE(read_live_data());
     EXPECT_EQ(bad_reply_count(), 40);
     EXPECT_TRUE(read_live_data());

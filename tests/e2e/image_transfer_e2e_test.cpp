@@ -207,13 +207,15 @@ TEST_F(ImageTransferE2E, AsksNothingWhenWordZeroAnswersOnlyOnTheThirdTry) {
 
 TEST_F(ImageTransferE2E, StopsWithoutAskingWhenWordZeroNeverAnswers) {
     identify_as(sim::type_duro);
-    sim.inject({sim::fault_kind_t::no_reply, 3});
+    sim.inject({sim::fault_kind_t::no_reply, item_read_tries, 0, 'd', 0});
     const image_read_result_t result = read_controller_parameters(options(true));
     EXPECT_EQ(result.status, image_read_status_t::failed);
     EXPECT_EQ(questions, 0);
     EXPECT_FALSE(is_image_valid());
-    EXPECT_EQ(sim.frames().size(), 3u);
-    EXPECT_EQ(count_code(sim.frames(), 'd'), 3);
+    // Each try after the first goes after the barrier that brings the line back in step.
+    EXPECT_EQ(count_code(sim.frames(), 'd'), item_read_tries);
+    EXPECT_EQ(count_code(sim.frames(), 'I'), item_read_tries - 1);
+    EXPECT_EQ(sim.frames().size(), 2u * item_read_tries - 1);
 }
 
 TEST_F(ImageTransferE2E, TriesAFailedItemAgain) {
@@ -253,14 +255,19 @@ TEST_F(ImageTransferE2E, GivesUpWhenTheLineFallsSilent) {
     for (int i = 1; i < 64; ++i)
         sim.inject({sim::fault_kind_t::no_reply, item_read_tries, 0, 'd', i});
     // Nothing answers after word 0: forty reads need not wait seconds each.
-    com_port().set_timing(test_support::silent_line_timing());
+    com_port().set_timing({});
     const image_read_result_t result = read_controller_parameters(options(true));
     EXPECT_EQ(result.status, image_read_status_t::failed);
     EXPECT_EQ(bad_reply_count(), bad_replies_for_lost_link);
     EXPECT_EQ(result.failed_items, 268);
     // Word 0 (a busy machine may make it take a second try), then thirteen items of three tries
-    // each and one more try: then the line counts as lost.
-    EXPECT_EQ(sim.frames().size(), std::size_t(count_word(sim.frames(), 0)) + 13 * 3 + 1);
+    // each and one more try, every try after a failed one behind its barrier: then the line
+    // counts as lost.
+    const int word_zero = count_word(sim.frames(), 0);
+    const int tries = 13 * 3 + 1;
+    const int barriers = word_zero - 1 + tries - 1;
+    EXPECT_EQ(count_code(sim.frames(), 'I'), barriers);
+    EXPECT_EQ(sim.frames().size(), std::size_t(word_zero + tries + barriers));
 }
 
 TEST_F(ImageTransferE2E, WritesALoadedFileAndReadsItBackEqual) {
@@ -323,7 +330,6 @@ TEST_F(ImageTransferE2E, ALateReplyIsNeverTakenForTheNextItems) {
             parameter_image() = ParameterImage{};
             car_data() = CarData{};
             reset_bad_reply_count();
-            test_support::wait_until_no_late_reply_is_due();
             identify_until_known();
             sim.inject({sim::fault_kind_t::delay, mode.late_replies, delay, 'd', 20});
 

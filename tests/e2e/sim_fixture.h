@@ -22,7 +22,7 @@ class SimTest : public ::testing::Test {
     void TearDown() override { test_support::stop_sim_on_port(sim, port); }
 
     // Connects the program's port to the simulator.
-    void open_port() { ASSERT_TRUE(com_port().open(port)); }
+    void open_port() { ASSERT_NO_FATAL_FAILURE(test_support::connect_to_sim(sim, port)); }
 
     // The gap the main loop leaves between two polls.
     static void next_tick() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }

@@ -70,7 +70,7 @@ TEST_F(ObdLinkE2E, SilentInterfaceLosesTheLinkOnTheEleventhFailure) {
     obd_poll();  // read what the interface offers by itself
     sim.set_obd_loss(sim::obd_loss_t::silent);
     // Nothing answers any more: eleven reads need not wait seconds each.
-    com_port().set_timing(test_support::silent_line_timing());
+    com_port().set_timing({});
     for (int failure = 1; failure <= 10; ++failure) {
         obd_poll();
         EXPECT_EQ(obd_state(), ObdState::found) << "failure " << failure;
@@ -81,7 +81,7 @@ TEST_F(ObdLinkE2E, SilentInterfaceLosesTheLinkOnTheEleventhFailure) {
     // The controller itself still answers, and its count of bad replies never moved.
     com_port().set_timing(test_support::generous_line_timing());
     EXPECT_EQ(identify_controller(), identify_known_family);
-    EXPECT_EQ(controller_link().bad_reply_count, 0);
+    EXPECT_EQ(bad_reply_count(), 0);
 }
 
 TEST_F(ObdLinkE2E, CarStoppingToAnswerLosesTheLinkAtOnce) {
@@ -106,8 +106,14 @@ TEST_F(ObdLinkE2E, ShortRunsOfBrokenRepliesKeepTheLink) {
         sim.inject({kind, 3, 0});
         for (int turn = 0; turn < 3; ++turn) obd_poll();
         EXPECT_EQ(obd_state(), ObdState::found) << int(kind);
-        obd_poll();
+        // The broken replies may have been the barrier's: a lost one is listened for before a
+        // new one goes out.
+        for (int turn = 0; turn <= 2 * (line_model_t::listens_before_new_barrier + 1); ++turn) {
+            obd_poll();
+            if (obd_channel().failure_run == 0) break;
+        }
         EXPECT_EQ(obd_channel().failure_run, 0) << int(kind);
+        EXPECT_EQ(obd_state(), ObdState::found) << int(kind);
     }
 }
 
@@ -140,15 +146,14 @@ TEST_F(ObdLinkE2E, ControllerModelResetSwitchesTheInterfaceOff) {
         << "the interface was told to stop";
 }
 
-// The controller's replies and the interface's share the line: an answer of either that comes
-// too late must not spoil the other's next reply, which is read whole and holds its own data. The
-// reads wait long enough that only the injected delays make a reply late, however busy the
-// machine, and the late replies come inside the other side's next read.
+// The controller's replies and the interface's share the line, each side answering in order: an
+// answer of either that comes too late may fail the other's next read, but is never taken for its
+// reply; the side is brought back in step and its next reply holds its own data. The reads wait
+// long enough that only the injected delays make a reply late, however busy the machine.
 TEST_F(ObdLinkE2E, ALateReplyOfOneSideDoesNotSpoilTheOthersNext) {
     connect_car();
     line_timing_t timing;
     timing.read_wait = std::chrono::milliseconds(600);
-    timing.late_reply = std::chrono::milliseconds(3000);
     com_port().set_timing(timing);
     constexpr std::uint16_t word = 4242;
     sim.set_live_word(18, word);
@@ -158,17 +163,19 @@ TEST_F(ObdLinkE2E, ALateReplyOfOneSideDoesNotSpoilTheOthersNext) {
         obd_poll();
         EXPECT_EQ(obd_channel().failure_run, 1);  // the status came late
         live_data().words[18] = 0;
-        EXPECT_TRUE(read_live_data());
+        EXPECT_TRUE(read_live_data() || read_live_data());
         EXPECT_EQ(live_data().words[18], word);
+        EXPECT_EQ(bad_reply_count(), 0);
 
         sim.inject({sim::fault_kind_t::delay, 1, delay, 'V'});
         EXPECT_FALSE(read_live_data());
         obd_poll();
+        if (obd_channel().failure_run != 0) obd_poll();
         EXPECT_EQ(obd_channel().failure_run, 0);  // the status after it was read whole
         EXPECT_EQ(obd_state(), ObdState::found);
         ASSERT_TRUE(sim.wait_until_idle(5000));
     }
-    EXPECT_EQ(controller_link().bad_reply_count, 1);  // only the live record that came late
+    EXPECT_EQ(bad_reply_count(), 1);  // only the live record that came late
 }
 
 }  // namespace

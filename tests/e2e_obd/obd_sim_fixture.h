@@ -22,7 +22,7 @@ class ObdSimTest : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(test_support::start_sim_on_port(sim, port));
-        ASSERT_TRUE(com_port().open(port));
+        ASSERT_NO_FATAL_FAILURE(test_support::connect_to_sim(sim, port));
     }
     void TearDown() override { test_support::stop_sim_on_port(sim, port); }
 

@@ -8,14 +8,6 @@ using test_support::reply_frame;
 
 class BadReplyCount : public LinkTest {
   protected:
-    void SetUp() override {
-        LinkTest::SetUp();
-        // Hundreds of wrong replies: nothing follows them, so the quiet line is not waited for.
-        line_timing_t timing = test_support::generous_line_timing();
-        timing.quiet_line = std::chrono::milliseconds(0);
-        com_port().set_timing(timing);
-    }
-
     // One request answered by a reply of the wrong code.
     void fail_once() {
         controller->answer_next(reply_frame('x', {0, 0, 0}));
@@ -47,12 +39,6 @@ TEST_F(BadReplyCount, ClearsOnReset) {
     fail_once();
     reset_bad_reply_count();
     EXPECT_EQ(bad_reply_count(), 0);
-}
-
-TEST_F(BadReplyCount, LeavesThePortsOwnCountAlone) {
-    com_port().clear_bad_replies();
-    fail_once();
-    EXPECT_EQ(com_port().bad_replies(), 0);
 }
 
 TEST_F(BadReplyCount, CountsAReadOnAClosedPort) {

@@ -226,62 +226,6 @@ TEST_F(ComPort, DiscardInputDropsQueuedBytes) {
     EXPECT_FALSE(port.read(1));
 }
 
-// A command after a failed read of another request waits for the late reply (thrown away) and
-// goes out as soon as it came, not at the end of the late window; its own reply is read.
-TEST_F(ComPort, AnotherRequestWaitsForTheLateReplyThenGoes) {
-    com_port_t port;
-    ASSERT_TRUE(port.open(test_port));
-    const std::uint8_t first[6] = {'d', 20, 0, 0, 'x', ';'};
-    ASSERT_TRUE(port.prepare_for_reply(first, sizeof first, 'd', 6));
-    ASSERT_TRUE(port.write(first, sizeof first));
-    EXPECT_FALSE(port.read(6));
-    EXPECT_EQ(port.note_reply(false), reply_verdict_t::failed);
-    std::thread controller([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        line.send({'d', 0, 0x12, 0x34, 0x46, ';'});
-    });
-    const std::uint8_t second[6] = {'d', 21, 0, 0, 'y', ';'};
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(port.prepare_for_reply(second, sizeof second, 'd', 6));
-    const auto waited = std::chrono::steady_clock::now() - start;
-    controller.join();
-    EXPECT_GE(waited, std::chrono::milliseconds(90));
-    EXPECT_LE(waited, line_timing_t{}.late_reply);
-    ASSERT_TRUE(port.write(second, sizeof second));
-
-    line.send({'d', 0, 0x56, 0x78, 0xCE, ';'});
-    ASSERT_TRUE(port.read(6));
-    EXPECT_EQ(port.note_reply(true), reply_verdict_t::on_time);
-    EXPECT_EQ(port.rx_buffer()[2], 0x56);
-}
-
-// On a line that never falls quiet a request after a bad reply waits one late window at most.
-TEST_F(ComPort, WaitingEndsOnALineThatNeverFallsQuiet) {
-    com_port_t port;
-    ASSERT_TRUE(port.open(test_port));
-    std::atomic<bool> talking{true};
-    std::thread babbler([this, &talking] {
-        while (talking) {
-            line.send({0x55});
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
-    const std::uint8_t first[6] = {'V', 0, 0, 0, 'V', ';'};
-    ASSERT_TRUE(port.prepare_for_reply(first, sizeof first, 'V', 67));
-    ASSERT_TRUE(port.write(first, sizeof first));
-    port.read(67);
-    port.note_reply(false);
-    const std::uint8_t second[6] = {'I', 0, 0, 0, 'I', ';'};
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(port.prepare_for_reply(second, sizeof second, 'I', 5));
-    const auto took = std::chrono::steady_clock::now() - start;
-    talking = false;
-    babbler.join();
-    // The babbler may be held off the processor long enough for the line to look quiet, so
-    // only the bound is certain on a busy machine.
-    EXPECT_LT(took, std::chrono::seconds(2));
-}
-
 TEST(ComPortClosed, FailsReadsAndWrites) {
     com_port_t port;
     const std::uint8_t byte = 'V';
@@ -304,15 +248,6 @@ TEST_F(ComPort, AHungUpLineFailsReadsAndWrites) {
     port.close();
     EXPECT_FALSE(port.is_open());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-}
-
-TEST(ComPortBadReplies, CountsAndClears) {
-    com_port_t port;
-    EXPECT_EQ(port.count_bad_reply(), 1);
-    EXPECT_EQ(port.count_bad_reply(), 2);
-    EXPECT_EQ(port.bad_replies(), 2);
-    port.clear_bad_replies();
-    EXPECT_EQ(port.bad_replies(), 0);
 }
 
 TEST(ComPortGlobal, IsOneClosedInstance) {

@@ -23,7 +23,14 @@ TEST(ControllerFamily, FollowsTheLowNibbleOfTheType) {
     }
 }
 
-class Identification : public LinkTest {};
+// These tests script the identification's answers themselves.
+class Identification : public LinkTest {
+  protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        controller->answer_always({}, {});
+    }
+};
 
 TEST_F(Identification, RecognisesADuroController) {
     controller->answer_next({'I', 0x83, 0x12, 0x95, ';'});
@@ -71,7 +78,7 @@ TEST_F(Identification, FamilyTestsFollowTheDefaultTypeBeforeAnyAnswer) {
     EXPECT_TRUE(is_duro_family());
 }
 
-class Connection : public LinkTest {};
+using Connection = Identification;
 
 TEST_F(Connection, ConnectsOnTheFirstGoodIdentification) {
     com_port().close();

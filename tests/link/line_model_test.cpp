@@ -1,6 +1,6 @@
-// The line's timing model driven by tables of events and times, one table for each kind of line:
-// no port, no clock. Each row happens at its time in ms; an ask row states what the model must
-// answer, a read row what the reply must count as.
+// The line's step rule driven by tables of events, one table for each kind of line: no port, no
+// clock. After each event the table states whether each side is in step, what a data read counted
+// as, and the ctl's count of failed checks.
 #include "link/line_model.h"
 
 #include <gtest/gtest.h>
@@ -10,328 +10,190 @@
 
 namespace {
 
-using std::chrono::milliseconds;
-using time_point = line_model_t::time_point;
+constexpr auto ctl = line_side_t::controller;  // the controller
+constexpr auto ifc = line_side_t::obd;         // the OBD interface
 
-time_point at(int ms) {
-    return time_point{} + std::chrono::hours(1) + milliseconds(ms);
-}
+const std::string identity_frame = "I\x83\x12\x95;";
+const std::string interface_answer = std::string("S \x24\x43\x02\x85%", 7);
 
-// Requests by name: "V" the live record, "I" the identification, "d<n>" an item read, "S" the OBD
-// interface's status query, "R<n>" an OBD PID.
-struct request_t {
-    std::string bytes;
-    std::uint8_t code;
-    std::size_t size;
-};
-request_t request(const std::string& name) {
-    switch (name[0]) {
-        case 'V':
-            return {name, 'V', 67};
-        case 'I':
-            return {name, 'I', 5};
-        case 'd':
-            return {name, 'd', 6};
-        case 'S':
-            return {name, 'S', 12};
-        default:
-            return {name, 'R', 0};
-    }
-}
-
-enum class step_t { ask, send, read, stray, waited };
-constexpr auto goes_now = line_action_t::send_now;
-constexpr auto leaves = line_action_t::leave_turn;
-constexpr auto waits_until = line_action_t::wait_until;
+enum class event_t { read, unasked, barrier_found, barrier_failed };
 
 struct row_t {
-    int ms;
-    step_t step;
-    std::string name;  // ask, send
-    line_caller_t caller = line_caller_t::tick;
-    line_action_t::kind_t action = goes_now;
-    int until_ms = -1;  // a wait's end
+    event_t event;
+    line_side_t side = ctl;
     read_end_t how = read_end_t::valid;
-    reply_verdict_t verdict = reply_verdict_t::on_time;
-    std::size_t bytes = 0;  // stray
+    std::string bytes;  // unasked, or dropped before a barrier's reply
+    // What must hold after the event.
+    bool good = false;  // a read's answer
+    bool controller_in_step = true;
+    bool obd_in_step = true;
+    int count = 0;
 };
 
-row_t ask_at(int ms, std::string name, line_caller_t caller, line_action_t::kind_t action,
-             int until_ms = -1) {
-    return {ms, step_t::ask, std::move(name), caller, action, until_ms};
+row_t data_read(line_side_t side, read_end_t how, bool good, bool c, bool o, int count) {
+    return {event_t::read, side, how, {}, good, c, o, count};
 }
-row_t sent_at(int ms, std::string name, line_caller_t caller = line_caller_t::tick) {
-    return {ms, step_t::send, std::move(name), caller};
+row_t unasked(const std::string& bytes, line_side_t asked_last, bool c, bool o, int count) {
+    return {event_t::unasked, asked_last, {}, bytes, false, c, o, count};
 }
-row_t read_at(int ms, read_end_t how, reply_verdict_t verdict) {
-    row_t r{ms, step_t::read, {}};
-    r.how = how;
-    r.verdict = verdict;
-    return r;
+row_t found(line_side_t side, const std::string& dropped, bool c, bool o, int count) {
+    return {event_t::barrier_found, side, {}, dropped, false, c, o, count};
 }
-row_t stray_at(int ms, std::size_t bytes) {
-    row_t r{ms, step_t::stray, {}};
-    r.bytes = bytes;
-    return r;
-}
-row_t waited_at(int ms) {
-    return {ms, step_t::waited, {}};
+row_t failed(line_side_t side, bool c, bool o, int count) {
+    return {event_t::barrier_failed, side, {}, {}, false, c, o, count};
 }
 
-constexpr auto as_tick = line_caller_t::tick;
-constexpr auto as_deciding = line_caller_t::deciding_tick;
-constexpr auto as_command = line_caller_t::command;
-constexpr auto as_item = line_caller_t::item;
-constexpr auto as_confirmation = line_caller_t::confirmation;
-constexpr auto whole_valid = read_end_t::valid;
-constexpr auto whole_bad = read_end_t::bad;
-constexpr auto came_short = read_end_t::short_read;
-constexpr auto counts_on_time = reply_verdict_t::on_time;
-constexpr auto counts_late = reply_verdict_t::late;
-constexpr auto counts_failed = reply_verdict_t::failed;
+constexpr auto whole = read_end_t::valid;
+constexpr auto spoilt = read_end_t::bad;
+constexpr auto cut_short = read_end_t::short_read;
 
-void run(const std::vector<row_t>& rows) {
-    line_model_t model;
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        const row_t& r = rows[k];
-        SCOPED_TRACE(testing::Message() << "row " << k << " at " << r.ms << " ms");
-        switch (r.step) {
-            case step_t::ask: {
-                const request_t q = request(r.name);
-                const line_action_t a = model.before_request(at(r.ms), q.bytes, q.code, r.caller);
-                EXPECT_EQ(a.kind, r.action);
-                if (r.until_ms >= 0) EXPECT_EQ(a.until, at(r.until_ms));
+const std::uint8_t* bytes_of(const std::string& s) {
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+
+void play(line_model_t& model, const std::vector<row_t>& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "row " << i);
+        const row_t& r = rows[i];
+        switch (r.event) {
+            case event_t::read:
+                EXPECT_EQ(model.data_read_ended(r.side, r.how), r.good);
                 break;
-            }
-            case step_t::send: {
-                const request_t q = request(r.name);
-                model.request_sent(at(r.ms), q.bytes, q.code, q.size, r.caller);
+            case event_t::unasked:
+                model.bytes_unasked(bytes_of(r.bytes), r.bytes.size(), r.side);
                 break;
-            }
-            case step_t::read:
-                EXPECT_EQ(model.read_ended(at(r.ms), r.how), r.verdict);
+            case event_t::barrier_found:
+                model.barrier_found(r.side, bytes_of(r.bytes), r.bytes.size());
                 break;
-            case step_t::stray:
-                model.bytes_thrown_away(at(r.ms), r.bytes);
-                break;
-            case step_t::waited:
-                model.waited();
+            case event_t::barrier_failed:
+                model.barrier_failed(r.side);
                 break;
         }
+        EXPECT_EQ(model.in_step(ctl), r.controller_in_step);
+        EXPECT_EQ(model.in_step(ifc), r.obd_in_step);
+        EXPECT_EQ(model.failed_checks(), r.count);
     }
 }
+
+struct line_case_t {
+    const char* name;
+    std::vector<row_t> rows;
+};
 
 }  // namespace
 
-// A silent controller: the live poll goes out every tick (its own late reply would hold the same
-// record) and every one fails; a different request leaves the tick's turn, a command waits for the
-// owed reply's window.
-TEST(LineModel, SilentLine) {
-    run({
-        ask_at(0, "V", as_tick, goes_now),
-        sent_at(0, "V"),
-        read_at(61, came_short, counts_failed),
-        ask_at(100, "V", as_tick, goes_now),
-        sent_at(100, "V"),
-        read_at(161, came_short, counts_failed),
-        ask_at(200, "V", as_tick, goes_now),
-        // Another reply code cannot be taken for the record.
-        ask_at(200, "S", as_tick, goes_now),
-        ask_at(200, "I", as_command, goes_now),
-        sent_at(200, "V"),
-        read_at(261, came_short, counts_failed),
-        // The identification's own earlier try: the same request goes at once.
-        sent_at(300, "I"),
-        read_at(361, came_short, counts_failed),
-        ask_at(361, "I", as_command, goes_now),
-    });
+TEST(LineModel, KeepsEachKindOfLineInStepOnlyThroughItsBarrier) {
+    const line_case_t cases[] = {
+        {"healthy: every reply read in step is good",
+         {data_read(ctl, whole, true, true, true, 0), data_read(ifc, whole, true, true, true, 0),
+          data_read(ctl, whole, true, true, true, 0)}},
+        {"a lost reply costs the barrier and the retry",
+         {data_read(ctl, cut_short, false, false, true, 1), found(ctl, "", true, true, 1),
+          data_read(ctl, whole, true, true, true, 0)}},
+        {"noise before a reply: the rest of it comes unasked and the barrier drops it",
+         {data_read(ctl, spoilt, false, false, true, 1), unasked("\x12\x95;", ctl, false, true, 1),
+          found(ctl, "d\x01\x12", true, true, 1), data_read(ctl, whole, true, true, true, 0)}},
+        {"noise with no reply code unasked: the side asked last is out of step",
+         {unasked("\x01\x02\x03", ifc, true, false, 0), found(ifc, "", true, true, 0)}},
+        {"the barrier's own reply late: the earlier barrier's reply can only fail a data read",
+         {data_read(ctl, cut_short, false, false, true, 1), failed(ctl, false, true, 2),
+          found(ctl, identity_frame, true, true, 2), data_read(ctl, spoilt, false, false, true, 3),
+          found(ctl, identity_frame, true, true, 3), data_read(ctl, whole, true, true, true, 0)}},
+        {"out of step, a valid read is not trusted",
+         {unasked("d\x01\x02\x05\x08;", ctl, false, true, 0),
+          data_read(ctl, whole, false, false, true, 1)}},
+        {"a stray frame of the OBD interface puts only the interface out of step",
+         {unasked("R\x02\x01\x02\x33%", ctl, true, false, 0),
+          data_read(ctl, whole, true, true, false, 0), data_read(ifc, whole, false, true, false, 0),
+          found(ifc, "", true, true, 0), data_read(ifc, whole, true, true, true, 0)}},
+        {"bytes that may hold both sides' replies put both out of step",
+         {unasked("dS", ifc, false, false, 0)}},
+        {"a ctl barrier that drops an OBD reply puts the interface out of step",
+         {data_read(ctl, cut_short, false, false, true, 1),
+          found(ctl, "S\x19\x00\x00\x00\x01%", true, false, 1),
+          data_read(ctl, whole, true, true, false, 0)}},
+        {"an OBD barrier that drops a ctl reply puts the ctl out of step",
+         {data_read(ifc, cut_short, false, true, false, 0), found(ifc, "V\x01\x02", false, true, 0),
+          failed(ctl, false, true, 1), found(ctl, "", true, true, 1)}},
+        {"OBD failures never count toward the ctl's link",
+         {data_read(ifc, cut_short, false, true, false, 0), failed(ifc, true, false, 0),
+          data_read(ifc, spoilt, false, true, false, 0)}},
+    };
+    for (const line_case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        line_model_t model;
+        model.set_barrier(ctl, identity_frame);
+        model.set_barrier(ifc, interface_answer);
+        play(model, c.rows);
+    }
 }
 
-// Every reply comes 150 ms late, each in the read of the poll after its own: it holds the same
-// record but never counts as on time; while a lost link is decided, the poll waits until nothing
-// is owed, and the stray reply that comes meanwhile is seen.
-TEST(LineModel, LateLine) {
-    run({
-        sent_at(0, "V"),
-        read_at(61, came_short, counts_failed),
-        sent_at(100, "V"),
-        read_at(150, whole_valid, counts_late),  // the first poll's reply
-        sent_at(200, "V"),
-        read_at(250, whole_valid, counts_late),
-        // A as_deciding poll leaves its turn while any record is owed (the last until 500 ms).
-        ask_at(300, "V", as_deciding, leaves),
-        // The last owed record comes as a stray: nothing is owed once the line is quiet again.
-        stray_at(350, 67),
-        ask_at(360, "V", as_deciding, leaves),
-        ask_at(371, "V", as_deciding, goes_now),
-    });
+TEST(LineModel, LosesTheLinkAtTheFortiethFailedCheckAndNotBefore) {
+    line_model_t model;
+    model.set_barrier(ctl, identity_frame);
+    // A silent line: the first read, then barriers that never come back.
+    model.data_read_ended(ctl, cut_short);
+    for (int i = 2; i < line_model_t::failed_checks_for_lost_link; ++i) {
+        model.barrier_failed(ctl);
+        ASSERT_FALSE(model.link_lost()) << i;
+    }
+    EXPECT_EQ(model.failed_checks(), 39);
+    // Thirty-nine, then a healthy line: the barrier alone does not clear the count, the data
+    // reply read in step does.
+    model.barrier_found(ctl, nullptr, 0);
+    EXPECT_EQ(model.failed_checks(), 39);
+    EXPECT_TRUE(model.data_read_ended(ctl, whole));
+    EXPECT_EQ(model.failed_checks(), 0);
+
+    for (int i = 0; i < line_model_t::failed_checks_for_lost_link; ++i)
+        model.data_read_ended(ctl, spoilt);
+    EXPECT_TRUE(model.link_lost());
+    // The count stops at its limit rather than wrapping back under forty.
+    for (int i = 0; i < 300; ++i) model.barrier_failed(ctl);
+    EXPECT_EQ(model.failed_checks(), line_model_t::count_limit);
+    EXPECT_TRUE(model.link_lost());
+    model.clear_failed_checks();
+    EXPECT_FALSE(model.link_lost());
 }
 
-// A controller silent for a while that answers again on time: its answers may be late replies of
-// the polls before and count as late while those are remembered; the poll that decides a lost
-// link waits until nothing is owed in the late window (the link keeps the controller when its
-// answers then come with no stray reply between them).
-TEST(LineModel, SilentThenAnsweringLine) {
-    run({
-        sent_at(0, "V"),
-        read_at(61, came_short, counts_failed),
-        sent_at(100, "V"),
-        read_at(161, came_short, counts_failed),
-        sent_at(200, "V"),
-        read_at(201, whole_valid,
-                counts_late),  // on time really, but the two polls before are owed
-        ask_at(300, "V", as_deciding, leaves),
-        ask_at(400, "V", as_deciding, leaves),
-        ask_at(500, "V", as_deciding, goes_now),  // the owed replies are given up by now
-        sent_at(500, "V"),
-        read_at(501, whole_valid, counts_late),
-        // Once the lost replies are no longer remembered, an answer is on time again.
-        sent_at(4600, "V"),
-        read_at(4601, whole_valid, counts_on_time),
-    });
+TEST(LineModel, ALinkGivenUpStaysLostUntilItsCountStartsAgain) {
+    line_model_t model;
+    model.lose_link();
+    EXPECT_TRUE(model.link_lost());
+    EXPECT_TRUE(model.data_read_ended(ctl, whole));
+    EXPECT_TRUE(model.link_lost());
+    model.clear_failed_checks();
+    EXPECT_FALSE(model.link_lost());
 }
 
-// Whole replies with bad sums: nothing is owed, but a command waits for a moment of quiet before
-// it goes; a turn of the main loop does not (the rest of a bad reply only fails another check).
-TEST(LineModel, BadSumLine) {
-    run({
-        sent_at(0, "V"),
-        read_at(13, whole_bad, counts_failed),
-        ask_at(14, "V", as_tick, goes_now),
-        ask_at(14, "R12", as_tick, goes_now),
-        ask_at(14, "I", as_command, waits_until, 33),
-        ask_at(33, "I", as_command, goes_now),
-    });
+TEST(LineModel, AResetLineIsInStepWithNoBarrierKnown) {
+    line_model_t model;
+    model.set_barrier(ctl, identity_frame);
+    model.set_barrier(ifc, interface_answer);
+    model.data_read_ended(ctl, cut_short);
+    model.data_read_ended(ifc, cut_short);
+    model.reset();
+    EXPECT_TRUE(model.in_step(ctl));
+    EXPECT_TRUE(model.in_step(ifc));
+    EXPECT_TRUE(model.barrier(ctl).empty());
+    EXPECT_TRUE(model.barrier(ifc).empty());
 }
 
-// A babbling line: bytes keep coming, each batch pushes the quiet further away.
-TEST(LineModel, BabblingLine) {
-    run({
-        sent_at(0, "V"),
-        read_at(6, whole_bad, counts_failed),
-        stray_at(8, 12),
-        ask_at(10, "I", as_command, waits_until, 28),
-        stray_at(20, 12),
-        ask_at(22, "I", as_command, waits_until, 40),
-        ask_at(22, "V", as_tick, goes_now),
-        // Nor does any other kind of request of a turn: none keeps the line to itself.
-        ask_at(22, "S", as_tick, goes_now),
-    });
-}
-
-// The OBD interface silent, the controller answering: the interface's owed status reply cannot be
-// taken for the live record, so the live poll goes on at once and counts on time; the next OBD
-// turn asks its status again (the same request).
-TEST(LineModel, SilentObdInterface) {
-    run({
-        sent_at(0, "S"),
-        read_at(61, came_short, counts_failed),
-        ask_at(100, "V", as_tick, goes_now),
-        sent_at(100, "V"),
-        read_at(113, whole_valid, counts_on_time),
-        ask_at(300, "S", as_tick, goes_now),
-        // A PID's reply could be taken for another PID's: a turn leaves while one is owed.
-        sent_at(300, "R12"),
-        read_at(361, came_short, counts_failed),
-        ask_at(361, "R13", as_tick, leaves),
-        ask_at(361, "R12", as_tick, goes_now),
-        ask_at(601, "R13", as_tick, goes_now),
-    });
-}
-
-// An item whose reply is late once: the retry waits for it (thrown away when it comes) and is
-// answered on time, one retry.
-TEST(LineModel, ItemLateOnce) {
-    run({
-        sent_at(0, "d20"),
-        read_at(61, came_short, counts_failed),
-        ask_at(66, "d20", as_item, waits_until, 300),
-        stray_at(150, 6),
-        ask_at(150, "d20", as_item, goes_now),
-        waited_at(150),
-        sent_at(150, "d20"),
-        read_at(151, whole_valid, counts_on_time),
-        // The next item goes once the line has been quiet after the stray reply.
-        ask_at(156, "d21", as_item, waits_until, 170),
-        ask_at(170, "d21", as_item, goes_now),
-    });
-}
-
-// An item read that keeps failing: the image read waits twice in the run, then reads in the
-// shadow of the failed item, where a valid reply may be that item's and must be confirmed by a
-// read with nothing owed (a confirmation, too, only waits within the allowance).
-TEST(LineModel, ItemInTheShadowOfAnother) {
-    run({
-        sent_at(0, "d20"),
-        read_at(61, came_short, counts_failed),
-        ask_at(66, "d20", as_item, waits_until, 300),
-        waited_at(300),
-        sent_at(300, "d20"),
-        read_at(361, came_short, counts_failed),
-        ask_at(366, "d20", as_item, waits_until, 600),
-        waited_at(600),
-        sent_at(600, "d20"),
-        read_at(661, came_short, counts_failed),
-        ask_at(666, "d21", as_item, goes_now),  // the allowance is spent
-        sent_at(666, "d21"),
-        read_at(700, whole_valid, counts_late),
-        ask_at(705, "d21", as_confirmation, goes_now),
-    });
-    run({
-        sent_at(0, "d20"),
-        read_at(61, came_short, counts_failed),
-        sent_at(66, "d21"),
-        read_at(100, whole_valid, counts_late),
-        // Its own reply is owed in place of the other item's, as long as that one would be:
-        // the confirmation waits for that window.
-        ask_at(105, "d21", as_confirmation, waits_until, 300),
-        ask_at(300, "d21", as_confirmation, goes_now),
-        sent_at(300, "d21"),
-        // Its own earlier reply is still remembered: late, but the item's own value.
-        read_at(301, whole_valid, counts_late),
-    });
-}
-
-// One item never answered: the items after it are read in the shadow of its lost replies and
-// confirmed. A confirmation read in a shadow only remembered does not put the next item in a
-// fresh late window, so the read goes on without waiting.
-TEST(LineModel, ItemsAfterALostOne) {
-    run({
-        sent_at(0, "d20"),
-        read_at(61, came_short, counts_failed),
-        waited_at(300),
-        sent_at(300, "d20"),
-        read_at(361, came_short, counts_failed),
-        waited_at(600),
-        sent_at(600, "d20"),
-        read_at(661, came_short, counts_failed),
-        ask_at(1000, "d21", as_item, goes_now),
-        sent_at(1000, "d21"),
-        read_at(1001, whole_valid, counts_on_time),
-        ask_at(1002, "d21", as_confirmation, goes_now),
-        sent_at(1002, "d21", as_confirmation),
-        read_at(1003, whole_valid, counts_late),
-        ask_at(1004, "d22", as_item, goes_now),
-        // The lost replies are forgotten in their time: then nothing needs confirming.
-        sent_at(4700, "d22"),
-        read_at(4701, whole_valid, counts_on_time),
-        ask_at(4702, "d23", as_item, goes_now),
-    });
-}
-
-// A line later than the late window: each reply lands in a read long after its poll's window.
-// A poll that reads one where the lost replies are only remembered still owes its own, so the
-// next deciding poll waits for it.
-TEST(LineModel, LineLaterThanTheWindow) {
-    run({
-        sent_at(0, "V"),
-        read_at(61, came_short, counts_failed),
-        sent_at(100, "V"),
-        read_at(161, came_short, counts_failed),
-        ask_at(500, "V", as_deciding, goes_now),
-        sent_at(500, "V", as_deciding),
-        read_at(501, whole_valid, counts_late),
-        ask_at(600, "V", as_deciding, leaves),
-        ask_at(801, "V", as_deciding, goes_now),
-    });
+TEST(LineModel, FindsTheLastWholeCopyOfAFrame) {
+    const struct {
+        std::string bytes;
+        std::size_t at;  // npos: none
+    } cases[] = {
+        {identity_frame, 0},
+        {"\x01\x02" + identity_frame, 2},
+        {"d\x01\x02\x05\x08;" + identity_frame + identity_frame, 11},
+        {identity_frame + "I\x83\x12", 0},      // the second copy is not whole yet
+        {"I\x83\x12\x96;", std::string::npos},  // a sum one off is not the frame
+        {"", std::string::npos},
+    };
+    for (const auto& c : cases) {
+        const std::size_t n = c.bytes.size();
+        const std::size_t found = line_model_t::find_last(bytes_of(c.bytes), n, identity_frame);
+        EXPECT_EQ(found, c.at == std::string::npos ? n : c.at) << testing::PrintToString(c.bytes);
+    }
 }

@@ -43,6 +43,11 @@ class LinkTest : public ::testing::Test {
         controller = std::make_unique<test_support::scripted_controller_t>(port);
         ASSERT_TRUE(com_port().open(port));
         com_port().set_timing(test_support::generous_line_timing());
+        // Connected as the program connects: the identification as read is the line's barrier.
+        controller->answer_always(framed({'I', 0, 0, 0}), identity);
+        ASSERT_EQ(identify_controller(), identify_known_family);
+        controller->wait_for_frames(1);
+        controller->clear_requests();
     }
     void TearDown() override {
         com_port().close();
@@ -115,5 +120,7 @@ class LinkTest : public ::testing::Test {
         return script;
     }
 
+    // What the stand-in answers every identification with.
+    const test_support::bytes_t identity = test_support::reply_frame('I', {0x83, 0x12});
     std::unique_ptr<test_support::scripted_controller_t> controller;
 };

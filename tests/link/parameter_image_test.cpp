@@ -11,6 +11,7 @@
 #include "link/parameter_accessors.h"
 #include "link/units.h"
 #include "link_fixture.h"
+#include "support/failed_checks.h"
 #include "support/program_state.h"
 
 class ImageModel : public ::testing::Test {
@@ -98,7 +99,7 @@ TEST_F(ImageModel, ResetClearsTheLinkStateAndRunsTheHooks) {
     link.default_type = pikar_default_type;
     link.connected = true;
     link.image_valid = true;
-    link.bad_reply_count = 7;
+    test_support::count_failed_checks(7);
     switch_to_auto(true);  // nobody listens: the port is closed
     set_injector_mask_changed(true);
     for (auto& v : live_data().words) v = 0xABCD;

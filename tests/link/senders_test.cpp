@@ -21,6 +21,8 @@ struct sender_case_t {
 class Senders : public LinkTest {};
 
 TEST_F(Senders, SendEachRequestWithItsCodeAndParameters) {
+    // Nothing answers: only the requests are looked at.
+    controller->answer_always({}, {});
     const sender_case_t cases[] = {
         {"live", [] { send_live_request(); }, {'V', 0, 0, 0}},
         {"identify", [] { send_identify(); }, {'I', 0, 0, 0}},

@@ -56,7 +56,6 @@ class ObdWindowsTest : public ConnectTest {
 
     // One tick of the main loop, as the timer would run it.
     void tick() {
-        test_support::wait_until_no_late_reply_is_due();
         form->TimerVisualizationTimer();
         form->TimerVisualization->stop();
     }

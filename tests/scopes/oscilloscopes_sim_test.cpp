@@ -38,7 +38,6 @@ class SimulatedOscilloscopes : public ScopesTest {
     }
 
     void tick() {
-        test_support::wait_until_no_late_reply_is_due();
         form->TimerVisualizationTimer();
         form->TimerVisualization->stop();
     }

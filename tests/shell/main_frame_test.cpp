@@ -7,6 +7,7 @@
 #include "platform/ab_col_bit_btn.h"
 #include "shell/main_frame_module.h"
 #include "shell_fixture.h"
+#include "support/failed_checks.h"
 #include "support/pty_pair.h"
 
 namespace {
@@ -217,12 +218,12 @@ TEST_F(Frame, ResetClosesThePortAndReturnsToNoController) {
     controller_link().default_type = duro_default_type;
     controller_link().controller_type = 0x44;
     set_connected(true);
-    controller_link().bad_reply_count = 7;
+    test_support::count_failed_checks(7);
     form->ProgressBarDownPanel->setValue(60);
     form->MainFrame().Reset();
     EXPECT_FALSE(com_port().is_open());
     EXPECT_FALSE(is_connected());
-    EXPECT_EQ(controller_link().bad_reply_count, 0);
+    EXPECT_EQ(bad_reply_count(), 0);
     EXPECT_EQ(controller_type(), duro_default_type);
     EXPECT_EQ(form->ProgressBarDownPanel->value(), 0);
     ::unsetenv("LANTERA_COM2");

@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/modal_form.h"
 #include "shell_fixture.h"
+#include "support/failed_checks.h"
 #include "support/pty_pair.h"
 #include "support/when_shown.h"
 
@@ -141,7 +142,7 @@ class LinkLoss : public MainLoop {
 TEST_F(LinkLoss, NothingHappensAfter39BadReplies) {
     message_box_script_t boxes;
     tick(39);
-    EXPECT_EQ(controller_link().bad_reply_count, 39);
+    EXPECT_EQ(bad_reply_count(), 39);
     EXPECT_TRUE(boxes.calls().empty());
     EXPECT_TRUE(com_port().is_open());
     EXPECT_TRUE(calls("reset").empty());
@@ -158,7 +159,7 @@ TEST_F(LinkLoss, The40thBadReplyResetsTheModulesAndAsksOnce) {
     EXPECT_EQ(boxes.calls()[0].flags, MB_YESNO | MB_ICONQUESTION);
     EXPECT_FALSE(com_port().is_open());
     EXPECT_FALSE(is_connected());
-    EXPECT_EQ(controller_link().bad_reply_count, 0);
+    EXPECT_EQ(bad_reply_count(), 0);
     EXPECT_EQ(calls("reset").size(), 11u);
     for (std::uint32_t changes : recorder(module_id::Parameters).pass_changes)
         EXPECT_EQ(changes & (ChangeReload | ChangeObdReset), ChangeReload | ChangeObdReset);
@@ -186,7 +187,7 @@ TEST_F(LinkLoss, ClosesTheOpenDialogWithCancelAfterTheQuestion) {
     TModalForm dialog;
     watching_box_t box;
     box.dialog = &dialog;
-    controller_link().bad_reply_count = 39;
+    test_support::count_failed_checks(39);
     when_shown(&dialog, [&] { tick(); });  // the tick comes inside the dialog
     const int result = form->ShowModalForm(&dialog);
     EXPECT_TRUE(box.dialog_visible_when_asked);

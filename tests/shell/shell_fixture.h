@@ -23,6 +23,7 @@
 #include "diagnostics/obd_channel.h"
 #include "link/com_port.h"
 #include "link/controller_link.h"
+#include "link/frames.h"
 #include "link/live_data.h"
 #include "link/parameter_image.h"
 #include "program_folder.h"
@@ -76,7 +77,8 @@ struct scripted_line_t {
         io.is_connected = [] { return is_connected(); };
         io.read_live_data = [this] {
             ++live_reads;
-            if (!live_ok) ++controller_link().bad_reply_count;
+            com_port().model().data_read_ended(
+                line_side_t::controller, live_ok ? read_end_t::valid : read_end_t::short_read);
             return live_ok;
         };
         io.read_mapping_pressures = [this] {
@@ -93,7 +95,7 @@ struct scripted_line_t {
             set_obd_active_calls.push_back(on);
             return on;
         };
-        io.bad_reply_count = [] { return static_cast<int>(controller_link().bad_reply_count); };
+        io.link_lost = [] { return controller_link_lost(); };
         return io;
     }
 };

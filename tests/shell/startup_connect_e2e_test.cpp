@@ -44,7 +44,7 @@ TEST_F(SimulatedController, TheFirstTickConnectsToTheStoredPortAndTheNextPolls) 
 
     live_data() = LiveData{};
     form->TimerVisualizationTimer();
-    EXPECT_EQ(controller_link().bad_reply_count, 0);
+    EXPECT_EQ(bad_reply_count(), 0);
     EXPECT_NE(live_data().words, LiveData{}.words);  // a running engine's record arrived
 }
 
@@ -53,7 +53,7 @@ TEST_F(SimulatedController, ASilentControllerIsLostAtThe40thBadReply) {
     form->TimerVisualizationTimer();
     ASSERT_TRUE(is_connected());
     sim.inject({sim::fault_kind_t::no_reply, 1000});
-    com_port().set_timing(test_support::silent_line_timing());
+    com_port().set_timing({});
     message_box_script_t boxes;
     boxes.answer(IDNO);
     for (int tick = 0; tick < 100 && boxes.calls().empty(); ++tick) {

@@ -55,6 +55,14 @@ class scripted_controller_t {
         std::lock_guard lock(mutex_);
         script_.push_back({std::move(reply), pieces, gap_ms, false});
     }
+    // Every request that equals `request` is answered with `reply` at once, leaving the script
+    // alone (empty reply: no standing answer). A controller's identification, which the program
+    // sends to bring the line back in step, is answered so in tests of other requests.
+    void answer_always(bytes_t request, bytes_t reply) {
+        std::lock_guard lock(mutex_);
+        standing_request_ = std::move(request);
+        standing_reply_ = std::move(reply);
+    }
     // The next `count` requests that expect an answer get none.
     void stay_silent(int count = 1) {
         std::lock_guard lock(mutex_);
@@ -120,9 +128,15 @@ class scripted_controller_t {
             std::lock_guard lock(mutex_);
             frames_.push_back({std::chrono::steady_clock::now(), request});
             arrived_.notify_all();
-            if (script_.empty() || (shape_.expects_reply && !shape_.expects_reply(request))) return;
-            entry = std::move(script_.front());
-            script_.pop_front();
+            if (!standing_reply_.empty() && request == standing_request_) {
+                entry = {standing_reply_, 1, 0, false};
+            } else if (script_.empty() ||
+                       (shape_.expects_reply && !shape_.expects_reply(request))) {
+                return;
+            } else {
+                entry = std::move(script_.front());
+                script_.pop_front();
+            }
         }
         if (!entry.silent) send_in_pieces(entry);
     }
@@ -143,6 +157,8 @@ class scripted_controller_t {
     mutable std::mutex mutex_;
     mutable std::condition_variable arrived_;
     std::deque<entry_t> script_;
+    bytes_t standing_request_;
+    bytes_t standing_reply_;
     std::vector<logged_frame_t> frames_;
     std::atomic<bool> stop_{false};
     std::thread worker_;

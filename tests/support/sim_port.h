@@ -8,6 +8,7 @@
 
 #include "controller_sim/controller_sim.h"
 #include "link/com_port.h"
+#include "link/controller_link.h"
 #include "support/line_timing.h"
 #include "support/port_device.h"
 
@@ -20,6 +21,16 @@ inline void start_sim_on_port(sim::controller_sim_t& sim, int port) {
     ASSERT_TRUE(sim.start({}, &error)) << error;
     publish_port(port, sim.device_path());
     com_port().set_timing(generous_line_timing());
+}
+
+// Opens COM<port> on the simulator and identifies the controller, as the program connects: the
+// identification as read is what brings the line back in step. The simulator's log starts after
+// it. Use under ASSERT_NO_FATAL_FAILURE.
+inline void connect_to_sim(sim::controller_sim_t& sim, int port) {
+    ASSERT_TRUE(com_port().open(port));
+    ASSERT_EQ(identify_controller(), identify_known_family);
+    ASSERT_TRUE(sim.wait_until_idle(5000));
+    sim.clear_frames();
 }
 
 // Closes the program's port, stops the simulator and forgets COM<port>; the port waits as the
