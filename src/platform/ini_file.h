@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <vector>
 
-// A settings file with the semantics of Windows private-profile files: "[section]" headers,
-// "key=value" lines, section and key names compared without regard to case, values trimmed.
+// A settings file of "[section]" headers and "key=value" lines: section and key names are
+// compared without regard to case, values trimmed.
 // Lines the reader does not understand (comments, blank lines) are kept where they stand, and
 // a write replaces a value in place, so a file edited by hand survives a save.
 class ini_file {

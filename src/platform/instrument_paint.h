@@ -7,8 +7,8 @@ class QPainter;
 
 // Drawing pieces shared by the instrument controls.
 
-// A Windows-style 3-D edge of `width` pixels inside r: light top-left and dark bottom-right when
-// raised, the other way round when sunken.
+// A raised or sunken edge of `width` pixels inside r, in a lighter and a darker shade of the
+// face: light top-left and dark bottom-right when raised, the other way round when sunken.
 void draw_bevel(QPainter& p, const QRect& r, int width, bool raised, const QColor& face);
 
 // A band of `width` pixels of one colour just inside r.

@@ -84,15 +84,14 @@ fs::path temp_name(const fs::path& target, pid_t pid) {
     return fs::path(target.native() + temp_marker + std::to_string(pid));
 }
 
-// The process that a temporary file name tells, when the name is target's temporary file.
+// The process that a temporary file name tells, when the name is target's temporary file
+// exactly as temp_name writes it: a lookalike ("tmp0123", "tmp+123") is someone else's file.
 bool temp_owner(const std::string& name, const std::string& target_name, pid_t& pid) {
     const std::string prefix = target_name + temp_marker;
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
-    const char* first = name.data() + prefix.size();
-    const char* last = name.data() + name.size();
-    if (!std::all_of(first, last, [](char c) { return c >= '0' && c <= '9'; })) return false;
-    const auto [end, code] = std::from_chars(first, last, pid);
-    return code == std::errc() && end == last && pid > 0;
+    const char* digits = name.data() + prefix.size();
+    return std::from_chars(digits, name.data() + name.size(), pid).ec == std::errc() && pid > 0 &&
+           name == temp_name(target_name, pid).native();
 }
 
 bool process_gone(pid_t pid) {

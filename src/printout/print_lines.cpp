@@ -11,30 +11,108 @@ QString report_ms(double value) {
 
 namespace {
 
-// A time format without its zone fields ("t" outside quotes), together with the blank that set
-// the zone apart and brackets that held only the zone.
-QString without_zone(const QString& format) {
-    QString out;
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size(); ++i) {
+// A time format as QLocale reads it: fields (runs of one ASCII letter, "HH", "AP", "t") and
+// the characters shown as they stand, quoted or not.
+struct format_piece_t {
+    QString text;
+    bool field = false;
+};
+
+std::vector<format_piece_t> format_pieces(const QString& format) {
+    std::vector<format_piece_t> pieces;
+    const qsizetype n = format.size();
+    for (qsizetype i = 0; i < n; ++i) {
         const QChar c = format[i];
-        if (c == QLatin1Char('\'')) quoted = !quoted;
-        if (quoted || c != QLatin1Char('t')) {
-            out += c;
+        if (c == u'\'') {
+            // "''" is a quote, outside quoted text and inside it.
+            if (i + 1 < n && format[i + 1] == u'\'') {
+                pieces.push_back({c});
+                ++i;
+                continue;
+            }
+            for (++i; i < n; ++i) {
+                if (format[i] == u'\'') {
+                    if (i + 1 == n || format[i + 1] != u'\'') break;
+                    ++i;
+                }
+                pieces.push_back({format[i]});
+            }
+        } else if (c.isLetter() && c.unicode() < 0x80) {
+            if (!pieces.empty() && pieces.back().field && pieces.back().text.back() == c)
+                pieces.back().text += c;
+            else
+                pieces.push_back({c, true});
+        } else {
+            pieces.push_back({c});
+        }
+    }
+    return pieces;
+}
+
+// The format again, every shown character quoted.
+QString format_text(const std::vector<format_piece_t>& pieces) {
+    QString out;
+    QString shown;
+    auto quote = [&] {
+        // A quoted text that began with a quote would read as "''".
+        qsizetype lead = 0;
+        for (; lead < shown.size() && shown[lead] == u'\''; ++lead) out += QStringLiteral("''");
+        if (lead < shown.size())
+            out += u'\'' + shown.mid(lead).replace(u'\'', QStringLiteral("''")) + u'\'';
+        shown.clear();
+    };
+    for (const format_piece_t& p : pieces) {
+        if (!p.field) {
+            shown += p.text;
             continue;
         }
-        while (i + 1 < format.size() && format[i + 1] == QLatin1Char('t')) ++i;
-        if (out.endsWith(QLatin1Char('(')) && i + 1 < format.size() &&
-            format[i + 1] == QLatin1Char(')')) {
-            out.chop(1);
-            ++i;
-        }
-        if (!out.isEmpty() && out.back().isSpace())
-            out.chop(1);
-        else if (out.isEmpty())
-            while (i + 1 < format.size() && format[i + 1].isSpace()) ++i;
+        quote();
+        out += p.text;
     }
+    quote();
     return out;
+}
+
+// What only sets a zone apart from the time: blanks, dashes, commas and semicolons.
+bool zone_separator(QChar c) {
+    return c.isSpace() || c.category() == QChar::Punctuation_Dash ||
+           QStringView(u",;\uFF0C\uFF1B\u3001\u060C\u061B").contains(c);
+}
+
+// A time format without its zone fields, and without what was there only for the zone: the
+// separators on either side and brackets around it. A zone between two fields leaves one blank
+// if it had one beside it.
+QString without_zone(const QString& format) {
+    std::vector<format_piece_t> pieces = format_pieces(format);
+    auto shown = [&](qsizetype i, auto is) {
+        return i >= 0 && i < qsizetype(pieces.size()) && !pieces[i].field && is(pieces[i].text[0]);
+    };
+    auto opening = [](QChar c) { return c.category() == QChar::Punctuation_Open; };
+    auto closing = [](QChar c) { return c.category() == QChar::Punctuation_Close; };
+    for (qsizetype at = 0; at < qsizetype(pieces.size());) {
+        if (!pieces[at].field || pieces[at].text[0] != u't') {
+            ++at;
+            continue;
+        }
+        pieces.erase(pieces.begin() + at);
+        bool blank = false;
+        for (;;) {
+            for (; shown(at - 1, zone_separator); --at) {
+                blank = blank || pieces[at - 1].text[0].isSpace();
+                pieces.erase(pieces.begin() + at - 1);
+            }
+            while (shown(at, zone_separator)) {
+                blank = blank || pieces[at].text[0].isSpace();
+                pieces.erase(pieces.begin() + at);
+            }
+            if (!shown(at - 1, opening) || !shown(at, closing)) break;
+            pieces.erase(pieces.begin() + at - 1, pieces.begin() + at + 1);
+            --at;
+        }
+        if (blank && at > 0 && at < qsizetype(pieces.size()))
+            pieces.insert(pieces.begin() + at, {QStringLiteral(" ")});
+    }
+    return format_text(pieces);
 }
 
 }  // namespace

@@ -279,6 +279,11 @@ TEST(RegularFile, ASaveRemovesOnlyTheTemporaryFilesOfThatFileLeftByEndedProcesse
         "other.ecu.tmp" + gone,       // another file's
         "car.ecu.tmp" + gone + ".1",  // not a name the save path gives
         "car.ecu.tmp",                // without a process id
+        "car.ecu.tmp0" + gone,        // lookalikes of the ended process's name
+        "car.ecu.tmp+" + gone,
+        "car.ecu.tmp-" + gone,
+        "car.ecu.tmp " + gone,
+        "car.ecu.tmp0",
         "car.ecu.tmpx" + gone,
         "car.ec.tmp" + gone,
     };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <algorithm>
 
@@ -226,6 +227,11 @@ TEST(PrintLinesTest, DateLineIsTheShortDateAndTheLongTimeWithoutTheZone) {
                       QLocale("fa_IR").toString(when.time(), "H:mm:ss")},
         {"bg_BG", QLocale("bg_BG").toString(when.date(), QLocale::ShortFormat) +
                       QString::fromUtf8(" 15:04:05 ч.")},
+        {"be_BY", QLocale("be_BY").toString(when.date(), QLocale::ShortFormat) + " 15:04:05"},
+        {"zh_HK", QLocale("zh_HK").toString(when.date(), QLocale::ShortFormat) +
+                      QString::fromUtf8(" 下午3:04:05")},
+        {"nds_DE",
+         QLocale("nds_DE").toString(when.date(), QLocale::ShortFormat) + " Klock 15.04:05"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -233,6 +239,46 @@ TEST(PrintLinesTest, DateLineIsTheShortDateAndTheLongTimeWithoutTheZone) {
         ASSERT_TRUE(locale.timeFormat(QLocale::LongFormat).contains(QLatin1Char('t')));
         EXPECT_EQ(report_date_time(locale, when), c.expected);
     }
+}
+
+// Over every locale: the time as the locale shows it stays, less the zone and what only set the
+// zone apart, so no zone name, no empty brackets and no blank, comma or dash at either end.
+TEST(PrintLinesTest, DateLineOfEveryLocaleKeepsTheTimeAndLosesTheZone) {
+    const QDateTime when(QDate(2026, 12, 15), QTime(15, 47, 29), QTimeZone("Europe/Warsaw"));
+    const auto pattern = [](const char* p) {
+        return QRegularExpression(QString::fromUtf8(p),
+                                  QRegularExpression::UseUnicodePropertiesOption);
+    };
+    const QString separators = QString::fromUtf8("\\s\\p{Pd},;，；、،؛");
+    const QRegularExpression empty_brackets = pattern("\\p{Ps}\\s*\\p{Pe}");
+    const QRegularExpression loose_end =
+        pattern(QStringLiteral("^[%1\\p{Pe}]|[%1\\p{Ps}]$").arg(separators).toUtf8());
+    const QRegularExpression decoration =
+        pattern(QStringLiteral("[%1\\p{Ps}\\p{Pe}]").arg(separators).toUtf8());
+    const auto locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    ASSERT_GT(locales.size(), 300);
+    int zoned = 0;
+    for (const QLocale& locale : locales) {
+        const QString format = locale.timeFormat(QLocale::LongFormat);
+        SCOPED_TRACE((locale.name() + u' ' + format).toStdString());
+        // The zone that the long format shows, as the system names it.
+        const QString zone = locale.toString(when.time(), QStringLiteral("t"));
+        QString time = locale.toString(when.time(), QLocale::LongFormat);
+        zoned += time.contains(zone);
+        time.remove(zone).remove(decoration);
+
+        const QString date = locale.toString(when.date(), QLocale::ShortFormat) + u' ';
+        const QString line = report_date_time(locale, when);
+        ASSERT_TRUE(line.startsWith(date)) << line.toStdString();
+        const QString shown = line.mid(date.size());
+        EXPECT_FALSE(shown.contains(zone)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(when.timeZoneAbbreviation())) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(empty_brackets)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(loose_end)) << shown.toStdString();
+        EXPECT_EQ(QString(shown).remove(decoration).toStdString(), time.toStdString());
+    }
+    EXPECT_EQ(zoned, locales.size());
 }
 
 }  // namespace
