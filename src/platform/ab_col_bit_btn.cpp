@@ -33,6 +33,13 @@ QSize TAbColBitBtn::sizeHint() const {
                  fontMetrics().height() + 2 * bevel_ + 8);
 }
 
+QRect TAbColBitBtn::caption_rect() const {
+    // Across the bevel in height: a wide bevel on a low button leaves too little room between
+    // its edges for marks stacked above and below the letters, and a mark drawn over the bevel
+    // still reads.
+    return rect().adjusted(bevel_ + 2, 1, -bevel_ - 2, -1);
+}
+
 void TAbColBitBtn::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool down = isDown();
@@ -43,7 +50,7 @@ void TAbColBitBtn::paintEvent(QPaintEvent*) {
     p.setPen(QColor(64, 64, 64));
     p.drawRect(r.adjusted(0, 0, -1, -1));
     draw_bevel(p, r.adjusted(1, 1, -1, -1), bevel_, !down, face);
-    QRect text_rect = r.adjusted(bevel_ + 2, bevel_ + 1, -bevel_ - 2, -bevel_ - 1);
+    QRect text_rect = caption_rect();
     if (down) text_rect.translate(1, 1);
     p.setFont(font());
     p.setPen(isEnabled() ? to_qcolor(font_color_) : disabled_text_colour());

@@ -22,6 +22,9 @@ class TAbColBitBtn : public QAbstractButton {
     TColor FontColor() const { return font_color_; }
     void setFontColor(TColor c);
 
+    // The room the caption is centred in; nothing of it is drawn outside.
+    QRect caption_rect() const;
+
     QSize sizeHint() const override;
 
   protected:

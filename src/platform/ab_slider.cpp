@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "platform/font_height.h"
 #include "platform/format_float.h"
@@ -15,6 +16,8 @@ constexpr int edge = 1;      // raised edge inside it
 constexpr int thumb_w = 11;  // odd, so the value sits on its centre line
 constexpr int thumb_h = 16;
 constexpr int inset = band + edge + 4;
+constexpr int major_tick = 6;  // tick lengths below the groove, in pixels
+constexpr int minor_tick = 3;
 }  // namespace
 
 TAbHSlider::TAbHSlider(QWidget* parent) : ab_scaled_t(parent, 10, 10, true) {
@@ -55,8 +58,31 @@ QFont TAbHSlider::scale_font() const {
     return font_with_cell_height(font(), scale_font_height_);
 }
 
-int TAbHSlider::title_height() const {
-    return fontMetrics().height();
+QRect TAbHSlider::title_ink() const {
+    // Every character a value can show, so that the line stays put as the value changes.
+    return QFontMetrics(font()).tightBoundingRect(signal_name_ + QStringLiteral("-0123456789.,"));
+}
+
+QRect TAbHSlider::scale_ink() const {
+    return QFontMetrics(scale_font()).tightBoundingRect(ScaleLabels().join(QString()));
+}
+
+int TAbHSlider::title_baseline() const {
+    return face_rect().top() + 2 - title_ink().top();
+}
+
+// The rows are placed by the ink of their texts, not by the font's line: a face that keeps room
+// for marks above its letters (Thai) would otherwise push the scale out of a low slider. The
+// labels sit on the face's bottom, the ticks above them, the thumb between the title and the
+// ticks.
+int TAbHSlider::scale_baseline() const {
+    // A pixel above the face's edge, a few more where the slider has height to spare.
+    const int spare = face_rect().height() - (content_height() - 2 * (band + edge));
+    return face_rect().bottom() - 1 - std::clamp(spare / 4, 0, 3) - scale_ink().bottom();
+}
+
+int TAbHSlider::tick_top() const {
+    return scale_baseline() + scale_ink().top() - 2 - major_tick;
 }
 
 int TAbHSlider::groove_left() const {
@@ -68,7 +94,8 @@ int TAbHSlider::groove_length() const {
 }
 
 int TAbHSlider::groove_y() const {
-    return band + edge + 2 + title_height() + 2 + thumb_h / 2;
+    const int title_bottom = title_baseline() + title_ink().bottom();
+    return (title_bottom + 1 + tick_top()) / 2;
 }
 
 QRect TAbHSlider::thumb_rect() const {
@@ -76,9 +103,32 @@ QRect TAbHSlider::thumb_rect() const {
     return QRect(x - thumb_w / 2, groove_y() - thumb_h / 2, thumb_w, thumb_h);
 }
 
+QRect TAbHSlider::face_rect() const {
+    return rect().adjusted(band + edge, band + edge, -band - edge, -band - edge);
+}
+
+QPoint TAbHSlider::scale_label_origin(int i) const {
+    const QFontMetrics fm(scale_font());
+    const int x = groove_left() + int(std::lround(double(groove_length()) * i / ScaleSteps()));
+    const int w = fm.horizontalAdvance(ScaleLabels().value(i));
+    const QRect face = face_rect();
+    return QPoint(std::max(face.left() + 1, std::min(x - w / 2, face.right() - w)),
+                  scale_baseline());
+}
+
+QRect TAbHSlider::scale_label_rect(int i) const {
+    return QFontMetrics(scale_font())
+        .tightBoundingRect(ScaleLabels().value(i))
+        .translated(scale_label_origin(i));
+}
+
+int TAbHSlider::content_height() const {
+    return 2 * (band + edge) + 2 + title_ink().height() + 2 + thumb_h + 2 + major_tick + 2 +
+           scale_ink().height() + 1;
+}
+
 QSize TAbHSlider::sizeHint() const {
-    return QSize(
-        200, groove_y() + thumb_h / 2 + 6 + QFontMetrics(scale_font()).height() + band + edge + 2);
+    return QSize(200, content_height());
 }
 
 void TAbHSlider::paintEvent(QPaintEvent*) {
@@ -94,9 +144,10 @@ void TAbHSlider::paintEvent(QPaintEvent*) {
     // Title line: the signal's name and its value.
     p.setFont(font());
     p.setPen(text);
-    const QRect title(inset, band + edge + 2, width() - 2 * inset, title_height());
-    p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, signal_name_);
-    p.drawText(title, Qt::AlignRight | Qt::AlignVCenter, format_float(value_format_, Value()));
+    const int baseline = title_baseline();
+    const QString value = format_float(value_format_, Value());
+    p.drawText(QPoint(inset, baseline), signal_name_);
+    p.drawText(QPoint(width() - inset - fontMetrics().horizontalAdvance(value), baseline), value);
 
     // Groove.
     const int gy = groove_y();
@@ -106,25 +157,16 @@ void TAbHSlider::paintEvent(QPaintEvent*) {
     // Scale below the thumb.
     const QColor scale_colour = isEnabled() ? to_qcolor(scale_font_color_) : disabled_text_colour();
     p.setPen(scale_colour);
-    const int tick_top = gy + thumb_h / 2 + 2;
+    const int ticks = tick_top();
     const int minor = ScaleSteps() * sub_steps_;
     for (int i = 0; i <= minor; ++i) {
         const int x = groove_left() + int(std::lround(double(groove_length()) * i / minor));
         const bool major = i % sub_steps_ == 0;
-        p.drawLine(x, tick_top, x, tick_top + (major ? 5 : 2));
+        p.drawLine(x, ticks, x, ticks + (major ? major_tick : minor_tick) - 1);
     }
-    const QFont sf = scale_font();
-    p.setFont(sf);
-    const QFontMetrics fm(sf);
+    p.setFont(scale_font());
     const QStringList labels = ScaleLabels();
-    for (int i = 0; i <= ScaleSteps(); ++i) {
-        const QString& label = labels[i];
-        const int x = groove_left() + int(std::lround(double(groove_length()) * i / ScaleSteps()));
-        const int w = fm.horizontalAdvance(label);
-        int left = x - w / 2;
-        left = std::max(band + edge + 1, std::min(left, width() - band - edge - 1 - w));
-        p.drawText(QPoint(left, tick_top + 6 + fm.ascent()), label);
-    }
+    for (int i = 0; i <= ScaleSteps(); ++i) p.drawText(scale_label_origin(i), labels[i]);
 
     // Thumb.
     const QRect t = thumb_rect();

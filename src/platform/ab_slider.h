@@ -31,6 +31,11 @@ class TAbHSlider : public ab_scaled_t {
     int groove_length() const;
     int groove_y() const;
     QRect thumb_rect() const;
+    // The face inside the outer band and the raised edge, which the drawing stays in, and the ink
+    // of scale label i (ScaleLabels()) as drawn, in the scale's font.
+    QRect face_rect() const;
+    QRect scale_label_rect(int i) const;
+    QFont scale_font() const;
 
     QSize sizeHint() const override;
 
@@ -45,8 +50,14 @@ class TAbHSlider : public ab_scaled_t {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    QFont scale_font() const;
-    int title_height() const;
+    QRect title_ink() const;
+    QRect scale_ink() const;
+    int title_baseline() const;
+    int scale_baseline() const;
+    int tick_top() const;
+    // The height the rows need with their least gaps.
+    int content_height() const;
+    QPoint scale_label_origin(int i) const;
     void user_set(double v);
     int sub_steps_ = 1;
     QString value_format_ = QStringLiteral("#0.0");

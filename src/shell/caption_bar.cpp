@@ -137,6 +137,11 @@ void TMiniRestoreCloseForm::SetHover(int button) {
 }
 
 void TMiniRestoreCloseForm::FillSystemMenu(QMenu& menu) {
+    // A popup is a window of its own and takes no font from the bar: it is given the face the
+    // language gave the main window, at its own size.
+    QFont font = menu.font();
+    font.setFamily(owner_->font().family());
+    menu.setFont(font);
     const auto& texts = owner_->LocalizedTexts.CaptionMenuTexts;
     menu.addAction(texts[0], owner_, &QWidget::showMinimized);
     menu.addAction(texts[1], owner_, [this] { owner_->MenuFullScreenModeClick(); });

@@ -23,7 +23,7 @@ class TMiniRestoreCloseForm : public QDialog {
     void PlaceCaptionBar(int height);
     void SetCaptionTitle(const QString& text);
     bool IsChildOverlay() const { return child_overlay_; }
-    // The items of the menu the bar's icon opens, in the current language.
+    // The items of the menu the bar's icon opens, in the current language and its face.
     void FillSystemMenu(QMenu& menu);
 
     QWidget* ShapeBar;

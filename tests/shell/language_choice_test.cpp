@@ -138,7 +138,7 @@ TEST_F(Language, EveryOfferedLanguageAppliesFromItsShippedFiles) {
 
 // Texts that code puts together when it needs them, the caption bar's menu and the message of
 // a controller error without a text of its own, come from the language too: each language
-// has its own words, taken from its table.
+// has its own words, taken from its table, and the menu its face.
 TEST_F(Language, CodeBuiltTextsSpeakEachLanguage) {
     auto* bar = static_cast<TMiniRestoreCloseForm*>(make_caption_bar(*form));
     std::map<QString, QStringList> words;
@@ -148,6 +148,9 @@ TEST_F(Language, CodeBuiltTextsSpeakEachLanguage) {
         const lang_data_t& lang = table(trash->GetLocalization().current_language().constData());
         QMenu menu;
         bar->FillSystemMenu(menu);
+        // The menu is a window of its own, which takes no font from the bar: it is given the
+        // language's face, or Thai would be drawn in whatever face the system falls back to.
+        EXPECT_EQ(menu.font().family().toStdString(), lang.decoded_font_name().toStdString());
         QStringList shown;
         for (QAction* a : menu.actions()) shown << a->text();
         shown << fallback_error_text(12);

@@ -23,6 +23,7 @@
 
 #include "platform/ab_col_bit_btn.h"
 #include "platform/ab_led.h"
+#include "platform/ab_slider.h"
 #include "platform/font_height.h"
 #include "platform/paint_box.h"
 
@@ -68,6 +69,24 @@ QSize caption_room(QAbstractButton* b, QStyle::SubElement contents) {
     option.initFrom(b);
     option.text = b->text();
     return b->style()->subElementRect(contents, &option, b).size();
+}
+
+// The labels a slider draws under its scale, each an item of the slider's face: a label must not
+// reach past the face (under its edge, or out of the control) nor run into its neighbour.
+void add_scale_labels(const TAbHSlider* slider, std::vector<layout_item_t>& items) {
+    const QRect face = slider->face_rect();
+    const QStringList labels = slider->ScaleLabels();
+    for (int i = 0; i < labels.size(); ++i) {
+        layout_item_t item;
+        item.name = slider->objectName() + " label " + labels[i];
+        item.parent = slider;
+        item.parent_name = slider->objectName();
+        item.parent_size = face.size();
+        item.rect = slider->scale_label_rect(i).translated(-face.topLeft());
+        item.text = labels[i];
+        item.text_pixels = QFontInfo(slider->scale_font()).pixelSize();
+        items.push_back(item);
+    }
 }
 
 }  // namespace
@@ -204,8 +223,7 @@ layout_item_t widget_item(QWidget* w) {
             return QSize(QFontMetrics(font).horizontalAdvance(text), 0);
         });
     } else if (auto* button = qobject_cast<TAbColBitBtn*>(w)) {
-        add_text(item, button->text(),
-                 QSize(button->width() - 2 * button->BevelWidth(), button->height()),
+        add_text(item, button->text(), button->caption_rect().size(),
                  one_line(button, button->text()));
     } else if (auto* lamp = qobject_cast<TAbLED*>(w)) {
         add_text(item, lamp->Caption(),
@@ -241,6 +259,7 @@ std::vector<std::string> window_layout_faults(QWidget* top, const QString& where
             !w->isVisibleTo(top))
             continue;
         items.push_back(widget_item(w));
+        if (auto* slider = qobject_cast<TAbHSlider*>(w)) add_scale_labels(slider, items);
     }
     return layout_faults(items, where, rule, min_pixels);
 }

@@ -9,7 +9,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
+#include "platform/ab_col_bit_btn.h"
+#include "platform/ab_slider.h"
 #include "platform/font_height.h"
 
 namespace {
@@ -69,8 +72,15 @@ TEST(LayoutFaults, FindTextsThatDoNotFit) {
     check->setObjectName("Check");
     check->setGeometry(10, 100, 120, 20);
     check->show();
+    // A coloured button draws its caption inside its edge: a caption as high as the button is
+    // cut there.
+    auto* coloured = new TAbColBitBtn(w.group);
+    coloured->setObjectName("Coloured");
+    coloured->setTextOn("Auto");
+    coloured->setGeometry(10, 130, 120, QFontMetrics(coloured->font()).ascent());
+    coloured->show();
     const std::string all = joined(w.faults());
-    for (const char* name : {"Caption", "Button", "Group", "Check"})
+    for (const char* name : {"Caption", "Button", "Group", "Check", "Coloured"})
         EXPECT_NE(all.find(std::string("here ") + name + ": \""), std::string::npos) << name;
 }
 
@@ -87,6 +97,41 @@ TEST(LayoutFaults, LetAnAllowedOverlapShortenTheLowerText) {
     ASSERT_EQ(faults.size(), 1u) << joined(faults);
     EXPECT_NE(faults[0].find("Caption: \"Caption under a button\" needs"), std::string::npos)
         << faults[0];
+}
+
+// A slider's scale labels are drawn on its face: a label cut by the face's edge, or running into
+// the next, is found.
+TEST(LayoutFaults, FindScaleLabelsCutByTheirSliderOrRunTogether) {
+    const struct {
+        QSize size;
+        const char* fault;  // in the first label's line; null: none
+    } cases[] = {
+        {{257, 0}, nullptr},  // 0: the slider's own height
+        {{257, 10}, "leaves Slider"},
+        {{60, 0}, "overlaps Slider label -0.6"},
+    };
+    for (const auto& c : cases) {
+        sample_window_t w;
+        auto* slider = new TAbHSlider(w.group);
+        slider->setObjectName("Slider");
+        slider->setValueFrom(-1);
+        slider->setScaleFormat("0.0");
+        slider->setValueTo(3);
+        slider->setScaleFontHeight(12);
+        slider->setGeometry(10, 60, c.size.width(),
+                            c.size.height() ? c.size.height() : slider->sizeHint().height());
+        slider->show();
+        const auto faults = w.faults();
+        const auto first = std::find_if(faults.begin(), faults.end(), [](const std::string& f) {
+            return f.rfind("here Slider label -1.0: ", 0) == 0;
+        });
+        if (!c.fault)
+            EXPECT_TRUE(faults.empty()) << joined(faults);
+        else
+            EXPECT_TRUE(first != faults.end() && first->find(c.fault) != std::string::npos)
+                << c.size.width() << "x" << c.size.height() << "\n"
+                << joined(faults);
+    }
 }
 
 // Every kind of control that shows a text is held to the smallest readable size.

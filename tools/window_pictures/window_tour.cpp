@@ -9,8 +9,12 @@
 #include <stdexcept>
 
 #include "app/program_plan.h"
+#include "diagnostics/freeze_frames.h"
+#include "diagnostics/obd_values.h"
 #include "link/controller_link.h"
 #include "link/parameter_file.h"
+#include "obd_windows/frees_frames_form.h"
+#include "obd_windows/obd_windows.h"
 #include "platform/ab_led.h"
 #include "platform/message_box.h"
 #include "shell/family_preset.h"
@@ -73,6 +77,25 @@ void hold_lamps(QWidget& window) {
         lamp->setFlashing(false);
         lamp->setFlashing(true);
     }
+}
+
+// One freeze frame as the car stores it, of a warm engine at idle in closed loop, as though the
+// trouble codes had been read: the freeze-frame window shows its values, not only its frame.
+void store_freeze_frame() {
+    const std::uint8_t frame[freeze_frame_reply_size] = {
+        0xFF, 0xFF, 0xF8, 0x00,  // PIDs 0x01 to 0x15
+        0x00, 0x07, 0x65, 0x00,  // monitor status
+        0x01, 0x33,              // stored by P0133
+        0x02, 0x00,              // fuel system 1 in closed loop, no system 2
+        0x33, 0x7B, 0x82, 0x84, 0x80, 0x80, 0x00, 0x21,  // load, coolant, trims, fuel, manifold
+        0x0C, 0xD0, 0x00, 0x94, 0x41, 0x00, 0xFA, 0x20,  // revolutions to throttle
+        0x01,                                            // secondary air upstream
+        0x03, 0x5A, 0x80, 0x3C, 0xFF,                    // bank 1 sensors 1 and 2
+    };
+    ObdPidRecord& record = obd_pid_table()[obd_freeze_frames_item];
+    const std::uint8_t count = 1;
+    decode_obd_pid(obd_freeze_frames_item, record.value, &count, 1, false);
+    store_freeze_frame_reply(true, frame, sizeof frame);
 }
 
 }  // namespace
@@ -190,12 +213,14 @@ bool tour_windows(const window_tour_t& tour,
             form->MenuFullScreenModeClick();
             QApplication::processEvents();
             form->FormResize();
+            store_freeze_frame();
             for (int id = 0; id < dialog_count; ++id) {
                 QDialog* dialog = form->Dialog(static_cast<dialog_id>(id));
                 // The caption bar shows only in full screen, visited above.
                 if (!dialog || static_cast<dialog_id>(id) == dialog_id::MiniRestoreCloseForm)
                     continue;
                 dialog->show();
+                if (dialog == freeze_frame_window(*form)) freeze_frame_window(*form)->UpdateLive();
                 QApplication::processEvents();
                 stop.window = dialog->objectName();
                 stop.widget = dialog;
@@ -205,6 +230,7 @@ bool tour_windows(const window_tour_t& tour,
         }
     }
     controller_link() = ControllerLink{};
+    reset_obd_pid_table();
     expected_box.resize(boxes.calls().size(), false);
     bool ok = true;
     for (std::size_t i = 0; i < boxes.calls().size(); ++i)

@@ -1,6 +1,7 @@
 // A walk through the program's windows as an installer meets them: the main window at a few
 // sizes, in each colour theme and in full screen, and every dialog, for each controller family and
-// each offered language, with the family's factory settings loaded and the link shown as connected.
+// each offered language, with the family's factory settings loaded, the link shown as connected and
+// a freeze frame of the car read.
 // The picture tool saves what it visits; the layout tests check it.
 #pragma once
 
