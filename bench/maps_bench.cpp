@@ -7,13 +7,16 @@
 //   one step of the mapping settings' time interval re-files both tables at once, goal 30 ms,
 //   timed both where whole bins carry over (every bin full) and where no bin can, so that every
 //   kept mean is filed again and its sums are stale; the step adds up part of those, and a fit
-//   tick right after it the rest that the fit reads, which must stay within the same goal;
+//   tick right after it the rest that the fit reads, which must stay within the same goal; each
+//   step is the first on tables just filled, with memory it has never used;
 // - turning the 3D view's finest mesh (200 x 200 cells): projection and painting order, goal
 //   4 ms, a quarter of a 60 Hz frame.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 
 #include "maps/map2d_plot.h"
@@ -87,80 +90,108 @@ void FileSampleIntoAFullBinAtExtremes(benchmark::State& state) {
 }
 BENCHMARK(FileSampleIntoAFullBinAtExtremes)->Unit(benchmark::kMicrosecond);
 
-void RefileAfterAStepChangeAtExtremes(benchmark::State& state) {
-    measure_table_t table;
-    fill(table, extremes);
-    bench_support::time_passes(state, {{"of_budget", tick_ms}},
-                               [&] { table.set_step(extremes.step); });
-}
-BENCHMARK(RefileAfterAStepChangeAtExtremes)->Unit(benchmark::kMillisecond);
-
 // The mapping settings move the petrol and the gas table together (mapping_data_t::set_step).
 constexpr double step_goal_ms = 30;
 
-std::size_t means_per_table(const mapping_data_t& filled) {
-    std::size_t means = 0;
-    for (const av_measure_buffer_t& b : filled.petrol.bins()) means += b.means.size();
-    return means;
+// Filling takes far longer than a step: a fixed number of passes keeps the run short.
+constexpr int fresh_passes = 8;
+
+// Fresh tables for every pass, filled before it and outside the time taken: a step is timed as
+// the first one on tables just filled, as when the installer first moves the slider after a
+// drive, and never over memory that an earlier step took and gave back. Memory freed by earlier
+// passes goes back to the system before each pass, as in a program whose tables grew for minutes.
+class fresh_tables_t {
+  public:
+    using fill_t = void (*)(measure_table_t&);
+    explicit fresh_tables_t(fill_t fill) : fill_(fill) {}
+
+    mapping_data_t* operator->() { return tables_.get(); }
+    void make() {
+        tables_.reset();
+        tables_ = std::make_unique<mapping_data_t>();
+        fill_(tables_->petrol);
+        fill_(tables_->gas);
+        means_per_table_ = 0;
+        for (const av_measure_buffer_t& b : tables_->petrol.bins())
+            means_per_table_ += b.means.size();
+        malloc_trim(0);
+    }
+    // As filled, before the step.
+    std::size_t means_per_table() const { return means_per_table_; }
+
+  private:
+    fill_t fill_;
+    std::unique_ptr<mapping_data_t> tables_;
+    std::size_t means_per_table_ = 0;
+};
+
+// Every bin full at the finest step.
+void fill_at_extremes(measure_table_t& table) {
+    fill(table, extremes);
 }
 
-void refile_both_bench(benchmark::State& state, const mapping_data_t& filled, long double step) {
-    MappingSettings.curve_degree = extremes.degree;
-    state.counters["means_per_table"] = double(means_per_table(filled));
-    mapping_data_t tables;
+void RefileAfterAStepChangeAtExtremes(benchmark::State& state) {
+    fresh_tables_t tables(fill_at_extremes);
     bench_support::time_passes(
-        state, {{"of_goal", step_goal_ms}, {"of_budget", tick_ms}}, [&] { tables = filled; },
-        [&] { tables.set_step(step); });
+        state, {{"of_budget", tick_ms}}, [&] { tables.make(); },
+        [&] { tables->petrol.set_step(extremes.step); });
+}
+BENCHMARK(RefileAfterAStepChangeAtExtremes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(fresh_passes);
+
+void refile_both_bench(benchmark::State& state, fresh_tables_t::fill_t fill, long double step) {
+    MappingSettings.curve_degree = extremes.degree;
+    fresh_tables_t tables(fill);
+    bench_support::time_passes(
+        state, {{"of_goal", step_goal_ms}, {"of_budget", tick_ms}}, [&] { tables.make(); },
+        [&] { tables->set_step(step); });
+    state.counters["means_per_table"] = double(tables.means_per_table());
 }
 
 // The tick that fits both tables right after the step, before any other tick added up what the
 // step left stale: the most a step leaves for a tick.
-void fit_tick_after_refile_bench(benchmark::State& state, const mapping_data_t& filled,
+void fit_tick_after_refile_bench(benchmark::State& state, fresh_tables_t::fill_t fill,
                                  long double step) {
     MappingSettings.curve_degree = extremes.degree;
-    state.counters["means_per_table"] = double(means_per_table(filled));
-    mapping_data_t tables;
+    fresh_tables_t tables(fill);
     std::array<long double, max_fit_coefficients> c{};
     bool ok = true;
     bench_support::time_passes(
         state, {{"of_goal", step_goal_ms}, {"of_budget", tick_ms}},
         [&] {
-            tables = filled;
-            tables.set_step(step);
+            tables.make();
+            tables->set_step(step);
         },
         [&] {
-            ok = tables.petrol.fit(c, extremes.degree) && ok;
-            ok = tables.gas.fit(c, extremes.degree) && ok;
+            ok = tables->petrol.fit(c, extremes.degree) && ok;
+            ok = tables->gas.fit(c, extremes.degree) && ok;
         });
+    state.counters["means_per_table"] = double(tables.means_per_table());
     if (!ok) state.SkipWithError("the fit failed");
 }
 
 // A tick without a fit right after the step: it adds up stale sums for tick_sum_budget.
-void tick_after_refile_bench(benchmark::State& state, const mapping_data_t& filled,
+void tick_after_refile_bench(benchmark::State& state, fresh_tables_t::fill_t fill,
                              long double step) {
     MappingSettings.curve_degree = extremes.degree;
-    mapping_data_t tables;
+    fresh_tables_t tables(fill);
     bench_support::time_passes(
         state, {{"of_goal", step_goal_ms}, {"of_budget", tick_ms}},
         [&] {
-            tables = filled;
-            tables.set_step(step);
+            tables.make();
+            tables->set_step(step);
         },
-        [&] { tables.sum_stale_for(tick_sum_budget); });
+        [&] { tables->sum_stale_for(tick_sum_budget); });
 }
 
 // From the finest step, every bin full, to the next.
-mapping_data_t filled_at_extremes() {
-    mapping_data_t filled;
-    fill(filled.petrol, extremes);
-    fill(filled.gas, extremes);
-    return filled;
-}
-
 void RefileBothTablesOneStepAtExtremes(benchmark::State& state) {
-    refile_both_bench(state, filled_at_extremes(), 2 * extremes.step);
+    refile_both_bench(state, fill_at_extremes, 2 * extremes.step);
 }
-BENCHMARK(RefileBothTablesOneStepAtExtremes)->Unit(benchmark::kMillisecond);
+BENCHMARK(RefileBothTablesOneStepAtExtremes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(fresh_passes);
 
 // Every bin of the step twice the finest full, its means alternating between the bin's halves:
 // the finest step splits each into two bins that no old bin makes up alone.
@@ -177,32 +208,33 @@ void fill_halves_alternating(measure_table_t& table) {
         }
 }
 
-mapping_data_t filled_halves_alternating() {
-    mapping_data_t filled;
-    fill_halves_alternating(filled.petrol);
-    fill_halves_alternating(filled.gas);
-    return filled;
-}
-
 void RefileBothTablesOneStepAtExtremesNoBinCarriedOver(benchmark::State& state) {
-    refile_both_bench(state, filled_halves_alternating(), extremes.step);
+    refile_both_bench(state, fill_halves_alternating, extremes.step);
 }
-BENCHMARK(RefileBothTablesOneStepAtExtremesNoBinCarriedOver)->Unit(benchmark::kMillisecond);
+BENCHMARK(RefileBothTablesOneStepAtExtremesNoBinCarriedOver)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(fresh_passes);
 
 void FitTickRightAfterARefileAtExtremes(benchmark::State& state) {
-    fit_tick_after_refile_bench(state, filled_at_extremes(), 2 * extremes.step);
+    fit_tick_after_refile_bench(state, fill_at_extremes, 2 * extremes.step);
 }
-BENCHMARK(FitTickRightAfterARefileAtExtremes)->Unit(benchmark::kMillisecond);
+BENCHMARK(FitTickRightAfterARefileAtExtremes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(fresh_passes);
 
 void FitTickRightAfterARefileAtExtremesNoBinCarriedOver(benchmark::State& state) {
-    fit_tick_after_refile_bench(state, filled_halves_alternating(), extremes.step);
+    fit_tick_after_refile_bench(state, fill_halves_alternating, extremes.step);
 }
-BENCHMARK(FitTickRightAfterARefileAtExtremesNoBinCarriedOver)->Unit(benchmark::kMillisecond);
+BENCHMARK(FitTickRightAfterARefileAtExtremesNoBinCarriedOver)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(fresh_passes);
 
 void TickRightAfterARefileAtExtremesNoBinCarriedOver(benchmark::State& state) {
-    tick_after_refile_bench(state, filled_halves_alternating(), extremes.step);
+    tick_after_refile_bench(state, fill_halves_alternating, extremes.step);
 }
-BENCHMARK(TickRightAfterARefileAtExtremesNoBinCarriedOver)->Unit(benchmark::kMillisecond);
+BENCHMARK(TickRightAfterARefileAtExtremesNoBinCarriedOver)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(fresh_passes);
 
 // The 3D view's finest mesh over a map-like grid, turned by one degree per pass.
 void TurnTheFinestMesh(benchmark::State& state) {

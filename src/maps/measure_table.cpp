@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "platform/canvas.h"
 #include "platform/colour.h"
@@ -181,8 +182,19 @@ void measure_table_t::add_sample(long double pressure, long double time) {
 
 std::size_t measure_table_t::bin_of(long double time) const {
     // The mean of accepted times can round a hair past the last bin's edge; hold it there.
-    const auto i = trunc_to<std::size_t>((time - time_min_) / time_step_);
-    return std::min(i, bins_.size() - 1);
+    return std::min(steps_in(time - time_min_), bins_.size() - 1);
+}
+
+std::size_t measure_table_t::steps_in(long double offset) const {
+    return trunc_to<std::size_t>(offset / time_step_);
+}
+
+long double measure_table_t::least_offset_in(std::size_t bin) const {
+    // bin * step lies within a few representable values of it.
+    long double x = static_cast<long double>(bin) * time_step_;
+    while (steps_in(x) >= bin) x = std::nextafter(x, 0.0L);
+    while (steps_in(x) < bin) x = std::nextafter(x, std::numeric_limits<long double>::infinity());
+    return x;
 }
 
 void measure_table_t::set_range(long double min, long double max, long double step) {
@@ -209,21 +221,44 @@ void measure_table_t::set_step(long double step) {
     bins_.clear();
     set_range(time_min_, time_max_, step);
     if (bins_.empty()) return;
+    // bin_of never falls as the time rises, so the means of an old bin go to the new bins from
+    // that of its earliest mean to that of its latest, most often one or two. Between them, a
+    // mean is filed by comparing its offset from time_min_ with the least offset each of those
+    // bins takes: exactly as bin_of files it, without a division for every mean.
+    std::size_t first_nb = 0;
+    std::vector<long double> edges;  // the least offsets of the new bins after first_nb
+    auto spread = [&](const std::deque<measure_t>& means) {
+        const auto [earliest, latest] = std::minmax_element(
+            means.cbegin(), means.cend(),
+            [](const measure_t& a, const measure_t& b) { return a.time < b.time; });
+        first_nb = bin_of(earliest->time);
+        const std::size_t last_nb = bin_of(latest->time);
+        edges.clear();
+        for (std::size_t nb = first_nb + 1; nb <= last_nb; ++nb)
+            edges.push_back(least_offset_in(nb));
+    };
+    auto new_bin_of = [&](const measure_t& m) {
+        const auto above = std::upper_bound(edges.cbegin(), edges.cend(), m.time - time_min_);
+        return first_nb + std::size_t(above - edges.cbegin());
+    };
+
     // Filed one by one, bin by bin and oldest first, each new bin would keep the last `keep` of
     // the means it receives. Counting them first moves every kept mean once and leaves the
-    // others behind.
+    // others behind. Nothing here grows with the number of means: memory that a step touches
+    // for the first time can cost more than all the rest of its work.
     const std::size_t keep = std::max(averages_per_bin_, 1u);
     constexpr std::uint32_t several = UINT32_MAX;
     std::vector<std::uint32_t> all_to(old.size(), several);  // where all its means go
     std::vector<std::size_t> to_drop(bins_.size(), 0);
-    new_bin_of_kept_.clear();
     for (std::size_t ob = 0; ob < old.size(); ++ob) {
-        const std::size_t first = new_bin_of_kept_.size();
-        for (const measure_t& m : old[ob].means) {
-            const auto nb = static_cast<std::uint32_t>(bin_of(m.time));
-            new_bin_of_kept_.push_back(nb);
-            ++to_drop[nb];
-            all_to[ob] = new_bin_of_kept_.size() == first + 1 || all_to[ob] == nb ? nb : several;
+        const std::deque<measure_t>& means = old[ob].means;
+        if (means.empty()) continue;
+        spread(means);
+        if (edges.empty()) {
+            all_to[ob] = static_cast<std::uint32_t>(first_nb);
+            to_drop[first_nb] += means.size();
+        } else {
+            for (const measure_t& m : means) ++to_drop[new_bin_of(m)];
         }
     }
     for (std::size_t& n : to_drop) n -= std::min(n, keep);
@@ -231,30 +266,37 @@ void measure_table_t::set_step(long double step) {
     // An old bin whose means all go to one new bin and open what it keeps passes on its means
     // and its sums as they are; the sums of the means after them continue from there. The other
     // new bins are left to add up their means when their sums are needed: the sums of a bin are
-    // those of its means added in order, and that is what they stay.
-    std::size_t i = 0;
+    // those of its means added in order, and that is what they stay. Each old bin gives back its
+    // memory once it is re-filed, for the new bins' means to take.
     for (std::size_t ob = 0; ob < old.size(); ++ob) {
         av_measure_buffer_t& from = old[ob];
-        const std::size_t n = from.means.size();
-        std::size_t pos = 0;
-        for (auto m = from.means.cbegin(); pos < n; ++m, ++pos) {
-            const std::uint32_t nb = new_bin_of_kept_[i + pos];
-            if (to_drop[nb] > 0) {
-                --to_drop[nb];
-                continue;
-            }
-            av_measure_buffer_t& to = bins_[nb];
-            if (pos == 0 && all_to[ob] == nb && to.means.empty()) {
-                to.means = std::move(from.means);
+        if (all_to[ob] != several) {
+            av_measure_buffer_t& to = bins_[all_to[ob]];
+            std::size_t& drop = to_drop[all_to[ob]];
+            const std::size_t skip = std::min(drop, from.means.size());
+            drop -= skip;
+            if (skip == 0 && to.means.empty()) {
+                to.means.swap(from.means);
                 to.power_sums_ = from.power_sums_;
                 to.moment_sums_ = from.moment_sums_;
                 to.summed_ = from.summed_;
                 to.terms_ = from.terms_;
-                break;
+            } else {
+                to.means.insert(to.means.end(), from.means.cbegin() + std::ptrdiff_t(skip),
+                                from.means.cend());
             }
-            to.means.push_back(*m);
+        } else if (!from.means.empty()) {
+            spread(from.means);
+            for (const measure_t& m : from.means) {
+                const std::size_t nb = new_bin_of(m);
+                if (to_drop[nb] > 0) {
+                    --to_drop[nb];
+                    continue;
+                }
+                bins_[nb].means.push_back(m);
+            }
         }
-        i += n;
+        from.means.clear();
     }
     ++revision_;
 }

@@ -212,6 +212,10 @@ class measure_table_t {
 
   private:
     std::size_t bin_of(long double time) const;
+    // Whole steps in an offset from time_min_, as bin_of counts them before holding the last bin.
+    std::size_t steps_in(long double offset) const;
+    // The least offset from time_min_ that bin_of files into `bin` or above (0 < bin < bins).
+    long double least_offset_in(std::size_t bin) const;
     bool ensure_pivot(int i, int n);
     void scale_row(int i, int n, long double f);
     void subtract_row(int j, int i, int n, long double f);
@@ -230,7 +234,6 @@ class measure_table_t {
     long double time_step_ = 0;
     long double seen_time_min_ = 26;
     long double seen_time_max_ = 0;
-    std::vector<std::uint32_t> new_bin_of_kept_;  // scratch of set_step, in bin order
     // The bins below stale_from_ hold the first stale_terms_ sums of all their means.
     std::size_t stale_from_ = 0;
     int stale_terms_ = max_power_sums;

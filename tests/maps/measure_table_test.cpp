@@ -315,6 +315,33 @@ TEST_F(MeasureTable, RefilesToTheBinsAndSumsOfPushingEveryMeanAgain) {
     }
 }
 
+TEST_F(MeasureTable, RefilesMeansAroundTheNewEdgesIntoTheBinsOfPushingThemAgain) {
+    // A step change finds a mean's new bin among those its old bin spans by comparing with
+    // their edges, not by dividing: means a few representable times either side of every new
+    // edge must still land where pushing them again would put them.
+    const std::array<std::array<long double, 2>, 4> steps = {
+        {{1.0L, 0.3L}, {1.0L, 0.1L}, {0.5L, 0.2L}, {0.9L, 0.7L}}};
+    for (const auto& [from, to] : steps) {
+        SCOPED_TRACE(testing::Message() << double(from) << " to " << double(to) << " ms");
+        table = measure_table_t();
+        table.set_range(1, 25, from);
+        table.set_averages_per_bin(1000);
+        table.window.length = 1;
+        for (int edge = 1; 1 + edge * to < 25; ++edge) {
+            long double below = 1 + edge * to, above = below;
+            for (int j = 0; j < 3; ++j) {
+                below = std::nextafter(below, 0.0L);
+                table.add_sample(0.5, below);
+                table.add_sample(0.5, above);
+                above = std::nextafter(above, 25.0L);
+            }
+        }
+        const plain_bins_t expected = refiled_plainly(table, to);
+        table.set_step(to);
+        expect_means(table, expected);
+    }
+}
+
 TEST_F(MeasureTable, IgnoresARangeOrStepWithoutBins) {
     file_mean(0.5, 6);
     const long double nan = std::numeric_limits<long double>::quiet_NaN();
