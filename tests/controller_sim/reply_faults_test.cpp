@@ -4,6 +4,7 @@
 #include <random>
 
 #include "controller_sim/sim_core.h"
+#include "sim_pty.h"
 
 namespace sim {
 namespace {
@@ -74,15 +75,6 @@ TEST(ReplyFaults, JitterHoldsBackAboutOneReplyInTenByAtMostItsMaximum) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(off.next_extra_ms(), 0);
 }
 
-// Whether a reply passes its sum check: a controller reply sums its data bytes, an OBD reply its
-// code and data bytes from the interface's seed.
-bool check_passes(const bytes_t& reply, bool obd) {
-    const std::size_t check = reply.size() - 2;
-    const std::uint8_t sum =
-        obd ? byte_sum(reply.data(), check, obd_seed) : byte_sum(reply.data() + 1, check - 1);
-    return sum == reply[check];
-}
-
 TEST(RandomReplyFaults, AGarbledReplyKeepsItsLengthAndTerminatorAndFailsItsCheck) {
     bytes_t live{'V'};
     for (int i = 0; i < 64; ++i) live.push_back(std::uint8_t(i * 37));
@@ -91,27 +83,27 @@ TEST(RandomReplyFaults, AGarbledReplyKeepsItsLengthAndTerminatorAndFailsItsCheck
     struct case_t {
         const char* name;
         bytes_t reply;
-        bool obd;
+        reply_side_t side;
     };
     const case_t cases[] = {
-        {"item", item, false},
-        {"identification", {'I', 0x83, 0x12, 0x95, ';'}, false},
-        {"live record", live, false},
-        {"OBD status", obd_fixed_reply('S', {0x20, 36, 'C', 2}), true},
-        {"OBD data", obd_var_reply('R', {0x1A, 0xF8}), true},
-        {"OBD empty data", obd_var_reply('R', {}), true},
+        {"item", item, reply_side_t::controller},
+        {"identification", {'I', 0x83, 0x12, 0x95, ';'}, reply_side_t::controller},
+        {"live record", live, reply_side_t::controller},
+        {"OBD status", obd_fixed_reply('S', {0x20, 36, 'C', 2}), reply_side_t::obd},
+        {"OBD data", obd_var_reply('R', {0x1A, 0xF8}), reply_side_t::obd},
+        {"OBD empty data", obd_var_reply('R', {}), reply_side_t::obd},
     };
     std::mt19937 random(3);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(check_passes(c.reply, c.obd));
+        ASSERT_TRUE(check_passes(c.reply, c.side));
         for (int k = 0; k < 300; ++k) {
             bytes_t garbled = c.reply;
             garble_reply(garbled, random);
             ASSERT_EQ(garbled.size(), c.reply.size());
             EXPECT_EQ(garbled.back(), c.reply.back());
             EXPECT_EQ(garbled[0], c.reply[0]) << "the code stays";
-            EXPECT_FALSE(check_passes(garbled, c.obd)) << k;
+            EXPECT_FALSE(check_passes(garbled, c.side)) << k;
         }
     }
 }

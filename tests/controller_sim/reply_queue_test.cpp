@@ -50,19 +50,33 @@ class ReplyQueue : public SimPty {
         return receive(4 * 6 + 2 * 7 + 2 * 8);
     }
 
-    // Writes the requests at once under the faults, waits until all are taken, then turns the
-    // random faults off and ends with an identification: what came before its reply.
-    bytes_t replies_under(const std::vector<bytes_t>& requests, random_faults_t controller,
-                          random_faults_t obd) {
+    // What came back for requests written at once under random faults.
+    struct faulted_t {
+        bytes_t replies;
+        random_fault_counts_t counts[2];  // by reply_side_t
+        std::vector<std::string> notes;
+    };
+
+    // Writes the requests at once under the faults and waits until all are taken, then turns the
+    // faults off and ends with an identification: what came before its reply.
+    faulted_t replies_under(const std::vector<bytes_t>& requests, random_faults_t controller,
+                            random_faults_t obd) {
+        faulted_t out;
+        const std::size_t notes_before = simulator.notes().size();
         simulator.set_random_faults(controller, obd);
         const std::size_t before = simulator.frames().size();
         write_at_once(requests);
         EXPECT_TRUE(simulator.wait_for_frames(before + requests.size(), 10000));
+        for (auto side : {reply_side_t::controller, reply_side_t::obd})
+            out.counts[std::size_t(side)] = simulator.random_fault_counts(side);
+        const auto notes = simulator.notes();
+        out.notes.assign(notes.begin() + std::ptrdiff_t(notes_before), notes.end());
         simulator.set_random_faults({}, {});
         send(make_request('I'));
         const bytes_t got = receive_through(fd, identification);
         EXPECT_TRUE(std::equal(identification.rbegin(), identification.rend(), got.rbegin()));
-        return bytes_t(got.begin(), got.end() - std::min(got.size(), identification.size()));
+        out.replies.assign(got.begin(), got.end() - std::min(got.size(), identification.size()));
+        return out;
     }
 
     const bytes_t identification{'I', 0x83, 0x12, 0x95, ';'};
@@ -195,44 +209,29 @@ TEST_F(ReplyQueue, RandomFaultsDoOnTheWireWhatTheySay) {
             faults.noise = c.kind == kind_t::noise;
             faults.held = c.kind == kind_t::held;
             faults.held_min_ms = faults.held_max_ms = 40;
-            const std::size_t notes_before = simulator.notes().size();
-            simulator.set_random_faults(obd ? random_faults_t{} : faults,
-                                        obd ? faults : random_faults_t{});
-            const std::size_t before = simulator.frames().size();
-            write_at_once({request});
-            ASSERT_TRUE(simulator.wait_for_frames(before + 1, 10000));
-            EXPECT_EQ(simulator.random_fault_counts(side).*c.count, 1);
-            const auto other = obd ? reply_side_t::controller : reply_side_t::obd;
-            EXPECT_EQ(simulator.random_fault_counts(other).*c.count, 0);
-            const auto notes = simulator.notes();
-            ASSERT_EQ(notes.size(), notes_before + 1);
-            EXPECT_EQ(notes.back(), std::string(c.note) + (obd ? " (OBD)" : ""));
-
-            simulator.set_random_faults({}, {});
-            send(make_request('I'));
-            bytes_t got = receive_through(fd, identification);
-            ASSERT_GE(got.size(), identification.size());
-            got.resize(got.size() - identification.size());
+            const faulted_t got = replies_under({request}, obd ? random_faults_t{} : faults,
+                                                obd ? faults : random_faults_t{});
+            EXPECT_EQ(got.counts[std::size_t(side)].*c.count, 1);
+            EXPECT_EQ(got.counts[1 - std::size_t(side)].*c.count, 0);
+            EXPECT_EQ(got.notes,
+                      std::vector<std::string>{std::string(c.note) + (obd ? " (OBD)" : "")});
+            const bytes_t& wire = got.replies;
             switch (c.kind) {
                 case kind_t::lost:
-                    EXPECT_TRUE(got.empty());
+                    EXPECT_TRUE(wire.empty());
                     break;
-                case kind_t::garbled: {
-                    ASSERT_EQ(got.size(), intact.size());
-                    EXPECT_EQ(got.back(), intact.back());
-                    const std::size_t check = got.size() - 2;
-                    const std::uint8_t sum = obd ? byte_sum(got.data(), check, obd_seed)
-                                                 : byte_sum(got.data() + 1, check - 1);
-                    EXPECT_NE(sum, got[check]);
+                case kind_t::garbled:
+                    ASSERT_EQ(wire.size(), intact.size());
+                    EXPECT_EQ(wire.back(), intact.back());
+                    EXPECT_FALSE(check_passes(wire, side));
                     break;
-                }
                 case kind_t::noise:
-                    ASSERT_GT(got.size(), intact.size());
-                    EXPECT_LE(got.size(), intact.size() + 6);
-                    EXPECT_TRUE(std::equal(intact.rbegin(), intact.rend(), got.rbegin()));
+                    ASSERT_GT(wire.size(), intact.size());
+                    EXPECT_LE(wire.size(), intact.size() + 6);
+                    EXPECT_TRUE(std::equal(intact.rbegin(), intact.rend(), wire.rbegin()));
                     break;
                 case kind_t::held:
-                    EXPECT_EQ(got, intact);
+                    EXPECT_EQ(wire, intact);
                     break;
             }
         }
@@ -255,11 +254,8 @@ TEST_F(ReplyQueue, ASeedReproducesTheFaultsOfEachSide) {
         std::vector<std::string> notes, controller_notes;
     };
     auto run = [&](const std::vector<bytes_t>& requests) {
-        const std::size_t from = simulator.notes().size();
-        run_t out;
-        out.replies = replies_under(requests, faults, obd_faults);
-        const auto notes = simulator.notes();
-        out.notes.assign(notes.begin() + std::ptrdiff_t(from), notes.end());
+        const faulted_t got = replies_under(requests, faults, obd_faults);
+        run_t out{got.replies, got.notes, {}};
         for (const auto& n : out.notes)
             if (n.find("(OBD)") == std::string::npos) out.controller_notes.push_back(n);
         return out;

@@ -55,6 +55,16 @@ inline bytes_t receive_through(int fd, const bytes_t& last) {
     });
 }
 
+// Whether a reply passes its sum check: a controller reply sums its data bytes, an OBD interface
+// reply its code and data bytes from the interface's seed.
+inline bool check_passes(const bytes_t& reply, reply_side_t side) {
+    if (reply.size() < 3) return false;
+    const std::size_t check = reply.size() - 2;
+    const std::uint8_t sum = side == reply_side_t::obd ? byte_sum(reply.data(), check, obd_seed)
+                                                       : byte_sum(reply.data() + 1, check - 1);
+    return sum == reply[check];
+}
+
 class SimPty : public ::testing::Test {
   protected:
     void SetUp() override {
