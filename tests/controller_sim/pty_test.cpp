@@ -1,66 +1,13 @@
 // The simulator on its pseudo-terminal, reached the way the program reaches a serial port.
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
-#include "controller_sim/controller_sim.h"
-#include "controller_sim/sim_core.h"
+#include "sim_pty.h"
 
 namespace sim {
 namespace {
-
-class SimPty : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(simulator.start({}, &error)) << error;
-        fd = ::open(simulator.device_path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(fd, 0);
-        termios tio{};
-        ASSERT_EQ(::tcgetattr(fd, &tio), 0);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(fd, TCSANOW, &tio);
-    }
-    void TearDown() override {
-        if (fd >= 0) ::close(fd);
-        simulator.stop();
-    }
-
-    void send(const request_t& r) { ASSERT_EQ(::write(fd, r.data(), r.size()), 6); }
-
-    // Reads until `count` bytes arrived or the line stays quiet for quiet_ms; a generous bound
-    // keeps a slow test machine from failing the test.
-    bytes_t receive(std::size_t count, int quiet_ms = 2000) {
-        bytes_t out;
-        while (out.size() < count) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, quiet_ms) <= 0) break;
-            std::uint8_t buffer[256];
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0) break;
-            out.insert(out.end(), buffer, buffer + n);
-        }
-        return out;
-    }
-
-    // One request and its reply, with the line quiet for a moment after.
-    template <typename Request>
-    bytes_t exchange(const Request& request, std::size_t reply_size) {
-        EXPECT_EQ(::write(fd, request.data(), request.size()), ssize_t(request.size()));
-        return receive(reply_size, 300);
-    }
-
-    controller_sim_t simulator;
-    int fd = -1;
-};
 
 TEST_F(SimPty, AnswersIdentificationAndLogsTheFrame) {
     const auto sent = make_request('I');

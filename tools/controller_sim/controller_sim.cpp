@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -19,8 +20,8 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "controller_sim/sim_core.h"
@@ -80,24 +81,12 @@ struct controller_sim_t::impl_t {
     long answered_before = 0;
     bool line_failing = false;
     std::atomic<bool> babbling{false};
-    // Requests are in hand: read from the line and not yet all answered.
+    std::array<random_reply_faults_t, 2> random_faults;  // by reply_side_t
+    std::array<random_fault_counts_t, 2> random_counts;
+    // Requests are in hand: read from the line and not yet all taken.
     std::atomic<bool> busy{false};
-    // Replies of a late line waiting for their time, in the order they are due.
-    std::multimap<std::chrono::steady_clock::time_point, bytes_t> delayed;
-    std::atomic<std::size_t> delayed_count{0};
-
-    // Writes the delayed replies that are due; the time to the next one in ms (-1: none).
-    int write_due_replies() {
-        const auto now = std::chrono::steady_clock::now();
-        while (!delayed.empty() && delayed.begin()->first <= now) {
-            write_all(delayed.begin()->second);
-            delayed.erase(delayed.begin());
-        }
-        delayed_count = delayed.size();
-        if (delayed.empty()) return -1;
-        return int(
-            std::chrono::ceil<std::chrono::milliseconds>(delayed.begin()->first - now).count());
-    }
+    // Requests still crossing the wire and reply chunks not yet all out.
+    std::atomic<std::size_t> owed{0};
     bool hang_up_pending = false;
     // The request a pending hang-up waits for (an untargeted one takes the next).
     fault_t hang_up_at;
@@ -121,6 +110,22 @@ struct controller_sim_t::impl_t {
     std::atomic<bool> paced{false};
     // Paced: when the last request byte so far has crossed the wire.
     std::chrono::steady_clock::time_point line_in_free{};
+    // Paced, requests whose bytes are still crossing the wire, in the order they came.
+    struct incoming_t {
+        std::chrono::steady_clock::time_point complete;
+        framed_t piece;
+    };
+    std::deque<incoming_t> incoming;
+    // The reply chunks in the order they leave: a controller has one serial queue, so no reply
+    // overtakes another, whatever held either back.
+    struct outgoing_t {
+        std::chrono::steady_clock::time_point due;  // when its first byte may leave
+        bytes_t bytes;
+        std::size_t sent = 0;  // paced: the bytes already out
+    };
+    std::deque<outgoing_t> outgoing;
+    // When the last chunk queued so far will have left.
+    std::chrono::steady_clock::time_point line_out_free{};
     std::string link;
     std::thread thread;
 
@@ -174,10 +179,38 @@ struct controller_sim_t::impl_t {
     }
     std::atomic<bool> hung_up{false};
 
+    void count_owed() { owed = incoming.size() + outgoing.size(); }
+
+    // Notes and counts the random faults put on a reply; whether there were any. `sent`: the
+    // reply goes out at all (an injected fault may have swallowed it).
+    bool note_random_faults(std::chrono::steady_clock::time_point at, const drawn_faults_t& drawn,
+                            reply_side_t side, bool sent) {
+        auto& counts = random_counts[std::size_t(side)];
+        const std::string whose = side == reply_side_t::obd ? " (OBD)" : "";
+        if (drawn.lost) {
+            ++counts.lost;
+            note(at, "lost reply" + whose);
+            return true;
+        }
+        if (!sent) return false;
+        if (drawn.garbled) {
+            ++counts.garbled;
+            note(at, "garbled reply" + whose);
+        }
+        if (!drawn.noise.empty()) {
+            ++counts.noise;
+            note(at, "noise before reply" + whose);
+        }
+        if (drawn.held) {
+            ++counts.held;
+            note(at, "held back " + std::to_string(drawn.held_ms) + " ms" + whose);
+        }
+        return drawn.garbled || !drawn.noise.empty() || drawn.held;
+    }
+
     void serve(const framed_t& piece, std::chrono::steady_clock::time_point at) {
         std::vector<reply_chunk_t> chunks;
         bool hang = false;
-        bool pipelined = false;
         {
             std::lock_guard lock(mutex);
             if (piece.kind == framed_t::kind_t::junk) {
@@ -224,17 +257,23 @@ struct controller_sim_t::impl_t {
                         fault = *aimed;
                         if (--aimed->count <= 0) faults.erase(aimed);
                     }
-                    if (line_failing && line_failure.mode == line_mode_t::late) {
+                    if (line_failing && line_failure.mode == line_mode_t::late)
                         fault = {fault_kind_t::delay, 1, line_failure.delay_ms};
-                        pipelined = true;
-                    } else if (line_failing) {
+                    else if (line_failing)
                         fault = {fault_kind_t::bad_sum};
-                    }
-                    chunks = shape_reply(std::move(*handled.reply), fault.kind, fault.delay_ms);
+                    const auto side = piece.kind == framed_t::kind_t::obd_request
+                                          ? reply_side_t::obd
+                                          : reply_side_t::controller;
+                    const drawn_faults_t drawn =
+                        random_faults[std::size_t(side)].draw(*handled.reply);
+                    if (!drawn.lost)
+                        chunks = shape_reply(std::move(*handled.reply), fault.kind, fault.delay_ms);
+                    random_reply_faults_t::put_on(drawn, chunks);
+                    const bool bent = note_random_faults(at, drawn, side, !chunks.empty());
                     // A reply the jitter holds back may miss its read: the line fails only
                     // after as many replies as asked for went out as the controller meant them.
                     const bool held_back = jitter.apply(chunks) > 0;
-                    if (piece.kind != framed_t::kind_t::obd_request && !held_back &&
+                    if (side == reply_side_t::controller && !held_back && !bent &&
                         piece.bytes[0] == std::uint8_t(line_failure.after_code))
                         ++answered_before;
                 }
@@ -244,55 +283,67 @@ struct controller_sim_t::impl_t {
             hang_up();
             return;
         }
-        // A line whose every reply is late still takes the requests as they come: each reply
-        // leaves its delay after its own request, while later requests are taken meanwhile.
-        if (pipelined) {
-            auto due = at;
-            for (const auto& chunk : chunks) {
-                due += std::chrono::milliseconds(chunk.delay_ms);
-                delayed.emplace(due, chunk.bytes);
-            }
-            delayed_count = delayed.size();
-            return;
-        }
-        // Paced, the reply's bytes are timed from the moment the request was complete on the
-        // line, as a controller answers, not from whenever this thread got to it.
-        auto line_out = at;
+        queue_reply(chunks, at);
+    }
+
+    // A reply's chunks join the line's one queue: the first leaves its delay after the request
+    // (paced, after the request was complete on the line, as a controller answers), each other
+    // its delay after the chunk before it, and none before the chunk queued before it has left.
+    void queue_reply(const std::vector<reply_chunk_t>& chunks,
+                     std::chrono::steady_clock::time_point at) {
+        auto after = at;
         for (const auto& chunk : chunks) {
-            if (paced) {
-                line_out += std::chrono::milliseconds(chunk.delay_ms);
-                if (!pause_until(line_out)) return;
-                line_out = write_paced(chunk.bytes, line_out);
+            const auto due =
+                std::max(after + std::chrono::milliseconds(chunk.delay_ms), line_out_free);
+            line_out_free =
+                paced ? due + controller_sim_t::byte_time * long(chunk.bytes.size()) : due;
+            after = line_out_free;
+            outgoing.push_back({due, chunk.bytes});
+        }
+        count_owed();
+    }
+
+    // Writes the chunks that are due, in order; paced, one byte at a time, each when it would
+    // have left a UART at the line's speed. When the next byte is due, if any.
+    std::optional<std::chrono::steady_clock::time_point> write_due() {
+        while (!outgoing.empty() && master >= 0 && !stopping) {
+            auto& out = outgoing.front();
+            const auto now = std::chrono::steady_clock::now();
+            if (!paced) {
+                if (out.due > now) return out.due;
+                write_all(out.bytes);
             } else {
-                if (!pause(chunk.delay_ms)) return;
-                write_all(chunk.bytes);
+                for (; out.sent < out.bytes.size(); ++out.sent) {
+                    const auto leaves = out.due + controller_sim_t::byte_time * long(out.sent + 1);
+                    if (leaves > now) return leaves;
+                    write_all(bytes_t{out.bytes[out.sent]});
+                }
             }
+            outgoing.pop_front();
+            count_owed();
         }
+        return std::nullopt;
     }
 
-    bool pause_until(std::chrono::steady_clock::time_point t) {
-        const auto left = t - std::chrono::steady_clock::now();
-        return pause(int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
-    }
-
-    // One byte at a time, each when it would have left a UART at the line's speed starting at
-    // `from`; returns when the last one is complete on the line.
-    std::chrono::steady_clock::time_point write_paced(const bytes_t& bytes,
-                                                      std::chrono::steady_clock::time_point from) {
-        for (std::size_t k = 0; k < bytes.size() && master >= 0 && !stopping; ++k) {
-            std::this_thread::sleep_until(from + controller_sim_t::byte_time * (k + 1));
-            write_all(bytes_t(bytes.begin() + k, bytes.begin() + k + 1));
-        }
-        return from + controller_sim_t::byte_time * bytes.size();
-    }
-
-    // Paced: the moment a piece of n bytes that reached the pseudo-terminal at `at` would be
-    // complete on the line, waited for before it is served.
+    // Paced: the moment a piece of n bytes that reached the pseudo-terminal at `at` is complete
+    // on the line; it is served then.
     std::chrono::steady_clock::time_point receive_paced(std::size_t n,
                                                         std::chrono::steady_clock::time_point at) {
         line_in_free = std::max(line_in_free, at) + controller_sim_t::byte_time * n;
-        std::this_thread::sleep_until(line_in_free);
         return line_in_free;
+    }
+
+    // Paced: serves the requests complete on the line. When the next one is, if any.
+    std::optional<std::chrono::steady_clock::time_point> serve_arrived() {
+        while (!incoming.empty() && master >= 0 && !stopping) {
+            const auto complete = incoming.front().complete;
+            if (complete > std::chrono::steady_clock::now()) return complete;
+            const framed_t piece = std::move(incoming.front().piece);
+            incoming.pop_front();
+            serve(piece, complete);
+            count_owed();
+        }
+        return std::nullopt;
     }
 
     void run() {
@@ -307,6 +358,10 @@ struct controller_sim_t::impl_t {
         frames_changed.notify_all();
         std::uint8_t buffer[4096];
         std::uint32_t noise = 0x2545F491u;
+        incoming.clear();
+        outgoing.clear();
+        line_in_free = line_out_free = {};
+        count_owed();
         while (!stopping) {
             if (babbling && master >= 0) {
                 // Garbage at about the line's speed: a dozen bytes every 2 ms.
@@ -317,10 +372,29 @@ struct controller_sim_t::impl_t {
                 }
                 write_all(junk);
             }
-            int timeout = write_due_replies();
-            if (babbling) timeout = timeout < 0 ? 2 : std::min(timeout, 2);
+            auto wake = serve_arrived();
+            if (const auto due = write_due(); due && (!wake || *due < *wake)) wake = due;
+            if (master < 0) {
+                // The device went away and took whatever was owed with it.
+                incoming.clear();
+                outgoing.clear();
+                count_owed();
+                wake.reset();
+            }
+            if (babbling) {
+                const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+                if (!wake || soon < *wake) wake = soon;
+            }
+            timespec timeout{};
+            if (wake) {
+                const auto left =
+                    std::max(std::chrono::nanoseconds(0),
+                             std::chrono::nanoseconds(*wake - std::chrono::steady_clock::now()));
+                timeout.tv_sec = time_t(left.count() / 1'000'000'000);
+                timeout.tv_nsec = long(left.count() % 1'000'000'000);
+            }
             pollfd fds[2] = {{wake_read, POLLIN, 0}, {master, POLLIN, 0}};
-            const int n = ::poll(fds, master >= 0 ? 2 : 1, timeout);
+            const int n = ::ppoll(fds, master >= 0 ? 2 : 1, wake ? &timeout : nullptr, nullptr);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 break;
@@ -341,10 +415,14 @@ struct controller_sim_t::impl_t {
                 continue;
             }
             const auto at = std::chrono::steady_clock::now();
-            for (const auto& piece : framer.feed(buffer, std::size_t(got))) {
-                serve(piece, paced ? receive_paced(piece.bytes.size(), at) : at);
+            for (auto& piece : framer.feed(buffer, std::size_t(got))) {
+                if (paced)
+                    incoming.push_back({receive_paced(piece.bytes.size(), at), std::move(piece)});
+                else
+                    serve(piece, at);
                 if (master < 0 || stopping) break;
             }
+            count_owed();
             busy = false;
         }
     }
@@ -464,6 +542,7 @@ void controller_sim_t::stop() {
     [[maybe_unused]] const ssize_t ignored = ::write(d.wake_write, &one, 1);
     if (d.thread.joinable()) d.thread.join();
     d.hang_up();
+    d.owed = 0;
     close_fd(d.wake_read);
     close_fd(d.wake_write);
     d.remove_link();
@@ -501,6 +580,17 @@ void controller_sim_t::set_line_failure(line_failure_t failure) {
     impl_->babbling = false;
 }
 
+void controller_sim_t::set_random_faults(random_faults_t controller, random_faults_t obd) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->random_faults = {random_reply_faults_t(controller), random_reply_faults_t(obd)};
+    impl_->random_counts = {};
+}
+
+random_fault_counts_t controller_sim_t::random_fault_counts(reply_side_t side) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->random_counts[std::size_t(side)];
+}
+
 void controller_sim_t::clear_faults() {
     std::lock_guard lock(impl_->mutex);
     impl_->faults.clear();
@@ -526,10 +616,12 @@ bool controller_sim_t::wait_for_frames(std::size_t count, int timeout_ms) const 
 bool controller_sim_t::wait_until_idle(int timeout_ms) const {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
+        // In the order the serving thread passes a request on: from the line into its hands,
+        // and from there to the replies it owes.
         int queued = 0;
         const int master = impl_->master;
         if (master >= 0) ::ioctl(master, FIONREAD, &queued);
-        if (!impl_->busy && queued == 0 && impl_->delayed_count == 0) return true;
+        if (queued == 0 && !impl_->busy && impl_->owed == 0) return true;
         if (std::chrono::steady_clock::now() >= give_up) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -16,6 +16,11 @@
 
 namespace sim {
 
+// Replies leave in the order of their requests, as from a controller's one serial queue: a reply
+// held back (by a delay, split or late-line fault, the jitter or a random hold) holds back every
+// reply after it, the controller's and its OBD interface's alike, and one due earlier than the
+// reply before it goes out right after that one. The requests that come meanwhile are still taken
+// as they come (logged with the time they came, and acted on).
 enum class fault_kind_t {
     none,
     no_reply,          // the request is swallowed
@@ -25,15 +30,15 @@ enum class fault_kind_t {
     delay,             // the reply comes after delay_ms
     split,             // the reply is written in pieces with delay_ms between them
     surplus,           // extra bytes follow the reply
-    hang_up,           // the device goes away (the pseudo-terminal master is closed)
+    hang_up,           // the device goes away (the pseudo-terminal master is closed), and the
+                       // replies still owed with it
     truncated,         // only the first half of the reply is sent
 };
 
 // Applies to the next `count` replies (hang_up applies at once, at the next request it aims at,
-// which is not answered or acted on). A fault
-// aimed at one request (only_code, and only_index when not -1: the request's first parameter)
-// waits for that request and lets every other one through: 'd' 20 aims at parameter word 20,
-// 'R' 0x0C at the OBD interface's reads of PID 0x0C.
+// which is not answered or acted on). A fault aimed at one request (only_code, and only_index when
+// not -1: the request's first parameter) waits for that request and lets every other one through:
+// 'd' 20 aims at parameter word 20, 'R' 0x0C at the OBD interface's reads of PID 0x0C.
 struct fault_t {
     fault_kind_t kind = fault_kind_t::none;
     int count = 1;
@@ -43,17 +48,45 @@ struct fault_t {
 };
 
 // How the whole line fails, from the moment `after` requests of code after_code were answered
-// (0: from the start; a reply held back by LANTERA_SIM_JITTER_MS does not count): the controller
-// stops answering (silent), answers every request delay_ms after it came (late; the requests that
-// come meanwhile are taken as they come, each answered its delay after itself), sends garbage bytes
-// without end and answers nothing (babbling), or answers every request whole and on time with a sum
-// off by one (bad_sum).
+// (0: from the start; a reply held back by LANTERA_SIM_JITTER_MS or bent by a random fault does not
+// count): the controller stops answering (silent), answers every request delay_ms after it came
+// (late; the requests that come meanwhile are taken as they come, each answered its delay after
+// itself or right after the reply before it), sends garbage bytes without end and answers nothing
+// (babbling), or answers every request whole and on time with a sum off by one (bad_sum).
 enum class line_mode_t { answering, silent, late, babbling, bad_sum };
 struct line_failure_t {
     line_mode_t mode = line_mode_t::answering;
     int delay_ms = 0;
     long after = 0;
     char after_code = 'V';
+};
+
+// Faults of a noisy line or a struggling controller, put on replies at random. Each reply, with
+// its probability (0 to 1), is lost (never sent, as if lost on the wire: its request still takes
+// effect), garbled (1 to 3 of its data bytes changed so that its check fails; its length and
+// terminator stay), preceded by noise (1 to 6 bytes, none of them a terminator, so never a whole
+// frame) or held back by held_min_ms to held_max_ms (which holds back every reply after it). The
+// draws come from a std::mt19937 seeded with `seed`, the same number of them for every reply: a
+// seed gives the same faults to the same run of replies.
+struct random_faults_t {
+    std::uint32_t seed = 1;
+    double lost = 0;
+    double garbled = 0;
+    double noise = 0;
+    double held = 0;
+    int held_min_ms = 0;
+    int held_max_ms = 0;
+};
+
+// The controller answers its own requests and passes its OBD interface's replies on; each side
+// draws its random faults on its own.
+enum class reply_side_t { controller, obd };
+
+struct random_fault_counts_t {
+    long lost = 0;
+    long garbled = 0;
+    long noise = 0;
+    long held = 0;
 };
 
 struct frame_record_t {
@@ -86,6 +119,11 @@ class controller_sim_t {
     // The failure is noted ("line silent", "line late", "line babbling", "line bad sum") when it
     // begins.
     void set_line_failure(line_failure_t failure);
+    // Random faults on the controller's replies and on the OBD interface's, from the next reply
+    // on; the counts start again. Each fault put on a reply is noted ("lost reply", "garbled
+    // reply", "noise before reply", "held back N ms"; an OBD reply's with " (OBD)" after it).
+    void set_random_faults(random_faults_t controller, random_faults_t obd = {});
+    random_fault_counts_t random_fault_counts(reply_side_t side) const;
 
     // Every request frame received, with the time it was complete.
     std::vector<frame_record_t> frames() const;

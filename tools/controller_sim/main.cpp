@@ -21,6 +21,9 @@ void usage(std::FILE* to) {
         "                   [--obd-vin TEXT] [--obd-loss no-link|silent] [--obd-loss-after S]\n"
         "                   [--obd-pending CODES] [--errors CUR,HIST[,INJ]] [--injector-mask M]\n"
         "                   [--line silent|late:MS|babbling|bad-sum] [--line-after N[:CODE]]\n"
+        "                   [--lose P] [--garble P] [--noise P] [--hold P:MIN-MAX] [--seed N]\n"
+        "                   [--obd-lose P] [--obd-garble P] [--obd-noise P]\n"
+        "                   [--obd-hold P:MIN-MAX] [--obd-seed N]\n"
         "  --family   identification type: duro 0x83, pikar 0x44, unknown 0x45 (default duro)\n"
         "  --version  software version byte (default 18)\n"
         "  --link     create a symlink to the device at PATH (removed on exit)\n"
@@ -48,6 +51,19 @@ void usage(std::FILE* to) {
         "                    or answers every request with a wrong sum\n"
         "  --line-after      requests answered before that happens: N live records, or N of\n"
         "                    the request CODE (1:I: after the identification; default 0)\n"
+        "  --lose            P percent of the controller's replies, drawn at random, are\n"
+        "                    never sent (their requests still take effect)\n"
+        "  --garble          P percent come with 1-3 data bytes changed: whole, bad check\n"
+        "  --noise           P percent come after 1-6 bytes of noise without a terminator\n"
+        "  --hold            P percent are held back MIN to MAX ms, and every reply after\n"
+        "                    them with them: replies leave in the order of their requests\n"
+        "  --seed            seed of those draws (default 1): a seed gives the same faults\n"
+        "                    to the same run of replies\n"
+        "  --obd-lose, --obd-garble, --obd-noise, --obd-hold, --obd-seed\n"
+        "                    the same for the OBD interface's replies, drawn on their own\n"
+        "                    (P may have decimals: --lose 0.5)\n"
+        "  Each fault put on a reply is noted in the log (\"# lost reply\", \"# garbled reply\",\n"
+        "  \"# noise before reply\", \"# held back N ms\"; \" (OBD)\" after an OBD reply's).\n"
         "Environment: LANTERA_SIM_JITTER_MS=N holds one reply in ten, chosen at random, back by\n"
         "  0 to N ms more, as a busy machine would deliver it.\n"
         "Prints \"device: /dev/pts/N\" and serves until interrupted.\n",
@@ -85,6 +101,53 @@ bool parse_int(const std::string& text, long low, long high, long& out) {
     return true;
 }
 
+bool parse_percent(const std::string& text, double& share) {
+    char* end = nullptr;
+    const double percent = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != 0 || !(percent >= 0 && percent <= 100)) return false;
+    share = percent / 100;
+    return true;
+}
+
+// P:MIN-MAX, such as 3:62-1000.
+bool parse_hold(const std::string& text, sim::random_faults_t& faults) {
+    const auto parts = split(text, ':');
+    if (parts.size() != 2) return false;
+    const auto range = split(parts[1], '-');
+    long low = 0, high = 0;
+    if (range.size() != 2 || !parse_percent(parts[0], faults.held) ||
+        !parse_int(range[0], 0, 60000, low) || !parse_int(range[1], low, 60000, high))
+        return false;
+    faults.held_min_ms = int(low);
+    faults.held_max_ms = int(high);
+    return true;
+}
+
+// Of --lose, --garble, --noise, --hold and --seed, for the controller, or with "--obd-" in
+// front for the OBD interface: which one the option is ("lose", ...), empty for none.
+std::string random_fault_option(const std::string& option) {
+    const std::string obd = "--obd-";
+    const std::string kind = option.substr(option.rfind(obd, 0) == 0 ? obd.size() : 2);
+    for (const char* known : {"lose", "garble", "noise", "hold", "seed"})
+        if (option.rfind("--", 0) == 0 && kind == known) return kind;
+    return {};
+}
+
+// Sets what the option names; what is wrong with the value, empty when nothing.
+std::string parse_random_fault(const std::string& kind, const std::string& value,
+                               sim::random_faults_t& faults) {
+    if (kind == "hold")
+        return parse_hold(value, faults) ? "" : " takes P:MIN-MAX, such as 3:62-1000";
+    if (kind == "seed") {
+        long seed = 0;
+        if (!parse_int(value, 0, 0xFFFFFFFFL, seed)) return " takes a whole number";
+        faults.seed = std::uint32_t(seed);
+        return {};
+    }
+    double& share = kind == "lose" ? faults.lost : kind == "garble" ? faults.garbled : faults.noise;
+    return parse_percent(value, share) ? "" : " takes a percentage 0-100";
+}
+
 int fail(const char* message) {
     std::fprintf(stderr, "lantera-sim: %s\n", message);
     return 2;
@@ -110,6 +173,7 @@ int main(int argc, char** argv) {
     std::string obd_vin;
     sim::obd_loss_t obd_loss = sim::obd_loss_t::none;
     sim::line_failure_t line_failure;
+    sim::random_faults_t random_faults, obd_random_faults;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -221,6 +285,10 @@ int main(int argc, char** argv) {
                 (parts.size() == 2 && parts[1].size() != 1))
                 return fail("--line-after takes N or N:CODE");
             if (parts.size() == 2) line_failure.after_code = parts[1][0];
+        } else if (const std::string kind = random_fault_option(arg); !kind.empty()) {
+            const std::string wrong = parse_random_fault(
+                kind, value(), arg.rfind("--obd-", 0) == 0 ? obd_random_faults : random_faults);
+            if (!wrong.empty()) return fail((arg + wrong).c_str());
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
@@ -265,6 +333,7 @@ int main(int argc, char** argv) {
     if (obd_loss != sim::obd_loss_t::none && loss_after_s == 0) simulator.set_obd_loss(obd_loss);
     if (!log.empty()) simulator.set_log_file(log);
     simulator.set_line_failure(line_failure);
+    simulator.set_random_faults(random_faults, obd_random_faults);
     if (!simulator.start(link, &error)) {
         std::fprintf(stderr, "lantera-sim: %s\n", error.c_str());
         return 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 
 namespace sim {
@@ -186,6 +187,74 @@ int reply_jitter_t::apply(std::vector<reply_chunk_t>& chunks) {
     const int extra = next_extra_ms();
     chunks.front().delay_ms += extra;
     return extra;
+}
+
+namespace {
+
+// A draw below the probability p: never for 0, always for 1.
+bool happens(std::uint32_t draw, double p) {
+    return double(draw) / 4294967296.0 < p;
+}
+
+}  // namespace
+
+void garble_reply(bytes_t& reply, std::mt19937& random) {
+    const std::size_t n = reply.size();
+    if (n < 3) {
+        if (n > 0) reply[0] = std::uint8_t(~reply[0]);
+        return;
+    }
+    const std::size_t check = n - 2;
+    const std::size_t first = std::min<std::size_t>(2, check);
+    std::vector<std::size_t> places(check - first);
+    std::iota(places.begin(), places.end(), first);
+    const std::size_t count =
+        places.empty() ? 0 : 1 + random() % std::min<std::size_t>(3, places.size());
+    unsigned change = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::swap(places[k], places[k + random() % (places.size() - k)]);
+        const unsigned delta = 1 + random() % 255;
+        reply[places[k]] = std::uint8_t(reply[places[k]] + delta);
+        change += delta;
+    }
+    // Every check is a sum over the data bytes: changes that add up to nothing leave it whole.
+    if (change % 256 == 0) reply[check] = std::uint8_t(reply[check] + 1);
+}
+
+random_reply_faults_t::random_reply_faults_t(random_faults_t settings)
+    : settings_(settings), random_(settings.seed) {}
+
+drawn_faults_t random_reply_faults_t::draw(bytes_t& reply) {
+    const std::uint32_t lost = random_(), garbled = random_(), noise = random_(), held = random_();
+    std::mt19937 detail(random_());
+    drawn_faults_t drawn;
+    drawn.lost = happens(lost, settings_.lost);
+    if (drawn.lost) return drawn;
+    drawn.garbled = happens(garbled, settings_.garbled);
+    if (drawn.garbled) garble_reply(reply, detail);
+    if (happens(noise, settings_.noise)) {
+        // No terminator, so the noise never reads as a whole frame of either side.
+        drawn.noise.resize(1 + detail() % 6);
+        for (auto& b : drawn.noise) {
+            do b = std::uint8_t(detail());
+            while (b == terminator || b == obd_terminator);
+        }
+    }
+    drawn.held = happens(held, settings_.held);
+    if (drawn.held) {
+        const int low = std::max(0, settings_.held_min_ms);
+        const int high = std::max(low, settings_.held_max_ms);
+        drawn.held_ms = low + int(detail() % unsigned(high - low + 1));
+    }
+    return drawn;
+}
+
+void random_reply_faults_t::put_on(const drawn_faults_t& drawn,
+                                   std::vector<reply_chunk_t>& chunks) {
+    if (chunks.empty()) return;
+    auto& first = chunks.front();
+    first.bytes.insert(first.bytes.begin(), drawn.noise.begin(), drawn.noise.end());
+    first.delay_ms += drawn.held_ms;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -108,6 +108,35 @@ class reply_jitter_t {
     std::mt19937 random_;
 };
 
+// The random faults drawn for one reply.
+struct drawn_faults_t {
+    bool lost = false;
+    bool garbled = false;
+    bytes_t noise;  // sent just before the reply
+    bool held = false;
+    int held_ms = 0;  // added to the reply's delay
+};
+
+// Changes 1 to 3 of a reply's data bytes (after its first two: the second may be a length) so
+// that its sum check fails, the check byte too when the changes cancel out. Its length and
+// terminator stay.
+void garble_reply(bytes_t& reply, std::mt19937& random);
+
+// Draws the random faults of one side's replies (see random_faults_t).
+class random_reply_faults_t {
+  public:
+    explicit random_reply_faults_t(random_faults_t settings = {});
+    // The next reply's faults; garbles `reply` when that is drawn. Every reply takes the same
+    // draws from the seeded generator, whatever they decide.
+    drawn_faults_t draw(bytes_t& reply);
+    // Puts the noise before the reply's first chunk and adds the hold to its delay.
+    static void put_on(const drawn_faults_t& drawn, std::vector<reply_chunk_t>& chunks);
+
+  private:
+    random_faults_t settings_;
+    std::mt19937 random_;
+};
+
 class sim_core_t {
   public:
     // A controller that has been set up: valid marker, plausible settings, flat maps.
