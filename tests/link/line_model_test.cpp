@@ -100,7 +100,9 @@ void run(const std::vector<row_t>& rows) {
                 const request_t q = request(r.name);
                 const line_action_t a = model.before_request(at(r.ms), q.bytes, q.code, r.caller);
                 EXPECT_EQ(a.kind, r.action);
-                if (r.until_ms >= 0) EXPECT_EQ(a.until, at(r.until_ms));
+                if (r.until_ms >= 0) {
+                    EXPECT_EQ(a.until, at(r.until_ms));
+                }
                 break;
             }
             case step_t::send: {
