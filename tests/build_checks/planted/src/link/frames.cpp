@@ -1,0 +1,5 @@
+#include "link/frames.h"
+
+int frame_size() {
+    return 8;
+}

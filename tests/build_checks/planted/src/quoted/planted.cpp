@@ -1,0 +1,6 @@
+// Reaches the shell from the include root.
+#include "shell/main_form.h"
+
+int planted() {
+    return form_width();
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+inline int stray() {
+    return 1;
+}

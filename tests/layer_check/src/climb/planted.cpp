@@ -1,2 +1,0 @@
-// A library that may include only link/ climbing to the shell from its own folder.
-#include "../shell/main_form.h"

@@ -1,2 +1,0 @@
-// A library reaching past the top of the source tree.
-#include "../../elsewhere.h"
