@@ -62,6 +62,10 @@ for obd in "" _obd; do
 done
 obd_loss_after=5
 run obd_silent --obd-loss silent --obd-loss-after "$obd_loss_after"
+# The start-up read on a line that loses 3 % of the controller's replies (seeded, so every run
+# loses the same ones): it completes; its row gives the read's time and requests, up to the first
+# live poll after it.
+run lost3 --no-obd --lose 3 --seed 7
 
 python3 - "$work" "$obd_loss_after" "$lines" <<'PY'
 import sys
@@ -143,4 +147,24 @@ for name in [l + obd for obd in ("", "_obd") for l in lines] + ["obd_silent"]:
            ms(percentile(failing, 0.5) if failing else None), dropped)
     print(" ".join(f"{v:<{w}}" if i == 0 else f"{v:>{w}}" for i, (v, w) in
                    enumerate(zip(row, widths))))
+
+# The start-up read with lost replies: from the identification to the first live poll after the
+# read (the read's own live record is its last item, so the second "V" request), its requests,
+# and the longest wait of input over the whole run.
+frames = []
+for line in open(f"{work}/lost3.log"):
+    stamp, text = line.rstrip("\n").split(" ", 1)
+    if not text.startswith("#"):
+        frames.append((float(stamp), text))
+lost = sum(1 for line in open(f"{work}/lost3.log") if "lost reply" in line)
+live = [i for i, (_, text) in enumerate(frames) if text.startswith("56 ")]
+stamps = [float(l.split()[0]) for l in open(f"{work}/lost3_sent.log")]
+waits, _ = input_waits(f"{work}/lost3_input.log", stamps[0] - 1.0 if stamps else 0.0)
+if len(live) >= 2:
+    end = live[1]
+    print(f"start-up read, 3 % of replies lost ({lost} in the run): {end} requests, "
+          f"{(frames[end][0] - frames[0][0]) / 1000:.2f} s, longest input wait "
+          f"{ms(waits[-1] if waits else None)}")
+else:
+    print("start-up read, 3 % of replies lost: not completed within the run")
 PY

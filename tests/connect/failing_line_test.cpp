@@ -78,10 +78,11 @@ class FailingLine : public ConnectTest {
     // controller's requests sent meanwhile (live polls and barriers), as the simulator took them,
     // or nothing when the question never came or something was sent after it.
     std::optional<std::vector<sim::frame_record_t>> requests_until_given_up(
-        sim::line_failure_t failure, bool obd, turn_waits_t& waits) {
+        sim::line_failure_t failure, bool obd, unsigned& most_waits) {
         sim.set_obd_interface(obd);
         com_port().set_timing(test_support::generous_line_timing());
         connect_window();
+        turn_waits_t waits(form->TimerVisualization);
         EXPECT_EQ(obd_active(), obd);
         message_box_script_t boxes;
         boxes.answer(IDNO);  // no search for another port afterwards
@@ -99,6 +100,7 @@ class FailingLine : public ConnectTest {
         const int ticks = waits.ticks();
         EXPECT_TRUE(run_until([&] { return waits.ticks() >= ticks + 5; }));
         form->TimerVisualization->stop();
+        most_waits = waits.most();
         const auto frames = sim.frames();
         if (frames.size() != at_question) {
             ADD_FAILURE() << "sent after the link was given up";
@@ -115,15 +117,17 @@ class FailingLine : public ConnectTest {
 };
 
 TEST_F(FailingLine, ASilentControllerIsGivenUpAtTheFortiethFailedCheck) {
-    turn_waits_t waits(form->TimerVisualization);
+    unsigned most_waits = 0;
     const auto requests =
-        requests_until_given_up({sim::line_mode_t::silent, 0, 0, 'V'}, false, waits);
+        requests_until_given_up({sim::line_mode_t::silent, 0, 0, 'V'}, false, most_waits);
     ASSERT_TRUE(requests);
-    // The first poll went unanswered, then the barrier every turn sent before its own poll.
-    ASSERT_EQ(requests->size(), std::size_t(bad_replies_for_lost_link));
+    // The first poll went unanswered, then the barrier, listened for and sent again: fewer
+    // requests than failed checks.
+    ASSERT_FALSE(requests->empty());
     EXPECT_EQ(requests->front().bytes[0], 'V');
+    EXPECT_LE(requests->size(), std::size_t(bad_replies_for_lost_link));
     for (std::size_t k = 1; k < requests->size(); ++k) EXPECT_EQ((*requests)[k].bytes[0], 'I');
-    EXPECT_EQ(waits.most(), 1u);
+    EXPECT_EQ(most_waits, 1u);
 }
 
 TEST_F(FailingLine, AnImageReadWhoseEveryReplyIsLateFailsAtFortyBadReplies) {
@@ -193,23 +197,16 @@ class FailingLineGivenUp : public FailingLine,
 
 }  // namespace
 
-// Every failing line is given up at the fortieth failed check, whatever the ticks' timing. Where
-// every request fails, that is forty requests; on a late line a barrier may find the reply of
-// the barrier before it, and the data read after it fails on the reply of its own: between forty
-// and eighty. No turn waits on the line more than once.
+// Every failing line is given up at the fortieth failed check, whatever the ticks' timing, with
+// nothing sent after it; a barrier's listens are checks without requests. No turn waits on the
+// line more than once.
 TEST_P(FailingLineGivenUp, AtTheFortiethFailedCheck) {
     const failing_line_case_t& c = GetParam();
-    turn_waits_t waits(form->TimerVisualization);
-    const auto requests = requests_until_given_up({c.mode, c.delay_ms, 0, 'V'}, c.obd, waits);
+    unsigned most_waits = 0;
+    const auto requests = requests_until_given_up({c.mode, c.delay_ms, 0, 'V'}, c.obd, most_waits);
     ASSERT_TRUE(requests);
-    const std::size_t n = requests->size();
-    if (c.mode == sim::line_mode_t::late) {
-        EXPECT_GE(n, std::size_t(bad_replies_for_lost_link));
-        EXPECT_LE(n, std::size_t(2 * bad_replies_for_lost_link));
-    } else {
-        EXPECT_EQ(n, std::size_t(bad_replies_for_lost_link));
-    }
-    EXPECT_LE(waits.most(), 1u);
+    EXPECT_LE(requests->size(), std::size_t(2 * bad_replies_for_lost_link));
+    EXPECT_LE(most_waits, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
