@@ -131,12 +131,20 @@ void send_obd_request(std::uint8_t code, std::uint8_t parameter) {
     com_port().write(request.data(), request.size());
 }
 
-bool check_obd_reply(std::size_t n, std::uint8_t code) {
+namespace {
+
+// Reads a fixed-length reply of n bytes into the reply buffer; whether it came whole and good.
+bool read_fixed_reply(std::size_t n, std::uint8_t code) {
     reply_buffer_t& reply = reply_buffer();
     const bool arrived = com_port().read(n);
     reply.take_from_port(false);
-    return count_outcome(arrived && obd_fixed_reply_ok(reply.bytes.data(), reply.count, n, code),
-                         n);
+    return arrived && obd_fixed_reply_ok(reply.bytes.data(), reply.count, n, code);
+}
+
+}  // namespace
+
+bool check_obd_reply(std::size_t n, std::uint8_t code) {
+    return count_outcome(read_fixed_reply(n, code), n);
 }
 
 bool check_obd_reply_var(std::uint8_t code) {
@@ -177,14 +185,10 @@ bool obd_connect(bool on) {
     }
     send_obd_request('P', obd_interface_query);
     link_sleep(query_pause_ms);
-    reply_buffer_t& answer = reply_buffer();
-    const bool arrived = com_port().read(interface_reply_size);
-    answer.take_from_port(false);
-    const bool valid =
-        arrived && obd_fixed_reply_ok(answer.bytes.data(), answer.count, interface_reply_size, 'S');
+    const bool valid = read_fixed_reply(interface_reply_size, 'S');
     // The interface's answer, as read when it was found, brings the channel back in step
     // whenever it fell out of step: no data reply shares it.
-    const bool present = valid && answer.bytes[1] == obd_present_byte;
+    const bool present = valid && obd_reply()[1] == obd_present_byte;
     const ObdRequest query = make_obd_request('P', obd_interface_query);
     if (present) {
         com_port().note_barrier_reply(

@@ -120,10 +120,8 @@ void com_port_t::close() {
 }
 
 bool com_port_t::read(std::size_t n) {
-    read_refused_ = refused_;
     if (refused_) {
         // The request never went out: nothing of this read can be its reply.
-        refused_ = false;
         rx_count_ = 0;
         last_read_whole_ = false;
         return false;
@@ -228,14 +226,16 @@ bool com_port_t::prepare_for_reply(line_side_t side, bool barrier_request) {
     return true;
 }
 
+bool com_port_t::fail_barrier(line_side_t side) {
+    model_.barrier_failed(side);
+    ++failed_reads_;
+    return false;
+}
+
 bool com_port_t::bring_in_step(line_side_t side) {
     const std::string& frame = model_.barrier(side);
     const std::string& request = barrier_request_[static_cast<int>(side)];
-    if (frame.empty() || request.empty() || fd_ < 0) {
-        model_.barrier_failed(side);
-        ++failed_reads_;
-        return false;
-    }
+    if (frame.empty() || request.empty() || fd_ < 0) return fail_barrier(side);
     asked_last_ = side;
     auto deadline = std::chrono::steady_clock::now() + timing_.read_wait;
     if (model_.sends_barrier(side)) {
@@ -246,38 +246,28 @@ bool com_port_t::bring_in_step(line_side_t side) {
     } else {
         model_.listened(side);
     }
-    // Everything up to the barrier's reply is dropped; when a burst of them came (the replies to
-    // barriers sent before, held back), the last one stands for all.
+    // Everything up to the barrier's reply is dropped.
     rx_count_ = 0;
     for (;;) {
-        const std::uint8_t* bytes = rx_buffer_.get();
-        const std::size_t at = line_model_t::find_last(bytes, rx_count_, frame);
-        if (at < rx_count_) {
-            model_.barrier_found(side, bytes, at);
-            const std::size_t after = at + frame.size();
-            model_.bytes_unasked(bytes + after, rx_count_ - after, side);
+        if (model_.barrier_reply_in(side, rx_buffer_.get(), rx_count_, side)) {
             rx_count_ = 0;
-            if (model_.in_step(side)) return true;
             // What came after it may stand before the request's own reply.
-            model_.barrier_failed(side);
-            ++failed_reads_;
-            return false;
+            return model_.in_step(side) || fail_barrier(side);
         }
         if (!fill(rx_count_ + 1, deadline, true)) break;
     }
     model_.bytes_unasked(rx_buffer_.get(), rx_count_, side);
-    model_.barrier_failed(side);
-    if (line_model_t::holds_spoilt_copy(rx_buffer_.get(), rx_count_, frame))
-        model_.barrier_spoilt(side);
+    const bool spoilt = line_model_t::holds_spoilt_copy(rx_buffer_.get(), rx_count_, frame);
     rx_count_ = 0;
-    ++failed_reads_;
+    fail_barrier(side);
+    if (spoilt) model_.barrier_spoilt(side);
     return false;
 }
 
 bool com_port_t::note_reply(line_side_t side, bool valid, std::size_t reply_length) {
     // The refused request's failed check was counted when its barrier failed.
-    if (read_refused_) {
-        read_refused_ = false;
+    if (refused_) {
+        refused_ = false;
         return false;
     }
     const read_end_t how = !last_read_whole_ ? read_end_t::short_read
@@ -294,12 +284,8 @@ bool com_port_t::note_reply(line_side_t side, bool valid, std::size_t reply_leng
 
 bool com_port_t::note_barrier_reply(line_side_t side, bool valid, std::string request,
                                     std::size_t length) {
-    read_refused_ = false;
-    if (!valid || !last_read_whole_ || rx_count_ < length) {
-        model_.barrier_failed(side);
-        ++failed_reads_;
-        return false;
-    }
+    refused_ = false;
+    if (!valid || !last_read_whole_ || rx_count_ < length) return fail_barrier(side);
     // Its reply has a code no data reply shares, so whatever came before it cannot be taken
     // for a data reply after it: the side is in step from here.
     barrier_request_[static_cast<int>(side)] = std::move(request);
@@ -340,18 +326,13 @@ std::size_t com_port_t::discard_input() {
     }
     ::tcflush(fd_, TCIFLUSH);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(taken.data());
-    std::size_t from = 0;
     // The reply of a barrier listened for may have come between two requests of the other side.
     for (line_side_t side : {line_side_t::controller, line_side_t::obd}) {
-        if (!model_.barrier_out(side)) continue;
-        const std::string& frame = model_.barrier(side);
-        const std::size_t at = line_model_t::find_last(bytes, taken.size(), frame);
-        if (at == taken.size()) continue;
-        model_.barrier_found(side, bytes, at);
-        from = at + frame.size();
-        break;
+        if (model_.barrier_out(side) &&
+            model_.barrier_reply_in(side, bytes, taken.size(), asked_last_))
+            return taken.size();
     }
-    model_.bytes_unasked(bytes + from, taken.size() - from, asked_last_);
+    model_.bytes_unasked(bytes, taken.size(), asked_last_);
     return taken.size();
 }
 

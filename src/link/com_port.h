@@ -105,8 +105,11 @@ class com_port_t {
     // The read itself: true when n bytes are in the buffer by the deadline (keep: after those
     // already there).
     bool fill(std::size_t n, std::chrono::steady_clock::time_point deadline, bool keep);
-    // Sends the side's barrier and looks for its reply; whether the side is in step after it.
+    // Sends the side's barrier (or listens for the one out) and looks for its reply; whether the
+    // side is in step after it.
     bool bring_in_step(line_side_t side);
+    // A barrier failed: a failed check and a failed read. Always false.
+    bool fail_barrier(line_side_t side);
 
     line_model_t model_;
     line_timing_t timing_;
@@ -114,10 +117,9 @@ class com_port_t {
     std::string barrier_request_[2];
     // The side whose request went out last.
     line_side_t asked_last_ = line_side_t::controller;
-    // The request prepared last was refused: its read fails without waiting.
+    // The request prepared last was refused: its read fails without waiting, and its check is
+    // not counted again.
     bool refused_ = false;
-    // The read that ended last was of a refused request.
-    bool read_refused_ = false;
     int port_number_ = 0;
     std::size_t rx_count_ = 0;
     // Whether the last read got all it asked for.

@@ -93,6 +93,17 @@ void line_model_t::barrier_found(line_side_t side, const std::uint8_t* dropped, 
     if (may_hold_replies_of(other(side), dropped, n)) of(other(side)).in_step = false;
 }
 
+bool line_model_t::barrier_reply_in(line_side_t side, const std::uint8_t* bytes, std::size_t n,
+                                    line_side_t asked_last) {
+    const std::string& frame = of(side).barrier;
+    const std::size_t at = find_last(bytes, n, frame);
+    if (at == n) return false;
+    barrier_found(side, bytes, at);
+    const std::size_t after = at + frame.size();
+    bytes_unasked(bytes + after, n - after, asked_last);
+    return true;
+}
+
 void line_model_t::barrier_failed(line_side_t side) {
     of(side).in_step = false;
     count_failure(side);

@@ -57,6 +57,11 @@ class line_model_t {
     // The side's barrier reply was found: the side is in step again. Of the bytes dropped before
     // it, those that may hold the other side's replies put that side out of step.
     void barrier_found(line_side_t side, const std::uint8_t* dropped, std::size_t n);
+    // Looks for the side's barrier reply, whole, in bytes that came (the last copy when a burst of
+    // them came: the replies to barriers sent before, held back). Found, the side is in step as
+    // barrier_found says, and what came after it counts as unasked; false when it is not there.
+    bool barrier_reply_in(line_side_t side, const std::uint8_t* bytes, std::size_t n,
+                          line_side_t asked_last);
     // The side's barrier did not come back (or the side has none to send): a failed check.
     void barrier_failed(line_side_t side);
     // Whether the side's next attempt sends a new barrier, rather than listening for the reply

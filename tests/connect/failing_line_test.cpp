@@ -111,9 +111,6 @@ class FailingLine : public ConnectTest {
             if (f.bytes.size() == 6) controller.push_back(f);
         return controller;
     }
-    static double ms(clock_type::duration d) {
-        return std::chrono::duration<double, std::milli>(d).count();
-    }
 };
 
 TEST_F(FailingLine, ASilentControllerIsGivenUpAtTheFortiethFailedCheck) {
@@ -156,24 +153,24 @@ TEST_F(FailingLine, AnImageReadWhoseEveryReplyIsLateFailsAtFortyBadReplies) {
 }
 
 TEST_F(FailingLine, ASilentPortIsIdentifiedThreeTimesAtTheReadWaitsPace) {
-    set_pauses_skipped(false);  // the pause before each identification is part of the spacing
     sim.set_line_failure({sim::line_mode_t::silent, 0, 0, 'V'});
     make_window();
     message_box_script_t boxes;
     sim.clear_frames();
     const unsigned waits_before = com_port().waits_run_out();
+    int identify_pauses = 0;
+    set_pause_listener([&identify_pauses](unsigned ms, bool) { identify_pauses += ms == 20; });
     form->MenuCOM3->trigger();
+    set_pause_listener(nullptr);
 
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].caption, "COM 3 (1)");
     const auto tries = requests_after(0, 'I');
     ASSERT_EQ(tries.size(), 3u);
-    // One read wait each, and nothing waited for besides.
+    // A pause of 20 ms and one read wait each, and nothing waited for besides: counted, not
+    // timed, so that a loaded machine cannot make the spacing look shorter or longer.
+    EXPECT_EQ(identify_pauses, 3);
     EXPECT_EQ(com_port().waits_run_out() - waits_before, 3u);
-    // A pause of 20 ms and one read wait apart. The simulator stamps a request when its thread
-    // takes it: the first stamp may come late, so the spacing is held over both gaps together.
-    const double spacing_ms = 20 + ms(com_port().timing().read_wait);
-    EXPECT_GE(ms(tries[2] - tries[0]), 2 * spacing_ms - 15);
 }
 
 }  // namespace
