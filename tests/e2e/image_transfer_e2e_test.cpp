@@ -360,6 +360,46 @@ TEST_F(ImageTransferE2E, ALateReplyIsNeverTakenForTheNextItems) {
     }
 }
 
+// A worn line: replies lost, garbled, with noise before them, held back (which holds back every
+// reply after them, as a controller's single queue does), at seeded rates. Each costs the
+// barrier and a retry, or the wait it takes: the start-up read completes at the program's own
+// read wait, and every byte it stored is the controller's. (An item whose three tries all meet a
+// fault fails, as it should; the seeds are ones where no item does.)
+TEST_F(ImageTransferE2E, AWornLineIsReadWholeAndEveryByteIsTheControllers) {
+    struct {
+        const char* name;
+        sim::random_faults_t faults;
+    } const lines[] = {
+        {"3 % lost", {11, 0.03}},
+        {"5 % lost", {12, 0.05}},
+        {"5 % garbled", {13, 0, 0.05}},
+        {"5 % noise before the reply", {24, 0, 0, 0.05}},
+        {"3 % held back 62 ms to 1 s", {15, 0, 0, 0, 0.03, 62, 1000}},
+        {"a mix of all four", {16, 0.02, 0.02, 0.02, 0.02, 62, 1000}},
+    };
+    com_port().set_timing({});
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.name);
+        parameter_image() = ParameterImage{};
+        car_data() = CarData{};
+        reset_bad_reply_count();
+        identify_until_known();
+        sim.set_random_faults(line.faults);
+
+        const image_read_result_t result = read_controller_parameters(options(true));
+
+        EXPECT_EQ(result.status, image_read_status_t::complete) << result.failed_items;
+        EXPECT_EQ(bytes_of(parameter_image()), sim.image());
+        EXPECT_EQ(bytes(car_data().bytes.begin(), car_data().bytes.end()), car_record());
+        const sim::random_fault_counts_t faults =
+            sim.random_fault_counts(sim::reply_side_t::controller);
+        EXPECT_GT(faults.lost + faults.garbled + faults.noise + faults.held, 0);
+        EXPECT_EQ(count_code(sim.frames(), 'K'), 0);  // nothing written
+        sim.set_random_faults({});
+        ASSERT_TRUE(sim.wait_until_idle(5000));
+    }
+}
+
 // A reply late once costs the item one retry, not the item: the retry waits for the late reply
 // and is answered on time. The read waits long enough here that only the injected delay makes a
 // reply late, however busy the machine.
