@@ -275,6 +275,12 @@ bool com_port_t::note_reply(line_side_t side, bool valid, std::size_t reply_leng
                                              : read_end_t::bad;
     const bool good = model_.data_read_ended(side, how);
     if (!good) ++failed_reads_;
+    // A read that met the reply of a barrier sent before its request (one held back with the
+    // rest of the side's queue) gave that request no try of its own.
+    const std::string& barrier = model_.barrier(side);
+    if (!good && !barrier.empty() && rx_count_ >= barrier.size() &&
+        line_model_t::find_last(rx_buffer_.get(), barrier.size(), barrier) == 0)
+        ++refusals_;
     // What came after a whole reply was not asked for: the reply itself is this request's, but
     // what follows may stand before the next one.
     if (reply_length > 0 && last_read_whole_ && rx_count_ > reply_length)

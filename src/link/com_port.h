@@ -83,7 +83,8 @@ class com_port_t {
     unsigned requests_sent() const { return requests_sent_; }
     // How many reads ran to the end of their wait without all they asked for (it only counts up).
     unsigned waits_run_out() const { return waits_run_out_; }
-    // How many requests were not sent, their side out of step and its barrier not answered.
+    // How many requests got no try of their own: not sent, their side out of step and its barrier
+    // not answered, or read behind the reply of a barrier sent before them.
     unsigned refusals() const { return refusals_; }
     // Takes what is already queued, up to max bytes, without waiting.
     std::size_t read_queued(std::uint8_t* buffer, std::size_t max);

@@ -35,9 +35,10 @@ class progress_counter_t {
     int maximum_;
 };
 
-// One read, tried again while it fails. A try whose request could not go out, its line out of
-// step and the barrier not answered, is not one of the item's tries: the line decides how long
-// that lasts, by bringing the line back in step or by being lost.
+// One read, tried again while it fails. A try that was no try of the item's own (its request
+// could not go out, its line out of step and the barrier not answered, or its read met the reply
+// of a barrier before it) is not counted: the line decides how long that lasts, by coming back
+// in step or by being lost.
 template <class Read>
 bool read_with_retries(Read read, bool pause_first) {
     const com_port_t& port = com_port();

@@ -13,8 +13,11 @@ using transfer_progress_t = std::function<void(int position, int maximum)>;
 constexpr int write_image_steps = 263;
 // Steps of the read: it starts at position 1 and takes one step per item and the live record.
 constexpr int read_image_steps = 269;
-// A failed item read is repeated this many times in all before the read counts it as failed.
-constexpr int item_read_tries = 3;
+// A failed item read is repeated this many times in all before the read counts it as failed. A
+// try can never store another request's reply, so tries are cheap: enough that a worn line
+// (replies lost, spoilt or held back now and then) reads every item, while a line that fails
+// for good is given up by its count of failed checks.
+constexpr int item_read_tries = 5;
 
 // Writes every item of the image to the controller, the image marker (word 0) last, then asks
 // the engine to run on petrol. Writes are not answered: only a read-back shows what arrived.

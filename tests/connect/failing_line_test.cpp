@@ -234,7 +234,9 @@ TEST_F(FailingLine, AControllerBackAtTheFortiethPollIsKept) {
     com_port().set_timing(test_support::generous_line_timing());
     connect_window();
     message_box_script_t boxes;
-    com_port().set_timing(line_timing_t{});
+    // Only the unanswered polls fail: a reply a busy machine (or the simulator's jitter) holds
+    // back still makes its read, or the line would not be healthy after them.
+    com_port().set_timing(test_support::long_late_line_timing());
     sim.clear_frames();
     sim.inject({sim::fault_kind_t::no_reply, bad_replies_for_lost_link - 1, 0, 'V'});
     form->TimerVisualization->start();

@@ -287,6 +287,51 @@ TEST_F(SimulatedDiagnostics, LostObdIsToldOnceHidesTheCodesAndKeepsTheController
     EXPECT_EQ(monitor_requests(), before);
 }
 
+// The trouble-code list's reply held back in the interface's queue, while the mapping reads its
+// pressures every turn: the pressure query and the code list share their reply's code, yet the
+// late list is never taken for the pressures. The interface is brought back in step, the
+// pressures shown are the interface's, the codes come at a later reading, and no turn waits on
+// the line more than once.
+TEST_F(SimulatedDiagnostics, AHeldBackCodeListIsNeverTakenForThePressures) {
+    sim.set_obd_trouble_codes({P0300, P0133});
+    sim.set_obd_pressures(0.999, 1.999);
+    connect_window();
+    find_obd();
+    com_port().set_timing({});  // the program's own read wait, which the held list misses
+    form->PanelsState.MappingRunning = true;
+    obd_channel().pressures = {};
+    sim.inject({sim::fault_kind_t::delay, 1, 450, 'R', obd_trouble_codes_item});
+    tab().ButtonReadOBDErrorCodes->click();
+
+    const auto pressure_queries = [this] {
+        std::size_t n = 0;
+        for (const auto& f : frames_of('P', 4)) n += f[1] == obd_pressure_query;
+        return n;
+    };
+    const std::size_t queries_before = pressure_queries();
+    unsigned most_waits = 0;
+    for (int i = 0; i < 300 && !(obd_codes_shown(2) && pressure_queries() >= queries_before + 20);
+         ++i) {
+        const unsigned waits_before = com_port().waits_run_out();
+        tick();
+        most_waits = std::max(most_waits, com_port().waits_run_out() - waits_before);
+        // Nothing read yet, or the interface's own samples.
+        if (mapping_pressure(0) == 0 && mapping_pressure(1) == 0) continue;
+        ASSERT_NEAR(mapping_pressure(0), 0.999, 0.003) << "tick " << i;
+        ASSERT_NEAR(mapping_pressure(1), 1.999, 0.003) << "tick " << i;
+    }
+    if (!obd_codes_shown(2)) {
+        // The read that met the held list failed; asked again, the list comes whole.
+        tab().ButtonReadOBDErrorCodes->click();
+        ASSERT_TRUE(tick_until([&] { return obd_codes_shown(2); }));
+    }
+    EXPECT_GE(pressure_queries(), queries_before + 20);
+    EXPECT_NEAR(mapping_pressure(0), 0.999, 0.003);
+    EXPECT_LE(most_waits, 1u);
+    EXPECT_EQ(rows(tab().StringGridDiagnosticOBDError)[0], description(P0300));
+    EXPECT_TRUE(is_connected());
+}
+
 TEST_F(SimulatedDiagnostics, SavesPicturesOfTheTabWithData) {
     sim.set_live_word(live_word::current_errors, 0x0481);
     sim.set_live_word(live_word::error_injectors, 0x0005);

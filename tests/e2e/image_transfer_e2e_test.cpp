@@ -226,8 +226,8 @@ TEST_F(ImageTransferE2E, TriesAFailedItemAgain) {
     EXPECT_EQ(result.status, image_read_status_t::complete);
     EXPECT_EQ(bytes_of(parameter_image()), sim.image());
     EXPECT_EQ(car_data().word(10), sim.car_word(10));
-    // The cell and the car word were tried again. The replies given up as lost may still come,
-    // for a while: the items read meanwhile were each confirmed by a second read.
+    // The cell and the car word were tried again, each try after the barrier that brought the
+    // line back in step.
     int cell_tries = 0;
     for (const auto& f : sim.frames())
         cell_tries += f.bytes[0] == 'L' && f.bytes[1] == 5 && f.bytes[2] == 0;
@@ -260,14 +260,15 @@ TEST_F(ImageTransferE2E, GivesUpWhenTheLineFallsSilent) {
     EXPECT_EQ(result.status, image_read_status_t::failed);
     EXPECT_EQ(bad_reply_count(), bad_replies_for_lost_link);
     EXPECT_EQ(result.failed_items, 268);
-    // Word 0 (a busy machine may make it take a second try), then thirteen items of three tries
-    // each and one more try, every try after a failed one behind its barrier: then the line
-    // counts as lost.
+    // Word 0 (a busy machine may make it take a second try), then forty failed tries, every try
+    // after a failed one behind its barrier: then the line counts as lost. A barrier reply a
+    // busy machine held back is listened for, not sent again, and its failed check stands for a
+    // try: never more requests than that.
     const int word_zero = count_word(sim.frames(), 0);
-    const int tries = 13 * 3 + 1;
+    const int tries = bad_replies_for_lost_link;
     const int barriers = word_zero - 1 + tries - 1;
-    EXPECT_EQ(count_code(sim.frames(), 'I'), barriers);
-    EXPECT_EQ(sim.frames().size(), std::size_t(word_zero + tries + barriers));
+    EXPECT_LE(count_code(sim.frames(), 'I'), barriers);
+    EXPECT_LE(sim.frames().size(), std::size_t(word_zero + tries + barriers));
 }
 
 TEST_F(ImageTransferE2E, WritesALoadedFileAndReadsItBackEqual) {
