@@ -197,3 +197,52 @@ TEST(LineModel, FindsTheLastWholeCopyOfAFrame) {
         EXPECT_EQ(found, c.at == std::string::npos ? n : c.at) << testing::PrintToString(c.bytes);
     }
 }
+
+TEST(LineModel, ListensForTheBarrierOutBeforeSendingAnother) {
+    line_model_t model;
+    model.set_barrier(ctl, identity_frame);
+    model.data_read_ended(ctl, cut_short);
+    EXPECT_TRUE(model.sends_barrier(ctl));
+    model.barrier_sent(ctl);
+    model.barrier_failed(ctl);
+    // Two barriers out could not be told apart: the one out is listened for first.
+    for (int i = 0; i < line_model_t::listens_before_new_barrier; ++i) {
+        EXPECT_FALSE(model.sends_barrier(ctl)) << i;
+        model.listened(ctl);
+        model.barrier_failed(ctl);
+    }
+    EXPECT_TRUE(model.sends_barrier(ctl));
+    model.barrier_sent(ctl);
+    // A spoilt reply cannot come again.
+    model.barrier_spoilt(ctl);
+    EXPECT_TRUE(model.sends_barrier(ctl));
+    model.barrier_sent(ctl);
+    // Found among what came, with a reply of its side after it: out of step again, and the next
+    // attempt sends.
+    const std::string came = "\x01" + identity_frame + "d\x01";
+    EXPECT_TRUE(model.barrier_reply_in(ctl, bytes_of(came), came.size(), ctl));
+    EXPECT_FALSE(model.in_step(ctl));
+    EXPECT_FALSE(model.barrier_out(ctl));
+    EXPECT_FALSE(model.barrier_reply_in(ctl, bytes_of("d\x01\x02"), 3, ctl));
+}
+
+TEST(LineModel, TellsASpoiltBarrierReplyFromOtherBytes) {
+    const struct {
+        std::string bytes;
+        bool spoilt;
+    } cases[] = {
+        {"I\x83", true},                // cut short after its first bytes
+        {"\x05I\x83\x12\x96;", true},   // whole, with another sum
+        {"I\x01\x12\x95;", true},       // first and last bytes in place
+        {"I\x83\x12\x95\x3C", true},    // another terminator, its head in place
+        {"d\x01\x02\x03\x06;", false},  // a data reply
+        {"\x01\x02\x03", false},        // noise
+        {"I", false},                   // one byte tells nothing
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            line_model_t::holds_spoilt_copy(bytes_of(c.bytes), c.bytes.size(), identity_frame),
+            c.spoilt)
+            << testing::PrintToString(c.bytes);
+    }
+}
