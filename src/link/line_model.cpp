@@ -110,7 +110,7 @@ void line_model_t::barrier_failed(line_side_t side) {
 }
 
 bool line_model_t::sends_barrier(line_side_t side) const {
-    return !of(side).barrier_out || of(side).listens >= listens_before_new_barrier;
+    return !of(side).barrier_out || of(side).listens >= listens_before_new_barrier(side);
 }
 
 void line_model_t::barrier_sent(line_side_t side) {

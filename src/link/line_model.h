@@ -9,10 +9,11 @@
 // are known (the controller's identification as read at connect, the OBD interface's answer to
 // its query as read when it was found), read by looking for that whole frame and dropping
 // everything before it. Once the barrier's reply is in, nothing asked before it can still come.
-// Only one barrier is out at a time: two barriers out could not be told apart, and a data request
-// sent after the reply of the older one would meet whatever was asked between them. So after a
-// barrier whose reply did not come in its read, the next attempts listen for that reply without
-// sending; a new barrier goes out only after so many listens that its reply is taken as lost.
+// Only one barrier should be out at a time: two barriers out could not be told apart, and a data
+// request sent after the reply of the older one would meet whatever was asked between them. So
+// after a barrier whose reply did not come in its read, the next attempts listen for that reply
+// without sending; a new barrier goes out only when that reply came spoilt, or after so many
+// listens that it is taken as lost.
 // Hence one rule for every reader:
 // - in step, a read that ends valid holds its own request's reply, however late it came;
 // - out of step, no reply is trusted: the next request of that side goes after its barrier, and
@@ -39,9 +40,13 @@ class line_model_t {
     static constexpr int failed_checks_for_lost_link = 40;
     // The count stops here, so a silent controller stays visible.
     static constexpr int count_limit = 255;
-    // Read waits listened for a barrier's reply before it is taken as lost and a new one sent.
-    // The OBD interface's link survives ten failed checks: a lost barrier must cost fewer.
-    static constexpr int listens_before_new_barrier = 2;
+    // Read waits listened for a side's barrier reply before it is taken as lost and a new one
+    // sent. The controller's cover the second a controller that fell behind is late by, so that
+    // a late line never has two barriers out; the OBD interface's link survives only ten failed
+    // checks, so a lost barrier of its must cost fewer.
+    static constexpr int listens_before_new_barrier(line_side_t side) {
+        return side == line_side_t::controller ? 16 : 2;
+    }
 
     // The side's barrier reply, exactly as it was read; empty while none is known.
     void set_barrier(line_side_t side, std::string frame);

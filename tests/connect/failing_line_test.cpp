@@ -139,16 +139,18 @@ TEST_F(FailingLine, AnImageReadWhoseEveryReplyIsLateFailsAtFortyBadReplies) {
     message_box_script_t boxes;
     sim.clear_frames();
     const unsigned sent_before = com_port().requests_sent();
+    const unsigned failed_before = com_port().failed_reads();
     form->ReadControllerParameters();
 
     expect_operation_failed(boxes);
     EXPECT_FALSE(is_connected());
-    // Word 0, then the late line: every data read fails, and a barrier that finds the reply of
-    // the barrier before it only lets the next data read meet the reply of its own. Forty failed
-    // checks, at most one barrier found between two of them.
+    // Word 0 (a busy machine may make it take more tries), then the late line: every data read
+    // fails, and the barrier after it is sent once and listened for until its reply comes. The
+    // read stops at the fortieth failed check, each one request at most.
+    const unsigned failed = com_port().failed_reads() - failed_before;
     const unsigned requests = com_port().requests_sent() - sent_before;
-    EXPECT_GE(requests, 1u + bad_replies_for_lost_link);
-    EXPECT_LE(requests, 1u + 2 * bad_replies_for_lost_link);
+    EXPECT_GE(failed, unsigned(bad_replies_for_lost_link));
+    EXPECT_LE(requests, 1u + failed);
     EXPECT_FALSE(writes_anything(controller_requests()));
 }
 

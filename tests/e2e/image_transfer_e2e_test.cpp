@@ -361,6 +361,30 @@ TEST_F(ImageTransferE2E, ALateReplyIsNeverTakenForTheNextItems) {
     }
 }
 
+// A controller whose every reply after word 0 comes late, by more than the read waits: however
+// late, no reply is stored under another item, and the read stops at the lost link.
+TEST_F(ImageTransferE2E, ALateLineStoresNothingOfAnotherItem) {
+    com_port().set_timing({});
+    for (int delay : {100, 250, 400, 700, 1000}) {
+        SCOPED_TRACE(testing::Message() << delay << " ms");
+        parameter_image() = ParameterImage{};
+        car_data() = CarData{};
+        reset_bad_reply_count();
+        identify_until_known();
+        sim.set_line_failure({sim::line_mode_t::late, delay, 1, 'd'});
+
+        const image_read_result_t result = read_controller_parameters(options(true));
+
+        EXPECT_EQ(result.status, image_read_status_t::failed);
+        EXPECT_TRUE(controller_link_lost());
+        EXPECT_EQ(
+            foreign_bytes(bytes_of(parameter_image()), sim.image(), bytes_of(ParameterImage{})),
+            "");
+        sim.set_line_failure({});
+        ASSERT_TRUE(sim.wait_until_idle(5000));
+    }
+}
+
 // A worn line: replies lost, garbled, with noise before them, held back (which holds back every
 // reply after them, as a controller's single queue does), at seeded rates. Each costs the
 // barrier and a retry, or the wait it takes: the start-up read completes at the program's own

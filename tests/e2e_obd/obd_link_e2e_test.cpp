@@ -108,7 +108,8 @@ TEST_F(ObdLinkE2E, ShortRunsOfBrokenRepliesKeepTheLink) {
         EXPECT_EQ(obd_state(), ObdState::found) << int(kind);
         // The broken replies may have been the barrier's: a lost one is listened for before a
         // new one goes out.
-        for (int turn = 0; turn <= 2 * (line_model_t::listens_before_new_barrier + 1); ++turn) {
+        for (int turn = 0;
+             turn <= 2 * (line_model_t::listens_before_new_barrier(line_side_t::obd) + 1); ++turn) {
             obd_poll();
             if (obd_channel().failure_run == 0) break;
         }

@@ -206,7 +206,7 @@ TEST(LineModel, ListensForTheBarrierOutBeforeSendingAnother) {
     model.barrier_sent(ctl);
     model.barrier_failed(ctl);
     // Two barriers out could not be told apart: the one out is listened for first.
-    for (int i = 0; i < line_model_t::listens_before_new_barrier; ++i) {
+    for (int i = 0; i < line_model_t::listens_before_new_barrier(ctl); ++i) {
         EXPECT_FALSE(model.sends_barrier(ctl)) << i;
         model.listened(ctl);
         model.barrier_failed(ctl);
