@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::size_t interface_reply_size = 7;
-constexpr std::size_t status_reply_size = 12;
 constexpr std::size_t pressure_data_size = 4;
 // The interface answers the interface and status queries after a short pause.
 constexpr unsigned query_pause_ms = 2;
@@ -54,17 +52,23 @@ reply_buffer_t& reply_buffer() {
     return buffer;
 }
 
-// Every failed check counts in the channel's own run, a barrier's too (its request then fails
-// without going out); only a data reply read in step ends the run. reply_length: the bytes of the
-// reply that the port's last read was to take; what it took beyond them came unasked.
-bool count_outcome(bool valid, std::size_t reply_length) {
-    const bool good = com_port().note_reply(line_side_t::obd, valid, reply_length);
+// The channel's own run of failed checks: a barrier's count too (a data request whose barrier
+// failed does not go out, and its read fails); a good reply ends the run.
+void count_run(bool good) {
     ObdChannel& channel = obd_channel();
     if (good) {
         channel.failure_run = 0;
     } else if (channel.failure_run < 255) {
         ++channel.failure_run;
     }
+}
+
+// Whether a data read holds its request's reply, as the line tells; counted in the run.
+// reply_length: the bytes of the reply that the port's last read was to take; what it took
+// beyond them came unasked.
+bool count_outcome(bool valid, std::size_t reply_length) {
+    const bool good = com_port().note_reply(line_side_t::obd, valid, reply_length);
+    count_run(good);
     return good;
 }
 
@@ -123,12 +127,16 @@ bool obd_turn_leaves() {
 
 void send_obd_request(std::uint8_t code, std::uint8_t parameter) {
     const ObdRequest request = make_obd_request(code, parameter);
-    // The interface query is the channel's barrier: it goes out whatever the step.
-    if (expects_reply(code, parameter) &&
-        !com_port().prepare_for_reply(line_side_t::obd, is_interface_query(code, parameter)))
+    com_port_t& port = com_port();
+    // The interface query is the channel's barrier, whoever asks it: only one may be out, and
+    // while its reply is listened for the query does not go out again.
+    if (is_interface_query(code, parameter)) {
+        if (!port.prepare_barrier(line_side_t::obd)) return;
+    } else if (expects_reply(code, parameter) && !port.prepare_for_reply(line_side_t::obd)) {
         return;
+    }
     // A failed write shows as a failed reply, or as a request without effect.
-    com_port().write(request.data(), request.size());
+    port.write(request.data(), request.size());
 }
 
 namespace {
@@ -169,9 +177,6 @@ bool check_obd_reply_var(std::uint8_t code) {
 const std::uint8_t* obd_reply() {
     return reply_buffer().bytes.data();
 }
-std::size_t obd_reply_count() {
-    return reply_buffer().count;
-}
 
 bool obd_connect(bool on) {
     ensure_obd_initialised();
@@ -185,17 +190,20 @@ bool obd_connect(bool on) {
     }
     send_obd_request('P', obd_interface_query);
     link_sleep(query_pause_ms);
-    const bool valid = read_fixed_reply(interface_reply_size, 'S');
-    // The interface's answer, as read when it was found, brings the channel back in step
-    // whenever it fell out of step: no data reply shares it.
-    const bool present = valid && obd_reply()[1] == obd_present_byte;
     const ObdRequest query = make_obd_request('P', obd_interface_query);
-    if (present) {
-        com_port().note_barrier_reply(
-            line_side_t::obd, true, std::string(query.begin(), query.end()), interface_reply_size);
-    } else {
-        count_outcome(valid, interface_reply_size);
-    }
+    // The interface's answer, as read when it was first read, brings the channel back in step
+    // whenever it fell out of step: no data reply shares it.
+    const bool valid = com_port().read_barrier_reply(
+        line_side_t::obd, obd_interface_reply_size,
+        [](const std::uint8_t* bytes, std::size_t n) {
+            return obd_fixed_reply_ok(bytes, n, obd_interface_reply_size, 'S');
+        },
+        std::string(query.begin(), query.end()), obd_whole_reply_length);
+    reply_buffer().take_from_port(false);
+    count_run(valid);
+    const bool present = valid && obd_reply()[1] == obd_present_byte;
+    // An interface that says it is not there sends nothing more to keep in step with.
+    if (!present) com_port().forget(line_side_t::obd);
     if (!valid) {
         channel.interface_present = false;
         return false;
@@ -270,7 +278,7 @@ ObdState read_obd_status(ObdState current) {
     ObdChannel& channel = obd_channel();
     send_obd_request('P', obd_status_query);
     link_sleep(query_pause_ms);
-    if (!check_obd_reply(status_reply_size, 'S')) {
+    if (!check_obd_reply(obd_status_reply_size, 'S')) {
         // No PID data is fetched on stale news.
         channel.new_data_mask = 0;
         return channel.failure_run <= obd_failures_tolerated ? current : ObdState::no_link;

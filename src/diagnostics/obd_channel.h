@@ -54,7 +54,9 @@ struct ObdChannel {
     ObdProtocol protocol = obd_no_protocol;
     ObdState state = ObdState::no_link;
     ObdState previous_state = ObdState::no_link;
-    // Consecutive OBD replies that failed their check; stops at 255.
+    // Consecutive failed checks of the channel, its barrier's (the interface query) included: a
+    // request whose barrier failed does not go out and counts as failed. A good reply ends the
+    // run; it stops at 255 and never counts toward the controller's lost link.
     std::uint8_t failure_run = 0;
     // Bit i: PID or item i. New data not yet read, and what the interface polls.
     std::uint32_t new_data_mask = 0;
@@ -85,9 +87,8 @@ bool obd_turn_leaves();
 // outcome (failure run and the port's own count). The reply stays readable until the next one.
 bool check_obd_reply(std::size_t n, std::uint8_t code);
 bool check_obd_reply_var(std::uint8_t code);
-// The bytes of the last reply read, from its code byte on, and how many arrived.
+// The bytes of the last reply read, from its code byte on.
 const std::uint8_t* obd_reply();
-std::size_t obd_reply_count();
 
 bool obd_connect(bool on);
 bool obd_interface_present();

@@ -29,3 +29,12 @@ bool obd_var_reply_ok(const std::uint8_t* received, std::size_t count, std::uint
     const std::size_t size = obd_var_reply_size(received, count);
     return size != 0 && obd_fixed_reply_ok(received, count, size, code);
 }
+
+std::size_t obd_whole_reply_length(const std::uint8_t* received, std::size_t count) {
+    if (count == 0) return 0;
+    // The interface's answer and its status reply share their code; they differ in length.
+    for (const std::size_t n : {obd_interface_reply_size, obd_status_reply_size}) {
+        if (obd_fixed_reply_ok(received, count, n, 'S')) return n;
+    }
+    return obd_var_reply_ok(received, count, 'R') ? obd_var_reply_size(received, count) : 0;
+}

@@ -15,6 +15,9 @@ using ObdRequest = std::array<std::uint8_t, 4>;
 
 constexpr std::uint8_t obd_terminator = '%';
 constexpr std::uint8_t obd_check_seed = 26;
+// The fixed lengths of the interface's answer to its query and of its status reply, both 'S'.
+constexpr std::size_t obd_interface_reply_size = 7;
+constexpr std::size_t obd_status_reply_size = 12;
 // The longest variable-length reply: 255 data bytes and four bytes of framing.
 constexpr std::size_t obd_max_reply_size = 255 + 4;
 
@@ -32,3 +35,6 @@ bool obd_fixed_reply_ok(const std::uint8_t* received, std::size_t count, std::si
 std::size_t obd_var_reply_size(const std::uint8_t* received, std::size_t count);
 // Whether the received bytes start with a complete, good variable-length reply with this code.
 bool obd_var_reply_ok(const std::uint8_t* received, std::size_t count, std::uint8_t code);
+// The length of the whole, good reply of the interface (its answer, a status or a variable-length
+// reply) that starts at received[0]; 0 when the bytes start none.
+std::size_t obd_whole_reply_length(const std::uint8_t* received, std::size_t count);

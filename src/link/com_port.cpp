@@ -213,16 +213,29 @@ bool com_port_t::write(const std::uint8_t* data, std::size_t n) {
     return left == 0;
 }
 
-bool com_port_t::prepare_for_reply(line_side_t side, bool barrier_request) {
+bool com_port_t::prepare_for_reply(line_side_t side) {
     refused_ = false;
-    // While a barrier's reply is listened for, what came meanwhile may hold it.
-    if (barrier_request || model_.in_step(side) || !model_.barrier_out(side)) discard_input();
-    if (!barrier_request && !model_.in_step(side) && !bring_in_step(side)) {
+    // While the side's barrier reply is listened for, what came meanwhile may hold it, or its head.
+    if (model_.in_step(side) || model_.sends_barrier(side)) discard_input();
+    if (!model_.in_step(side) && !bring_in_step(side)) {
         refused_ = true;
         ++refusals_;
         return false;
     }
-    asked_last_ = side;
+    return true;
+}
+
+bool com_port_t::prepare_barrier(line_side_t side) {
+    refused_ = false;
+    listening_ = !model_.sends_barrier(side);
+    if (listening_) {
+        // What is queued may be the reply listened for: the read takes it.
+        model_.listened(side);
+        reply_due_since_.reset();
+        return false;
+    }
+    discard_input();
+    model_.barrier_sent(side);
     return true;
 }
 
@@ -233,32 +246,62 @@ bool com_port_t::fail_barrier(line_side_t side) {
 }
 
 bool com_port_t::bring_in_step(line_side_t side) {
-    const std::string& frame = model_.barrier(side);
     const std::string& request = barrier_request_[static_cast<int>(side)];
-    if (frame.empty() || request.empty() || fd_ < 0) return fail_barrier(side);
-    asked_last_ = side;
-    auto deadline = std::chrono::steady_clock::now() + timing_.read_wait;
-    if (model_.sends_barrier(side)) {
+    if (model_.barrier(side).empty() || request.empty() || fd_ < 0) return fail_barrier(side);
+    if (prepare_barrier(side))
         write(reinterpret_cast<const std::uint8_t*>(request.data()), request.size());
-        model_.barrier_sent(side);
-        if (reply_due_since_) deadline = *reply_due_since_ + timing_.read_wait;
-        reply_due_since_.reset();
-    } else {
-        model_.listened(side);
-    }
+    // What came after the barrier's reply may stand before the request's own reply.
+    return await_barrier(side) && (model_.in_step(side) || fail_barrier(side));
+}
+
+bool com_port_t::await_barrier(line_side_t side) {
+    const auto deadline =
+        (reply_due_since_ ? *reply_due_since_ : std::chrono::steady_clock::now()) +
+        timing_.read_wait;
+    reply_due_since_.reset();
     // Everything up to the barrier's reply is dropped.
     rx_count_ = 0;
     for (;;) {
-        if (model_.barrier_reply_in(side, rx_buffer_.get(), rx_count_, side)) {
-            rx_count_ = 0;
-            // What came after it may stand before the request's own reply.
-            return model_.in_step(side) || fail_barrier(side);
-        }
+        if (model_.barrier_reply_in(side, rx_buffer_.get(), rx_count_)) return true;
         if (!fill(rx_count_ + 1, deadline, true)) break;
     }
-    model_.bytes_unasked(rx_buffer_.get(), rx_count_, side);
-    const bool spoilt = line_model_t::holds_spoilt_copy(rx_buffer_.get(), rx_count_, frame);
+    const bool spoilt = model_.holds_spoilt_barrier_reply(side, rx_buffer_.get(), rx_count_);
+    model_.bytes_unasked(rx_buffer_.get(), rx_count_);
     rx_count_ = 0;
+    fail_barrier(side);
+    if (spoilt) model_.barrier_spoilt(side);
+    return false;
+}
+
+bool com_port_t::read_barrier_reply(line_side_t side, std::size_t length, reply_check_t check,
+                                    std::string request, reply_shape_t shape) {
+    refused_ = false;
+    const std::string& frame = model_.barrier(side);
+    // Sent on a line in step, the request's reply is the first thing to come, and may tell of
+    // another controller; otherwise only the known reply, whole, is taken for it.
+    if (!frame.empty() && (listening_ || !model_.in_step(side))) {
+        if (!await_barrier(side)) return false;
+        std::copy(frame.begin(), frame.end(), rx_buffer_.get());
+        rx_count_ = frame.size();
+        last_read_whole_ = true;
+        return true;
+    }
+    last_read_whole_ = read(length);
+    if (last_read_whole_ && check(rx_buffer_.get(), rx_count_)) {
+        // Its reply has a code no data reply shares, so whatever came before it cannot be taken
+        // for a data reply after it: the side is in step from here.
+        barrier_request_[static_cast<int>(side)] = std::move(request);
+        model_.set_barrier(side, std::string(rx_buffer_.get(), rx_buffer_.get() + length), shape);
+        // Bytes after it may stand before the next reply of this side.
+        model_.bytes_unasked(rx_buffer_.get() + length, rx_count_ - length);
+        return true;
+    }
+    // Not its reply whole: a reply of the side begun there was the barrier's, spoilt, and
+    // cannot come again; with nothing of it there, it is still listened for.
+    const bool spoilt =
+        std::any_of(rx_buffer_.get(), rx_buffer_.get() + rx_count_,
+                    [side](std::uint8_t b) { return line_model_t::starts_reply(side, b); });
+    model_.failed_read_bytes(rx_buffer_.get(), rx_count_);
     fail_barrier(side);
     if (spoilt) model_.barrier_spoilt(side);
     return false;
@@ -274,31 +317,19 @@ bool com_port_t::note_reply(line_side_t side, bool valid, std::size_t reply_leng
                            : valid           ? read_end_t::valid
                                              : read_end_t::bad;
     const bool good = model_.data_read_ended(side, how);
-    if (!good) ++failed_reads_;
-    // A read that met the reply of a barrier sent before its request (one held back with the
-    // rest of the side's queue) gave that request no try of its own.
-    const std::string& barrier = model_.barrier(side);
-    if (!good && !barrier.empty() && rx_count_ >= barrier.size() &&
-        line_model_t::find_last(rx_buffer_.get(), barrier.size(), barrier) == 0)
-        ++refusals_;
+    const std::uint8_t* bytes = rx_buffer_.get();
+    if (!good) {
+        ++failed_reads_;
+        // A read that met the reply of a barrier sent before its request (one held back with the
+        // rest of the side's queue) gave that request no try of its own.
+        if (line_model_t::starts_with(bytes, rx_count_, model_.barrier(side))) ++refusals_;
+        model_.failed_read_bytes(bytes, rx_count_);
+        return false;
+    }
     // What came after a whole reply was not asked for: the reply itself is this request's, but
     // what follows may stand before the next one.
-    if (reply_length > 0 && last_read_whole_ && rx_count_ > reply_length)
-        model_.bytes_unasked(rx_buffer_.get() + reply_length, rx_count_ - reply_length, side);
-    return good;
-}
-
-bool com_port_t::note_barrier_reply(line_side_t side, bool valid, std::string request,
-                                    std::size_t length) {
-    refused_ = false;
-    if (!valid || !last_read_whole_ || rx_count_ < length) return fail_barrier(side);
-    // Its reply has a code no data reply shares, so whatever came before it cannot be taken
-    // for a data reply after it: the side is in step from here.
-    barrier_request_[static_cast<int>(side)] = std::move(request);
-    model_.set_barrier(side, std::string(rx_buffer_.get(), rx_buffer_.get() + length));
-    // Bytes after it may stand before the next reply of this side.
-    if (rx_count_ > length)
-        model_.bytes_unasked(rx_buffer_.get() + length, rx_count_ - length, side);
+    if (reply_length > 0 && rx_count_ > reply_length)
+        model_.bytes_unasked(bytes + reply_length, rx_count_ - reply_length);
     return true;
 }
 
@@ -331,14 +362,8 @@ std::size_t com_port_t::discard_input() {
         break;
     }
     ::tcflush(fd_, TCIFLUSH);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(taken.data());
-    // The reply of a barrier listened for may have come between two requests of the other side.
-    for (line_side_t side : {line_side_t::controller, line_side_t::obd}) {
-        if (model_.barrier_out(side) &&
-            model_.barrier_reply_in(side, bytes, taken.size(), asked_last_))
-            return taken.size();
-    }
-    model_.bytes_unasked(bytes, taken.size(), asked_last_);
+    // The reply of a barrier out may have come between two requests of the other side.
+    model_.bytes_unasked(reinterpret_cast<const std::uint8_t*>(taken.data()), taken.size());
     return taken.size();
 }
 

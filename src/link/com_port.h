@@ -57,19 +57,29 @@ class com_port_t {
     // Sends all n bytes and waits until they left; true only when every byte was written.
     bool write(const std::uint8_t* data, std::size_t n);
 
-    // Before a request that expects a reply of this side: throws away what is queued (bytes no
-    // read asked for) and, when the side is out of step, sends its barrier and looks for its
-    // reply. False when the side could not be brought in step: the request must not go out, and
-    // the next read fails at once (the failed check is already counted). A barrier request itself
-    // (the identification, the OBD interface query) is sent whatever the step.
-    bool prepare_for_reply(line_side_t side, bool barrier_request = false);
+    // Before a data request that expects a reply of this side: throws away what is queued (bytes
+    // no read asked for) and, when the side is out of step, sends its barrier (or listens for the
+    // one out) and looks for its reply. False when the side could not be brought in step: the
+    // request must not go out, and the next read fails at once (the failed check is already
+    // counted).
+    bool prepare_for_reply(line_side_t side);
     // After every checked data reply (valid: it arrived whole and passed its check): whether it
     // holds its request's reply. reply_length, when known, is the reply's length: bytes read
     // beyond it came unasked.
     bool note_reply(line_side_t side, bool valid, std::size_t reply_length = 0);
-    // After the reply to a barrier request: a valid one becomes the side's barrier (request and
-    // reply as sent and read), and the side is in step; otherwise a failed check.
-    bool note_barrier_reply(line_side_t side, bool valid, std::string request, std::size_t length);
+    // Before a barrier request (the identification, the OBD interface query), whoever asks for
+    // it: true when it is to be written now; false when a barrier of the side is out whose reply
+    // is still listened for, and this attempt listens for that reply instead of sending another.
+    bool prepare_barrier(line_side_t side);
+    // Reads the reply to the side's barrier request (sent or listened for). Sent on a line in
+    // step, or before any is known, a reply of `length` bytes from the first byte on that passes
+    // `check` becomes the side's barrier, with request and shape: the bytes that bring the side
+    // back in step from then on. Listened for, or sent on a line out of step, the known barrier
+    // reply is looked for whole among whatever comes. On success the reply is at the start of
+    // the receive buffer; otherwise a failed check.
+    using reply_check_t = bool (*)(const std::uint8_t* bytes, std::size_t n);
+    bool read_barrier_reply(line_side_t side, std::size_t length, reply_check_t check,
+                            std::string request, reply_shape_t shape);
     bool in_step(line_side_t side) const { return model_.in_step(side); }
     // The side was switched off or forgotten: its barrier is not known any longer.
     void forget(line_side_t side) { model_.forget(side); }
@@ -109,6 +119,8 @@ class com_port_t {
     // Sends the side's barrier (or listens for the one out) and looks for its reply; whether the
     // side is in step after it.
     bool bring_in_step(line_side_t side);
+    // Looks for the side's known barrier reply among what comes before the read's deadline.
+    bool await_barrier(line_side_t side);
     // A barrier failed: a failed check and a failed read. Always false.
     bool fail_barrier(line_side_t side);
 
@@ -116,11 +128,11 @@ class com_port_t {
     line_timing_t timing_;
     // The request that brings each side back in step (empty: none known).
     std::string barrier_request_[2];
-    // The side whose request went out last.
-    line_side_t asked_last_ = line_side_t::controller;
     // The request prepared last was refused: its read fails without waiting, and its check is
     // not counted again.
     bool refused_ = false;
+    // The last barrier request prepared was not sent: its read listens for the one out.
+    bool listening_ = false;
     int port_number_ = 0;
     std::size_t rx_count_ = 0;
     // Whether the last read got all it asked for.

@@ -52,17 +52,27 @@ bool open_port(int port) {
     return com_port().open(port);
 }
 
-identify_result_t identify_once() {
-    // No turn of the main loop may poll between the request and its reply.
-    const line_hold_t hold;
-    const identify_result_t result = identify_controller();
-    set_connected(result == identify_known_family);
-    return result;
-}
-
 void release_port() {
     reset_bad_reply_count();
     com_port().close();
+}
+
+identify_result_t port_identification_t::ask() {
+    // No turn of the main loop may poll between the request and its reply.
+    const line_hold_t hold;
+    const identify_result_t result = identify_controller();
+    ++asked_;
+    set_connected(result == identify_known_family);
+    if (is_connected()) {
+        reset_bad_reply_count();
+    } else if (asked_ >= identify_attempts) {
+        release_port();
+    }
+    return result;
+}
+
+bool port_identification_t::over() const {
+    return is_connected() || asked_ >= identify_attempts;
 }
 
 connect_result_t connect_controller(int port) {
@@ -71,15 +81,12 @@ connect_result_t connect_controller(int port) {
     result.port_opened = true;
     // No turn of the main loop may poll between the identifications.
     const line_hold_t hold;
-    for (int attempt = 0; attempt < identify_attempts; ++attempt) {
+    port_identification_t identification;
+    while (!identification.over()) {
         // A silent port costs three read waits: the window takes its events between them.
-        if (attempt > 0) line_idle();
-        result.identification = identify_once();
-        if (is_connected()) break;
+        if (identification.asked() > 0) line_idle();
+        result.identification = identification.ask();
     }
     result.connected = is_connected();
-    // A new link: what failed while finding the controller does not count against it.
-    if (result.connected) reset_bad_reply_count();
-    if (!result.connected) release_port();
     return result;
 }

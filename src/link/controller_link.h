@@ -68,10 +68,23 @@ constexpr int identify_attempts = 3;
 // controller answers, the bad-reply count is cleared and the port closed again.
 connect_result_t connect_controller(int port);
 
-// The same a step at a time, for a caller that lets the window take its input between the
-// identifications (the port search): open_port opens the port (closing the one open before),
-// identify_once asks once and notes whether a controller of a known family answered,
-// release_port lets a port that no known controller answered go again.
+// Asking the controller on an open port who is there, one identification at a time, so that a
+// caller can let the window take its input between them (the port search asks once a tick). A
+// port that no controller of a known family answered after identify_attempts of them is let go.
+class port_identification_t {
+  public:
+    // One identification; it notes whether a controller of a known family answered. A new link
+    // starts with a clean count: what failed while finding it does not count against it.
+    identify_result_t ask();
+    // A known controller answered, or the port was let go.
+    bool over() const;
+    int asked() const { return asked_; }
+
+  private:
+    int asked_ = 0;
+};
+
+// Opens the port (closing the one open before).
 bool open_port(int port);
-identify_result_t identify_once();
+// Lets a port that no known controller answered go again.
 void release_port();

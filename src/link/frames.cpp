@@ -1,6 +1,7 @@
 #include "link/frames.h"
 
 #include "link/com_port.h"
+#include "link/live_data.h"
 #include "link/pause.h"
 
 namespace {
@@ -22,9 +23,25 @@ void send_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
 // Whatever may be queued goes before a request that expects a reply, and a line out of step is
 // brought back in step first; a request whose line cannot be is not sent (its read fails).
 void send_read_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
-                       std::uint8_t p3 = 0, bool barrier = false) {
-    if (!com_port().prepare_for_reply(line_side_t::controller, barrier)) return;
+                       std::uint8_t p3 = 0) {
+    if (!com_port().prepare_for_reply(line_side_t::controller)) return;
     send_request(code, p1, p2, p3);
+}
+
+// The length of every reply by its code.
+std::size_t reply_size_of(std::uint8_t code) {
+    switch (code) {
+        case 'V':
+            return LiveData::reply_size;
+        case 'I':
+            return identify_reply_size;
+        case 'd':
+        case 't':
+        case 'e':
+            return item_reply_size;
+        default:
+            return 0;
+    }
 }
 
 }  // namespace
@@ -86,12 +103,20 @@ std::optional<item_reply_t> read_item_reply(std::uint8_t code) {
     return item_reply_t{reply[1], reply[2], reply[3]};
 }
 
+std::size_t whole_reply_length(const std::uint8_t* bytes, std::size_t n) {
+    if (n == 0) return 0;
+    const std::size_t size = reply_size_of(bytes[0]);
+    return size > 0 && reply_is_valid(bytes, n, size, bytes[0]) ? size : 0;
+}
+
 bool check_identify_reply() {
-    const bool valid = read_and_check(identify_reply_size, 'I');
     const request_frame_t request = make_request('I');
-    return com_port().note_barrier_reply(line_side_t::controller, valid,
-                                         std::string(request.begin(), request.end()),
-                                         identify_reply_size);
+    return com_port().read_barrier_reply(
+        line_side_t::controller, identify_reply_size,
+        [](const std::uint8_t* bytes, std::size_t n) {
+            return reply_is_valid(bytes, n, identify_reply_size, 'I');
+        },
+        std::string(request.begin(), request.end()), whole_reply_length);
 }
 
 std::uint8_t bad_reply_count() {
@@ -116,7 +141,8 @@ void send_live_request() {
     send_read_request('V');
 }
 void send_identify() {
-    send_read_request('I', 0, 0, 0, true);
+    // The identification is the controller's barrier, whoever asks it: only one may be out.
+    if (com_port().prepare_barrier(line_side_t::controller)) send_request('I');
 }
 void send_petrol() {
     send_request('B');

@@ -52,12 +52,14 @@ struct item_reply_t {
 };
 // Reads and checks an item reply with this code (as check_reply does) and gives its data bytes.
 std::optional<item_reply_t> read_item_reply(std::uint8_t code);
-// Reads and checks the identification reply. A good one is the controller's barrier from now on:
-// the request and the reply that bring the line back in step.
+// The length of the whole controller reply that starts at bytes[0] and passes its check; 0 when
+// the bytes start none.
+std::size_t whole_reply_length(const std::uint8_t* bytes, std::size_t n);
+// Reads and checks the identification reply (or, when this identification only listened for the
+// reply of one out, that reply). The first good one is the controller's barrier from then on: the
+// request and the reply that bring the line back in step; after that the same reply is looked
+// for whole among whatever comes.
 bool check_identify_reply();
-
-// This many consecutive failed replies mean the controller is gone.
-constexpr int bad_replies_for_lost_link = line_model_t::failed_checks_for_lost_link;
 
 // Consecutive failed controller checks, barriers' included. It stops at 255 so a silent
 // controller stays visible.

@@ -9,13 +9,18 @@ namespace {
 constexpr std::string_view controller_reply_codes = "VIdte";
 constexpr std::string_view obd_reply_codes = "SR";
 
-bool may_hold_replies_of(line_side_t side, const std::uint8_t* bytes, std::size_t n) {
-    return std::any_of(bytes, bytes + n,
-                       [side](std::uint8_t b) { return line_model_t::starts_reply(side, b); });
+constexpr line_side_t both_sides[] = {line_side_t::controller, line_side_t::obd};
+
+int index_of(line_side_t side) {
+    return static_cast<int>(side);
 }
 
 line_side_t other(line_side_t side) {
     return side == line_side_t::controller ? line_side_t::obd : line_side_t::controller;
+}
+
+bool frame_byte_is(const std::string& frame, std::size_t i, std::uint8_t byte) {
+    return static_cast<std::uint8_t>(frame[i]) == byte;
 }
 
 }  // namespace
@@ -26,35 +31,59 @@ bool line_model_t::starts_reply(line_side_t side, std::uint8_t byte) {
     return codes.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
+bool line_model_t::starts_with(const std::uint8_t* bytes, std::size_t n, const std::string& frame) {
+    if (frame.empty() || frame.size() > n) return false;
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        if (!frame_byte_is(frame, i, bytes[i])) return false;
+    return true;
+}
+
 std::size_t line_model_t::find_last(const std::uint8_t* bytes, std::size_t n,
                                     const std::string& frame) {
     if (frame.empty() || frame.size() > n) return n;
     for (std::size_t at = n - frame.size() + 1; at-- > 0;) {
-        if (std::equal(frame.begin(), frame.end(), bytes + at,
-                       [](char f, std::uint8_t b) { return static_cast<std::uint8_t>(f) == b; }))
-            return at;
+        if (starts_with(bytes + at, n - at, frame)) return at;
     }
     return n;
 }
 
-bool line_model_t::holds_spoilt_copy(const std::uint8_t* bytes, std::size_t n,
-                                     const std::string& frame) {
+std::size_t line_model_t::whole_reply_at(const std::uint8_t* bytes, std::size_t n) const {
+    std::size_t length = 0;
+    for (line_side_t side : both_sides) {
+        if (const reply_shape_t shape = of(side).shape) length = std::max(length, shape(bytes, n));
+    }
+    return length;
+}
+
+bool line_model_t::holds_spoilt_barrier_reply(line_side_t side, const std::uint8_t* bytes,
+                                              std::size_t n) const {
+    const std::string& frame = of(side).barrier;
     const std::size_t len = frame.size();
     if (len < 2) return false;
-    const auto byte = [&frame](std::size_t i) { return static_cast<std::uint8_t>(frame[i]); };
-    for (std::size_t at = 0; at + 1 < n; ++at) {
-        if (bytes[at] != byte(0)) continue;
-        if (bytes[at + 1] == byte(1)) return true;
-        if (at + len <= n && bytes[at + len - 1] == byte(len - 1)) return true;
+    for (std::size_t at = 0; at + 1 < n;) {
+        // A whole reply is skipped, but one with the barrier's code and length: that can only be
+        // the barrier's reply, come with other bytes.
+        const std::size_t whole = whole_reply_at(bytes + at, n - at);
+        if (whole > 0 && !(whole == len && frame_byte_is(frame, 0, bytes[at]))) {
+            at += whole;
+            continue;
+        }
+        if (frame_byte_is(frame, 0, bytes[at])) {
+            if (frame_byte_is(frame, 1, bytes[at + 1])) return true;
+            if (at + len <= n && frame_byte_is(frame, len - 1, bytes[at + len - 1])) return true;
+        }
+        ++at;
     }
     return false;
 }
 
-void line_model_t::set_barrier(line_side_t side, std::string frame) {
-    of(side).barrier = std::move(frame);
-    of(side).in_step = true;
-    of(side).barrier_out = false;
-    of(side).listens = 0;
+void line_model_t::set_barrier(line_side_t side, std::string frame, reply_shape_t shape) {
+    side_state_t& s = of(side);
+    s.barrier = std::move(frame);
+    s.shape = shape;
+    s.in_step = true;
+    s.barrier_out = false;
+    s.listens = 0;
 }
 
 const std::string& line_model_t::barrier(line_side_t side) const {
@@ -65,15 +94,53 @@ bool line_model_t::in_step(line_side_t side) const {
     return of(side).in_step;
 }
 
-void line_model_t::bytes_unasked(const std::uint8_t* bytes, std::size_t n, line_side_t asked_last) {
-    if (n == 0) return;
-    bool any = false;
-    for (line_side_t side : {line_side_t::controller, line_side_t::obd}) {
-        if (!may_hold_replies_of(side, bytes, n)) continue;
-        of(side).in_step = false;
-        any = true;
+void line_model_t::find_barriers_out(const std::uint8_t* bytes, std::size_t n,
+                                     std::size_t found_at[2]) const {
+    for (line_side_t side : both_sides) {
+        const side_state_t& s = of(side);
+        found_at[index_of(side)] = s.barrier_out ? find_last(bytes, n, s.barrier) : n;
     }
-    if (!any) of(asked_last).in_step = false;
+}
+
+void line_model_t::settle(const std::uint8_t* bytes, std::size_t n, const std::size_t found_at[2],
+                          bool unasked) {
+    for (line_side_t side : both_sides) {
+        side_state_t& s = of(side);
+        const std::size_t at = found_at[index_of(side)];
+        std::size_t from = 0;
+        if (at < n) {
+            s.in_step = true;
+            s.barrier_out = false;
+            s.listens = 0;
+            from = at + s.barrier.size();
+        } else if (!unasked) {
+            continue;
+        }
+        // The other side's barrier reply, found among the same bytes, is that side's.
+        const std::size_t other_at = found_at[index_of(other(side))];
+        const std::size_t other_end = other_at < n ? other_at + of(other(side)).barrier.size() : n;
+        for (std::size_t i = from; i < n; ++i) {
+            if (i >= other_at && i < other_end) continue;
+            if (starts_reply(side, bytes[i])) {
+                s.in_step = false;
+                break;
+            }
+        }
+    }
+}
+
+void line_model_t::take_in(const std::uint8_t* bytes, std::size_t n, bool unasked) {
+    std::size_t found_at[2];
+    find_barriers_out(bytes, n, found_at);
+    settle(bytes, n, found_at, unasked);
+}
+
+void line_model_t::bytes_unasked(const std::uint8_t* bytes, std::size_t n) {
+    take_in(bytes, n, true);
+}
+
+void line_model_t::failed_read_bytes(const std::uint8_t* bytes, std::size_t n) {
+    take_in(bytes, n, false);
 }
 
 bool line_model_t::data_read_ended(line_side_t side, read_end_t how) {
@@ -86,21 +153,11 @@ bool line_model_t::data_read_ended(line_side_t side, read_end_t how) {
     return false;
 }
 
-void line_model_t::barrier_found(line_side_t side, const std::uint8_t* dropped, std::size_t n) {
-    of(side).in_step = true;
-    of(side).barrier_out = false;
-    of(side).listens = 0;
-    if (may_hold_replies_of(other(side), dropped, n)) of(other(side)).in_step = false;
-}
-
-bool line_model_t::barrier_reply_in(line_side_t side, const std::uint8_t* bytes, std::size_t n,
-                                    line_side_t asked_last) {
-    const std::string& frame = of(side).barrier;
-    const std::size_t at = find_last(bytes, n, frame);
-    if (at == n) return false;
-    barrier_found(side, bytes, at);
-    const std::size_t after = at + frame.size();
-    bytes_unasked(bytes + after, n - after, asked_last);
+bool line_model_t::barrier_reply_in(line_side_t side, const std::uint8_t* bytes, std::size_t n) {
+    if (find_last(bytes, n, of(side).barrier) == n) return false;
+    // Looked for, so it is out, whoever sent it.
+    of(side).barrier_out = true;
+    bytes_unasked(bytes, n);
     return true;
 }
 

@@ -3,17 +3,29 @@
 //
 // The controller answers its requests one after another, in the order they came, and so does the
 // OBD interface inside it; a reply carries no request number. That order is what this model
-// rests on. After a read that ended short or bad, or bytes that no read asked for, nobody can
-// tell which request the next bytes of that side answer: the side is out of step. It comes back
-// in step only through its barrier: a request whose reply no data request shares and whose bytes
-// are known (the controller's identification as read at connect, the OBD interface's answer to
-// its query as read when it was found), read by looking for that whole frame and dropping
-// everything before it. Once the barrier's reply is in, nothing asked before it can still come.
-// Only one barrier should be out at a time: two barriers out could not be told apart, and a data
+// rests on. After a read that ended short or bad, or bytes that may hold a reply no read asked
+// for, nobody can tell which request the next bytes of that side answer: the side is out of step.
+// It comes back in step only through its barrier: a request whose reply no data request shares
+// and whose bytes are known (the controller's identification as read at connect, the OBD
+// interface's answer to its query as read when it was found), read by looking for that whole
+// frame and dropping everything before it. Once the barrier's reply is in, nothing asked before
+// it can still come.
+//
+// Only one barrier of a side is out at a time, whoever sent it (a read's retry, the connect, the
+// port search): barrier replies are all alike, so two out could not be told apart, and a data
 // request sent after the reply of the older one would meet whatever was asked between them. So
 // after a barrier whose reply did not come in its read, the next attempts listen for that reply
 // without sending; a new barrier goes out only when that reply came spoilt, or after so many
-// listens that it is taken as lost.
+// listens that it is taken as lost. Its reply counts as found wherever it turns up: in a read of
+// either side, in a barrier's read, or among bytes thrown away before a request.
+//
+// Bytes that can start no reply of either side (none of them is a reply code: noise, a trailer
+// behind a reply) put nothing out of step. A side in step owes no reply, since every reply it
+// began was read whole, so such bytes cannot be part of one of its replies; and every reply
+// still to come begins with its code, which such bytes do not hold. The read after them still
+// takes its reply from the first byte on, so they can only make a read fail, never make one
+// reply pass for another.
+//
 // Hence one rule for every reader:
 // - in step, a read that ends valid holds its own request's reply, however late it came;
 // - out of step, no reply is trusted: the next request of that side goes after its barrier, and
@@ -34,6 +46,10 @@ enum class line_side_t { controller, obd };
 // not come whole within the read's wait.
 enum class read_end_t { valid, bad, short_read };
 
+// The length of the whole reply of a side that starts at bytes[0] and passes its check; 0 when
+// the bytes start none.
+using reply_shape_t = std::size_t (*)(const std::uint8_t* bytes, std::size_t n);
+
 class line_model_t {
   public:
     // This many failed checks in a row mean the controller is gone.
@@ -44,29 +60,41 @@ class line_model_t {
     // sent. The controller's cover the second a controller that fell behind is late by, so that
     // a late line never has two barriers out; the OBD interface's link survives only ten failed
     // checks, so a lost barrier of its must cost fewer.
+    static constexpr int controller_listens = 16;
+    static constexpr int obd_listens = 2;
     static constexpr int listens_before_new_barrier(line_side_t side) {
-        return side == line_side_t::controller ? 16 : 2;
+        return side == line_side_t::controller ? controller_listens : obd_listens;
     }
 
-    // The side's barrier reply, exactly as it was read; empty while none is known.
-    void set_barrier(line_side_t side, std::string frame);
+    // The side's barrier reply, exactly as it was read (empty: none known), and how the side's
+    // replies are framed, so that a whole one is never taken for a spoilt barrier reply.
+    void set_barrier(line_side_t side, std::string frame, reply_shape_t shape = nullptr);
     const std::string& barrier(line_side_t side) const;
     bool in_step(line_side_t side) const;
 
-    // Bytes came that no read asked for. They put out of step each side whose replies they may
-    // hold (by the first byte of its replies); bytes that hold none of them put out of step the
-    // side that was asked last, whose reply they may stand before.
-    void bytes_unasked(const std::uint8_t* bytes, std::size_t n, line_side_t asked_last);
+    // Bytes came that no read asked for. A side's barrier reply among them, while that barrier
+    // is out, is found (its last whole copy): the side is in step from there on. Then bytes that
+    // may hold replies of a side (by the first byte of its replies) put it out of step: for a
+    // side whose barrier reply was found, those after it. Bytes that start no reply of either
+    // side change nothing.
+    void bytes_unasked(const std::uint8_t* bytes, std::size_t n);
+    // The bytes of a read that failed: they are nobody's reply, but the reply of a barrier out
+    // may be among them, and counts as found there as among unasked bytes.
+    void failed_read_bytes(const std::uint8_t* bytes, std::size_t n);
     // A data read of the side ended; whether it holds its request's reply.
     bool data_read_ended(line_side_t side, read_end_t how);
-    // The side's barrier reply was found: the side is in step again. Of the bytes dropped before
-    // it, those that may hold the other side's replies put that side out of step.
-    void barrier_found(line_side_t side, const std::uint8_t* dropped, std::size_t n);
-    // Looks for the side's barrier reply, whole, in bytes that came (the last copy when a burst of
-    // them came: the replies to barriers sent before, held back). Found, the side is in step as
-    // barrier_found says, and what came after it counts as unasked; false when it is not there.
-    bool barrier_reply_in(line_side_t side, const std::uint8_t* bytes, std::size_t n,
-                          line_side_t asked_last);
+    // Looks for the side's barrier reply, whole, in bytes that came after its barrier went out
+    // (the last copy when a burst of them came: the replies to barriers sent before, held back).
+    // Found, the side is in step from there on and the bytes count as unasked: those before it
+    // that may hold the other side's replies put that side out of step, unless that side's
+    // barrier reply is among them too. False when it is not there.
+    bool barrier_reply_in(line_side_t side, const std::uint8_t* bytes, std::size_t n);
+    // Whether the side's barrier reply came spoilt among the bytes: cut short after its first
+    // two bytes, or whole with its first and last bytes in place but others changed. It is
+    // looked for only where a reply may start, never inside a whole reply of either side (one of
+    // the barrier's own shape excepted: that is the barrier reply, changed).
+    bool holds_spoilt_barrier_reply(line_side_t side, const std::uint8_t* bytes,
+                                    std::size_t n) const;
     // The side's barrier did not come back (or the side has none to send): a failed check.
     void barrier_failed(line_side_t side);
     // Whether the side's next attempt sends a new barrier, rather than listening for the reply
@@ -75,13 +103,9 @@ class line_model_t {
     // The side's barrier was sent, or its reply listened for once more.
     void barrier_sent(line_side_t side);
     void listened(line_side_t side);
-    // The barrier's reply came spoilt (cut short, or whole with other bytes than it has): it
-    // cannot come again, so the next attempt sends a new barrier.
+    // The barrier's reply came spoilt: it cannot come again, so the next attempt sends a new
+    // barrier.
     void barrier_spoilt(line_side_t side) { of(side).barrier_out = false; }
-    // Whether bytes hold the start of a spoilt copy of the frame: its first two bytes, or its
-    // first and last ones in place (no data reply of the side starts so).
-    static bool holds_spoilt_copy(const std::uint8_t* bytes, std::size_t n,
-                                  const std::string& frame);
     // Whether a barrier of the side is out with its reply not yet found.
     bool barrier_out(line_side_t side) const { return of(side).barrier_out; }
 
@@ -99,6 +123,8 @@ class line_model_t {
     // Where the last whole copy of frame starts in [bytes, bytes + n); n when there is none.
     static std::size_t find_last(const std::uint8_t* bytes, std::size_t n,
                                  const std::string& frame);
+    // Whether [bytes, bytes + n) begins with the whole frame.
+    static bool starts_with(const std::uint8_t* bytes, std::size_t n, const std::string& frame);
 
     // The OBD interface was switched off or forgotten: its barrier is no longer known.
     void forget(line_side_t side);
@@ -109,12 +135,23 @@ class line_model_t {
     struct side_state_t {
         bool in_step = true;
         std::string barrier;
+        reply_shape_t shape = nullptr;
         bool barrier_out = false;
         int listens = 0;
     };
     side_state_t& of(line_side_t side) { return sides_[static_cast<int>(side)]; }
     const side_state_t& of(line_side_t side) const { return sides_[static_cast<int>(side)]; }
     void count_failure(line_side_t side);
+    // What bytes that came mean for each side. found_at: where a side's barrier reply lies among
+    // them (n: not there). Sides whose barrier reply is not among them are judged only when the
+    // bytes came unasked.
+    void settle(const std::uint8_t* bytes, std::size_t n, const std::size_t found_at[2],
+                bool unasked);
+    void take_in(const std::uint8_t* bytes, std::size_t n, bool unasked);
+    // Where the reply of each side's barrier out lies among the bytes (n: not there).
+    void find_barriers_out(const std::uint8_t* bytes, std::size_t n, std::size_t found_at[2]) const;
+    // The length of a whole reply of either side that starts at bytes[0]; 0 when none does.
+    std::size_t whole_reply_at(const std::uint8_t* bytes, std::size_t n) const;
 
     side_state_t sides_[2];
     int failed_checks_ = 0;

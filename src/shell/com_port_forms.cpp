@@ -144,15 +144,15 @@ void TAutodetectCOMForm::showEvent(QShowEvent* event) {
 
 void TAutodetectCOMForm::hideEvent(QHideEvent* event) {
     // A port opened for a question nobody answered yet is let go with the search.
-    if (identifications_ > 0 && !is_connected()) release_port();
-    identifications_ = 0;
+    if (asking_ && !asking_->over()) release_port();
+    asking_.reset();
     TModalForm::hideEvent(event);
 }
 
 void TAutodetectCOMForm::FormShow() {
     port_number_ = 0;
     failures_ = 0;
-    identifications_ = 0;
+    asking_.reset();
     EditProbingPort->setText(port_caption(0));
     com_port().close();
 }
@@ -160,7 +160,7 @@ void TAutodetectCOMForm::FormShow() {
 void TAutodetectCOMForm::AutodetectStep() {
     if (!isVisible()) return;
     // Each tick asks one question at most, so that input waits one read at most, not three.
-    if (identifications_ == 0) {
+    if (!asking_) {
         bool opened = false;
         while (!opened) {
             if (++port_number_ > form_.GetLastPort()) port_number_ = 1;
@@ -173,17 +173,17 @@ void TAutodetectCOMForm::AutodetectStep() {
                 return;
             }
         }
+        asking_.emplace();
     }
-    identify_once();
+    asking_->ask();
     if (is_connected()) {
-        identifications_ = 0;
+        asking_.reset();
         form_.ReadControllerParameters();
         ButtonCancelClick();
         return;
     }
-    if (++identifications_ < identify_attempts) return;
-    identifications_ = 0;
-    release_port();
+    // A port that no known controller answered was let go: the next tick tries the next one.
+    if (asking_->over()) asking_.reset();
 }
 
 void TAutodetectCOMForm::ButtonCancelClick() {

@@ -3,6 +3,9 @@
 // one port after another on the main loop's ticks until a controller answers.
 #pragma once
 
+#include <optional>
+
+#include "link/controller_link.h"
 #include "platform/modal_form.h"
 
 class QLabel;
@@ -80,6 +83,6 @@ class TAutodetectCOMForm : public TModalForm {
     TMainForm& form_;
     int port_number_ = 0;
     int failures_ = 0;
-    // How often the open port was asked (0: no port open).
-    int identifications_ = 0;
+    // The open port being asked who is there (none: no port open).
+    std::optional<port_identification_t> asking_;
 };

@@ -122,7 +122,7 @@ TEST_F(FailingLine, ASilentControllerIsGivenUpAtTheFortiethFailedCheck) {
     // requests than failed checks.
     ASSERT_FALSE(requests->empty());
     EXPECT_EQ(requests->front().bytes[0], 'V');
-    EXPECT_LE(requests->size(), std::size_t(bad_replies_for_lost_link));
+    EXPECT_LE(requests->size(), std::size_t(line_model_t::failed_checks_for_lost_link));
     for (std::size_t k = 1; k < requests->size(); ++k) EXPECT_EQ((*requests)[k].bytes[0], 'I');
     EXPECT_EQ(most_waits, 1u);
 }
@@ -133,7 +133,7 @@ TEST_F(FailingLine, AnImageReadWhoseEveryReplyIsLateFailsAtFortyBadReplies) {
     // the program's own waits, with word 0 answered on time and every item after it late.
     com_port().set_timing(test_support::generous_line_timing());
     ASSERT_TRUE(open_port(sim_port));
-    ASSERT_EQ(identify_once(), identify_known_family);
+    ASSERT_EQ(port_identification_t{}.ask(), identify_known_family);
     com_port().set_timing(line_timing_t{});
     sim.set_line_failure({sim::line_mode_t::late, 100, 1, 'd'});
     message_box_script_t boxes;
@@ -149,12 +149,14 @@ TEST_F(FailingLine, AnImageReadWhoseEveryReplyIsLateFailsAtFortyBadReplies) {
     // read stops at the fortieth failed check, each one request at most.
     const unsigned failed = com_port().failed_reads() - failed_before;
     const unsigned requests = com_port().requests_sent() - sent_before;
-    EXPECT_GE(failed, unsigned(bad_replies_for_lost_link));
+    EXPECT_GE(failed, unsigned(line_model_t::failed_checks_for_lost_link));
     EXPECT_LE(requests, 1u + failed);
     EXPECT_FALSE(writes_anything(controller_requests()));
 }
 
-TEST_F(FailingLine, ASilentPortIsIdentifiedThreeTimesAtTheReadWaitsPace) {
+// One identification goes out; it is the line's barrier, so the two attempts after it listen for
+// its reply instead of sending another.
+TEST_F(FailingLine, ASilentPortIsAskedThreeTimesAtTheReadWaitsPace) {
     sim.set_line_failure({sim::line_mode_t::silent, 0, 0, 'V'});
     make_window();
     message_box_script_t boxes;
@@ -167,8 +169,7 @@ TEST_F(FailingLine, ASilentPortIsIdentifiedThreeTimesAtTheReadWaitsPace) {
 
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].caption, "COM 3 (1)");
-    const auto tries = requests_after(0, 'I');
-    ASSERT_EQ(tries.size(), 3u);
+    EXPECT_EQ(requests_after(0, 'I').size(), 1u);
     // A pause of 20 ms and one read wait each, and nothing waited for besides: counted, not
     // timed, so that a loaded machine cannot make the spacing look shorter or longer.
     EXPECT_EQ(identify_pauses, 3);
@@ -204,7 +205,7 @@ TEST_P(FailingLineGivenUp, AtTheFortiethFailedCheck) {
     unsigned most_waits = 0;
     const auto requests = requests_until_given_up({c.mode, c.delay_ms, 0, 'V'}, c.obd, most_waits);
     ASSERT_TRUE(requests);
-    EXPECT_LE(requests->size(), std::size_t(2 * bad_replies_for_lost_link));
+    EXPECT_LE(requests->size(), std::size_t(2 * line_model_t::failed_checks_for_lost_link));
     EXPECT_LE(most_waits, 1u);
 }
 
@@ -240,10 +241,12 @@ TEST_F(FailingLine, AControllerBackAtTheFortiethPollIsKept) {
     // back still makes its read, or the line would not be healthy after them.
     com_port().set_timing(test_support::long_late_line_timing());
     sim.clear_frames();
-    sim.inject({sim::fault_kind_t::no_reply, bad_replies_for_lost_link - 1, 0, 'V'});
+    sim.inject(
+        {sim::fault_kind_t::no_reply, line_model_t::failed_checks_for_lost_link - 1, 0, 'V'});
     form->TimerVisualization->start();
     ASSERT_TRUE(run_until([&] {
-        return requests_after(0, 'V').size() >= std::size_t(bad_replies_for_lost_link + 20);
+        return requests_after(0, 'V').size() >=
+               std::size_t(line_model_t::failed_checks_for_lost_link + 20);
     }));
     form->TimerVisualization->stop();
     EXPECT_TRUE(boxes.calls().empty());

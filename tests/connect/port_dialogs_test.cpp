@@ -138,6 +138,8 @@ TEST_F(PortDialogs, AutodetectionGoesRoundThePortsAndWaitsAfterTooManyMissingOne
 
 // A step asks one question, so the window takes its input between the three a silent port gets;
 // the port is let go after the third, and also when the search is cancelled while it is open.
+// The first question is the line's barrier out: the two ticks after it listen for its reply
+// rather than ask again, each one read wait.
 TEST_F(PortDialogs, AutodetectionAsksASilentPortOnceATick) {
     publish(1, sim.device_path());
     for (int port = 2; port <= 8; ++port) publish(port, "/nonexistent/lantera-port");
@@ -147,22 +149,26 @@ TEST_F(PortDialogs, AutodetectionAsksASilentPortOnceATick) {
     form->SetLastPort(8);
     TAutodetectCOMForm& d = autodetect();
     std::vector<std::size_t> asked;
+    std::vector<unsigned> waits;
     std::vector<bool> open;
     when_shown(&d, [&] {
         sim.clear_frames();
+        const unsigned waits_before = com_port().waits_run_out();
         // The fourth step goes round the missing ports back to the silent one.
         for (std::size_t step = 1; step <= 4; ++step) {
             d.AutodetectStep();
             EXPECT_EQ(d.ProbingPort(), 1);
-            sim.wait_for_frames(step, 2000);
+            EXPECT_TRUE(sim.wait_until_idle(5000));
             asked.push_back(sim.frames().size());
+            waits.push_back(com_port().waits_run_out() - waits_before);
             open.push_back(com_port().is_open());
         }
         d.ButtonCancel->click();
     });
     message_box_script_t boxes;
     form->MenuAutodetect->trigger();
-    EXPECT_EQ(asked, (std::vector<std::size_t>{1, 2, 3, 4}));
+    EXPECT_EQ(asked, (std::vector<std::size_t>{1, 1, 1, 2}));
+    EXPECT_EQ(waits, (std::vector<unsigned>{1, 2, 3, 4}));
     EXPECT_EQ(open, (std::vector<bool>{true, true, false, true}));
     EXPECT_FALSE(com_port().is_open());
     EXPECT_FALSE(is_connected());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "link/frames.h"
+#include "link/items.h"
+#include "link/parameter_image.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -51,6 +53,8 @@ TEST_F(IdentificationE2E, GivesUpOnAnUnknownFamilyAfterThreeAttempts) {
     EXPECT_EQ(sim.frames().size(), 3u);
 }
 
+// The first identification is the line's barrier out: the two attempts after it listen for its
+// reply rather than send another that could not be told from it.
 TEST_F(IdentificationE2E, GivesUpOnASilentControllerAfterThreeAttempts) {
     sim.inject({sim::fault_kind_t::no_reply, 3});
     const connect_result_t result = connect_controller(port);
@@ -58,7 +62,20 @@ TEST_F(IdentificationE2E, GivesUpOnASilentControllerAfterThreeAttempts) {
     EXPECT_EQ(result.identification, identify_no_reply);
     EXPECT_FALSE(com_port().is_open());
     EXPECT_EQ(bad_reply_count(), 0);
-    EXPECT_EQ(sim.frames().size(), 3u);
+    EXPECT_EQ(sim.frames().size(), 1u);
+}
+
+TEST_F(IdentificationE2E, ConnectsWhenTheFirstIdentificationsReplyComesLate) {
+    com_port().set_timing(test_support::long_late_line_timing());
+    sim.inject({sim::fault_kind_t::delay, 1, 600});
+    const connect_result_t result = connect_controller(port);
+    EXPECT_TRUE(result.connected);
+    ASSERT_TRUE(sim.wait_until_idle(5000));
+    EXPECT_EQ(sim.frames().size(), 1u);
+    // Nothing else is owed: the next read is its own request's.
+    sim.set_param(7, 0x1234);
+    EXPECT_TRUE(read_param(7));
+    EXPECT_EQ(parameter_image().param_words[7], 0x1234);
 }
 
 TEST_F(IdentificationE2E, ReconnectingToTheOpenPortReopensIt) {

@@ -258,14 +258,14 @@ TEST_F(ImageTransferE2E, GivesUpWhenTheLineFallsSilent) {
     com_port().set_timing({});
     const image_read_result_t result = read_controller_parameters(options(true));
     EXPECT_EQ(result.status, image_read_status_t::failed);
-    EXPECT_EQ(bad_reply_count(), bad_replies_for_lost_link);
+    EXPECT_EQ(bad_reply_count(), line_model_t::failed_checks_for_lost_link);
     EXPECT_EQ(result.failed_items, 268);
     // Word 0 (a busy machine may make it take a second try), then forty failed tries, every try
     // after a failed one behind its barrier: then the line counts as lost. A barrier reply a
     // busy machine held back is listened for, not sent again, and its failed check stands for a
     // try: never more requests than that.
     const int word_zero = count_word(sim.frames(), 0);
-    const int tries = bad_replies_for_lost_link;
+    const int tries = line_model_t::failed_checks_for_lost_link;
     const int barriers = word_zero - 1 + tries - 1;
     EXPECT_LE(count_code(sim.frames(), 'I'), barriers);
     EXPECT_LE(sim.frames().size(), std::size_t(word_zero + tries + barriers));
@@ -388,7 +388,7 @@ TEST_F(ImageTransferE2E, ALateLineStoresNothingOfAnotherItem) {
 // A worn line: replies lost, garbled, with noise before them, held back (which holds back every
 // reply after them, as a controller's single queue does), at seeded rates. Each costs the
 // barrier and a retry, or the wait it takes: the start-up read completes at the program's own
-// read wait, and every byte it stored is the controller's. (An item whose three tries all meet a
+// read wait, and every byte it stored is the controller's. (An item whose tries all meet a
 // fault fails, as it should; the seeds are ones where no item does.)
 TEST_F(ImageTransferE2E, AWornLineIsReadWholeAndEveryByteIsTheControllers) {
     struct {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "link/frames.h"
+
 namespace {
 
 constexpr auto ctl = line_side_t::controller;  // the controller
@@ -16,7 +18,14 @@ constexpr auto ifc = line_side_t::obd;         // the OBD interface
 const std::string identity_frame = "I\x83\x12\x95;";
 const std::string interface_answer = std::string("S \x24\x43\x02\x85%", 7);
 
-enum class event_t { read, unasked, barrier_found, barrier_failed };
+enum class event_t {
+    read,
+    unasked,
+    failed_read_bytes,
+    barrier_found,
+    barrier_failed,
+    barrier_sent
+};
 
 struct row_t {
     event_t event;
@@ -33,11 +42,19 @@ struct row_t {
 row_t data_read(line_side_t side, read_end_t how, bool good, bool c, bool o, int count) {
     return {event_t::read, side, how, {}, good, c, o, count};
 }
-row_t unasked(const std::string& bytes, line_side_t asked_last, bool c, bool o, int count) {
-    return {event_t::unasked, asked_last, {}, bytes, false, c, o, count};
+row_t unasked(const std::string& bytes, bool c, bool o, int count) {
+    return {event_t::unasked, ctl, {}, bytes, false, c, o, count};
 }
+// The side's barrier reply found, with what came before it.
 row_t found(line_side_t side, const std::string& dropped, bool c, bool o, int count) {
     return {event_t::barrier_found, side, {}, dropped, false, c, o, count};
+}
+// The bytes of a read that failed.
+row_t failed_read(const std::string& bytes, bool c, bool o, int count) {
+    return {event_t::failed_read_bytes, ctl, {}, bytes, false, c, o, count};
+}
+row_t sent(line_side_t side, bool c, bool o, int count) {
+    return {event_t::barrier_sent, side, {}, {}, false, c, o, count};
 }
 row_t failed(line_side_t side, bool c, bool o, int count) {
     return {event_t::barrier_failed, side, {}, {}, false, c, o, count};
@@ -60,10 +77,18 @@ void play(line_model_t& model, const std::vector<row_t>& rows) {
                 EXPECT_EQ(model.data_read_ended(r.side, r.how), r.good);
                 break;
             case event_t::unasked:
-                model.bytes_unasked(bytes_of(r.bytes), r.bytes.size(), r.side);
+                model.bytes_unasked(bytes_of(r.bytes), r.bytes.size());
                 break;
-            case event_t::barrier_found:
-                model.barrier_found(r.side, bytes_of(r.bytes), r.bytes.size());
+            case event_t::failed_read_bytes:
+                model.failed_read_bytes(bytes_of(r.bytes), r.bytes.size());
+                break;
+            case event_t::barrier_found: {
+                const std::string came = r.bytes + model.barrier(r.side);
+                EXPECT_TRUE(model.barrier_reply_in(r.side, bytes_of(came), came.size()));
+                break;
+            }
+            case event_t::barrier_sent:
+                model.barrier_sent(r.side);
                 break;
             case event_t::barrier_failed:
                 model.barrier_failed(r.side);
@@ -83,6 +108,7 @@ struct line_case_t {
 }  // namespace
 
 TEST(LineModel, KeepsEachKindOfLineInStepOnlyThroughItsBarrier) {
+    const std::string obd_reply = "R\x01\x05\x7B%";
     const line_case_t cases[] = {
         {"healthy: every reply read in step is good",
          {data_read(ctl, whole, true, true, true, 0), data_read(ifc, whole, true, true, true, 0),
@@ -91,23 +117,27 @@ TEST(LineModel, KeepsEachKindOfLineInStepOnlyThroughItsBarrier) {
          {data_read(ctl, cut_short, false, false, true, 1), found(ctl, "", true, true, 1),
           data_read(ctl, whole, true, true, true, 0)}},
         {"noise before a reply: the rest of it comes unasked and the barrier drops it",
-         {data_read(ctl, spoilt, false, false, true, 1), unasked("\x12\x95;", ctl, false, true, 1),
+         {data_read(ctl, spoilt, false, false, true, 1), unasked("\x12\x95;", false, true, 1),
           found(ctl, "d\x01\x12", true, true, 1), data_read(ctl, whole, true, true, true, 0)}},
-        {"noise with no reply code unasked: the side asked last is out of step",
-         {unasked("\x01\x02\x03", ifc, true, false, 0), found(ifc, "", true, true, 0)}},
+        {"bytes that start no reply of either side change nothing, in step or out",
+         {unasked("\x01\x02\x03", true, true, 0), unasked("\x00\xFF;%", true, true, 0),
+          data_read(ctl, whole, true, true, true, 0),
+          data_read(ifc, cut_short, false, true, false, 0), unasked("\x00\xFF;", true, false, 0),
+          found(ifc, "", true, true, 0)}},
         {"the barrier's own reply late: the earlier barrier's reply can only fail a data read",
          {data_read(ctl, cut_short, false, false, true, 1), failed(ctl, false, true, 2),
           found(ctl, identity_frame, true, true, 2), data_read(ctl, spoilt, false, false, true, 3),
           found(ctl, identity_frame, true, true, 3), data_read(ctl, whole, true, true, true, 0)}},
-        {"out of step, a valid read is not trusted",
-         {unasked("d\x01\x02\x05\x08;", ctl, false, true, 0),
+        {"a spontaneous controller frame between polls: a valid read after it is not trusted",
+         {data_read(ctl, whole, true, true, true, 0), unasked("e\x01\x02\x03\x06;", false, true, 0),
           data_read(ctl, whole, false, false, true, 1)}},
-        {"a stray frame of the OBD interface puts only the interface out of step",
-         {unasked("R\x02\x01\x02\x33%", ctl, true, false, 0),
-          data_read(ctl, whole, true, true, false, 0), data_read(ifc, whole, false, true, false, 0),
-          found(ifc, "", true, true, 0), data_read(ifc, whole, true, true, true, 0)}},
+        {"a stray frame of the OBD interface while the controller is in step puts only the "
+         "interface out of step",
+         {unasked(obd_reply, true, false, 0), data_read(ctl, whole, true, true, false, 0),
+          data_read(ifc, whole, false, true, false, 0), found(ifc, "", true, true, 0),
+          data_read(ifc, whole, true, true, true, 0)}},
         {"bytes that may hold both sides' replies put both out of step",
-         {unasked("dS", ifc, false, false, 0)}},
+         {unasked("dS", false, false, 0)}},
         {"a ctl barrier that drops an OBD reply puts the interface out of step",
          {data_read(ctl, cut_short, false, false, true, 1),
           found(ctl, "S\x19\x00\x00\x00\x01%", true, false, 1),
@@ -115,6 +145,21 @@ TEST(LineModel, KeepsEachKindOfLineInStepOnlyThroughItsBarrier) {
         {"an OBD barrier that drops a ctl reply puts the ctl out of step",
          {data_read(ifc, cut_short, false, true, false, 0), found(ifc, "V\x01\x02", false, true, 0),
           failed(ctl, false, true, 1), found(ctl, "", true, true, 1)}},
+        {"a ctl barrier found behind the interface's barrier reply brings both in step",
+         {data_read(ifc, cut_short, false, true, false, 0), sent(ifc, true, false, 0),
+          data_read(ctl, cut_short, false, false, false, 1),
+          found(ctl, "d\x01" + interface_answer, true, true, 1)}},
+        {"an OBD reply after the interface's barrier reply keeps the interface out of step",
+         {data_read(ifc, cut_short, false, true, false, 0), sent(ifc, true, false, 0),
+          data_read(ctl, cut_short, false, false, false, 1),
+          found(ctl, interface_answer + obd_reply, true, false, 1)}},
+        {"a barrier's reply in a failed read of the other side counts as found there",
+         {data_read(ctl, cut_short, false, false, true, 1), sent(ctl, false, true, 1),
+          data_read(ifc, spoilt, false, false, false, 1),
+          failed_read("S\x19" + identity_frame, true, false, 1),
+          data_read(ctl, whole, true, true, false, 0)}},
+        {"a failed read judges no side whose barrier reply it does not hold",
+         {data_read(ifc, spoilt, false, true, false, 0), failed_read("d\x01V", true, false, 0)}},
         {"OBD failures never count toward the ctl's link",
          {data_read(ifc, cut_short, false, true, false, 0), failed(ifc, true, false, 0),
           data_read(ifc, spoilt, false, true, false, 0)}},
@@ -140,7 +185,7 @@ TEST(LineModel, LosesTheLinkAtTheFortiethFailedCheckAndNotBefore) {
     EXPECT_EQ(model.failed_checks(), 39);
     // Thirty-nine, then a healthy line: the barrier alone does not clear the count, the data
     // reply read in step does.
-    model.barrier_found(ctl, nullptr, 0);
+    EXPECT_TRUE(model.barrier_reply_in(ctl, bytes_of(identity_frame), identity_frame.size()));
     EXPECT_EQ(model.failed_checks(), 39);
     EXPECT_TRUE(model.data_read_ended(ctl, whole));
     EXPECT_EQ(model.failed_checks(), 0);
@@ -220,13 +265,13 @@ TEST(LineModel, ListensForTheBarrierOutBeforeSendingAnother) {
     // Found among what came, with a reply of its side after it: out of step again, and the next
     // attempt sends.
     const std::string came = "\x01" + identity_frame + "d\x01";
-    EXPECT_TRUE(model.barrier_reply_in(ctl, bytes_of(came), came.size(), ctl));
+    EXPECT_TRUE(model.barrier_reply_in(ctl, bytes_of(came), came.size()));
     EXPECT_FALSE(model.in_step(ctl));
     EXPECT_FALSE(model.barrier_out(ctl));
-    EXPECT_FALSE(model.barrier_reply_in(ctl, bytes_of("d\x01\x02"), 3, ctl));
+    EXPECT_FALSE(model.barrier_reply_in(ctl, bytes_of("d\x01\x02"), 3));
 }
 
-TEST(LineModel, TellsASpoiltBarrierReplyFromOtherBytes) {
+TEST(LineModel, JudgesASpoiltBarrierReplyOnlyWhereAReplyMayStart) {
     const struct {
         std::string bytes;
         bool spoilt;
@@ -234,15 +279,22 @@ TEST(LineModel, TellsASpoiltBarrierReplyFromOtherBytes) {
         {"I\x83", true},                // cut short after its first bytes
         {"\x05I\x83\x12\x96;", true},   // whole, with another sum
         {"I\x01\x12\x95;", true},       // first and last bytes in place
+        {"I\x84\x12\x96;", true},       // whole and good, but not the frame read at connect
         {"I\x83\x12\x95\x3C", true},    // another terminator, its head in place
         {"d\x01\x02\x03\x06;", false},  // a data reply
         {"\x01\x02\x03", false},        // noise
         {"I", false},                   // one byte tells nothing
+        // Whole data replies whose data hold the frame's first bytes, the last one followed by
+        // the head of the barrier's reply.
+        {"d\x49\x01\x02\x4c;", false},
+        {"d\x49\x83\x01\xCD;t\x01\x49\x83\xCD;", false},
+        {"d\x49\x83\x01\xCD;I\x83", true},
     };
+    line_model_t model;
+    model.set_barrier(ctl, identity_frame, whole_reply_length);
     for (const auto& c : cases) {
-        EXPECT_EQ(
-            line_model_t::holds_spoilt_copy(bytes_of(c.bytes), c.bytes.size(), identity_frame),
-            c.spoilt)
+        EXPECT_EQ(model.holds_spoilt_barrier_reply(ctl, bytes_of(c.bytes), c.bytes.size()),
+                  c.spoilt)
             << testing::PrintToString(c.bytes);
     }
 }
