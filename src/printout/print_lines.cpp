@@ -79,11 +79,9 @@ bool zone_separator(QChar c) {
            QStringView(u",;\uFF0C\uFF1B\u3001\u060C\u061B").contains(c);
 }
 
-// A time format without its zone fields, and without what was there only for the zone: the
-// separators on either side and brackets around it. A zone between two fields leaves one blank
-// if it had one beside it.
-QString without_zone(const QString& format) {
-    std::vector<format_piece_t> pieces = format_pieces(format);
+// Drops the zone fields and what was there only for the zone: the separators on either side and
+// brackets around it. A zone between two fields leaves one blank if it had one beside it.
+void drop_zone(std::vector<format_piece_t>& pieces) {
     auto shown = [&](qsizetype i, auto is) {
         return i >= 0 && i < qsizetype(pieces.size()) && !pieces[i].field && is(pieces[i].text[0]);
     };
@@ -112,14 +110,38 @@ QString without_zone(const QString& format) {
         if (blank && at > 0 && at < qsizetype(pieces.size()))
             pieces.insert(pieces.begin() + at, {QStringLiteral(" ")});
     }
+}
+
+// Some locales (zh_TW) start the time with a day period ("B", or "b") that QLocale does not
+// know and would print as the letter itself; its own AM/PM field says the same, and makes "h"
+// the 12-hour clock that the locale's "h" means.
+void name_day_periods(std::vector<format_piece_t>& pieces) {
+    for (format_piece_t& p : pieces)
+        if (p.field && (p.text[0] == u'B' || p.text[0] == u'b')) p.text = QStringLiteral("AP");
+}
+
+// The long time format as the report prints it: without the zone, every field one QLocale knows.
+QString report_time_format(const QString& format) {
+    std::vector<format_piece_t> pieces = format_pieces(format);
+    drop_zone(pieces);
+    name_day_periods(pieces);
     return format_text(pieces);
+}
+
+// The text set apart from the row around it (first-strong isolate): laid out as its own first
+// letter or mark says, as one piece in the row's order. So the right-to-left marks and letters
+// of a date or a day period neither turn the whole row right to left, putting its colon at the
+// far end, nor move the time before the date.
+QString isolated(const QString& text) {
+    return QChar(0x2068) + text + QChar(0x2069);
 }
 
 }  // namespace
 
 QString report_date_time(const QLocale& locale, const QDateTime& when) {
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(when.time(), without_zone(locale.timeFormat(QLocale::LongFormat)));
+    return isolated(locale.toString(when.date(), QLocale::ShortFormat)) + QLatin1Char(' ') +
+           isolated(locale.toString(when.time(),
+                                    report_time_format(locale.timeFormat(QLocale::LongFormat))));
 }
 
 namespace {

@@ -58,5 +58,7 @@ void BuildPrintLines(const ReportFacts& facts, const ReportTexts& texts, PrintLi
 QString report_ms(double value);
 
 // The report's date line: the locale's short date, one blank, its long time without the
-// time-zone name.
+// time-zone name and with its day period named as QLocale can. Each of the two is set apart by
+// bidi isolate marks, so that with right-to-left digits, letters or marks the row still reads
+// left to right: its caption, the separator, the date, the time.
 QString report_date_time(const QLocale& locale, const QDateTime& when);

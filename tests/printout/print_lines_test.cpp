@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGlyphRun>
 #include <QRegularExpression>
+#include <QTextLayout>
 #include <QTimeZone>
 #include <algorithm>
 
@@ -211,8 +213,15 @@ TEST(PrintLinesTest, CaptionEndingInBlankColonBlanksLosesAllFour) {
     EXPECT_EQ(l[find(l, "Turbo")].caption, QStringLiteral("Turbo"));
 }
 
+// A text as it is read: without the bidi isolate marks that set pieces of it apart.
+QString as_read(QString text) {
+    static const QRegularExpression isolate_marks(QStringLiteral("[\\x{2066}-\\x{2069}]"));
+    return text.remove(isolate_marks);
+}
+
 // The date line carries no time-zone name, wherever the locale puts it: at the end, in front,
-// in brackets, after a quoted word.
+// in brackets, after a quoted word; a day period that QLocale does not know shows as its AM/PM
+// text, on the 12-hour clock.
 TEST(PrintLinesTest, DateLineIsTheShortDateAndTheLongTimeWithoutTheZone) {
     const QDateTime when(QDate(2026, 12, 15), QTime(15, 4, 5), QTimeZone("Europe/Warsaw"));
     const struct {
@@ -232,18 +241,49 @@ TEST(PrintLinesTest, DateLineIsTheShortDateAndTheLongTimeWithoutTheZone) {
                       QString::fromUtf8(" 下午3:04:05")},
         {"nds_DE",
          QLocale("nds_DE").toString(when.date(), QLocale::ShortFormat) + " Klock 15.04:05"},
+        {"zh_TW", QString::fromUtf8("2026/12/15 下午3:04:05")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         const QLocale locale(QString::fromLatin1(c.locale));
         ASSERT_TRUE(locale.timeFormat(QLocale::LongFormat).contains(QLatin1Char('t')));
-        EXPECT_EQ(report_date_time(locale, when), c.expected);
+        EXPECT_EQ(as_read(report_date_time(locale, when)), c.expected);
     }
 }
 
+// The letters a format holds outside quotes (its fields) or inside them.
+QString format_letters(const QString& format, bool in_quotes) {
+    QString letters;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (quoted == in_quotes && c.unicode() < 0x80 && c.isLetter())
+            letters += c;
+    }
+    return letters;
+}
+
+bool has_right_to_left(const QString& text) {
+    const auto codes = text.toUcs4();
+    return std::any_of(codes.begin(), codes.end(), [](char32_t c) {
+        return QChar::direction(c) == QChar::DirR || QChar::direction(c) == QChar::DirAL;
+    });
+}
+
+// Where the glyphs of row[from, from + length) lie once the row is laid out.
+QRectF extent(const QTextLayout& row, qsizetype from, qsizetype length) {
+    QRectF r;
+    for (const QGlyphRun& g : row.glyphRuns(int(from), int(length))) r |= g.boundingRect();
+    return r;
+}
+
 // Over every locale: the time as the locale shows it stays, less the zone and what only set the
-// zone apart, so no zone name, no empty brackets and no blank, comma or dash at either end.
-TEST(PrintLinesTest, DateLineOfEveryLocaleKeepsTheTimeAndLosesTheZone) {
+// zone apart, so no zone name, no empty brackets and no blank, comma or dash at either end; no
+// format letter shows as itself; and the row, laid out as the printer draws it (direction from
+// its text), reads the separator, the date, the time from left to right whatever right-to-left
+// digits, letters or marks the locale writes.
+TEST(PrintLinesTest, DateLineOfEveryLocaleKeepsTheTimeLosesTheZoneAndReadsLeftToRight) {
     const QDateTime when(QDate(2026, 12, 15), QTime(15, 47, 29), QTimeZone("Europe/Warsaw"));
     const auto pattern = [](const char* p) {
         return QRegularExpression(QString::fromUtf8(p),
@@ -255,12 +295,16 @@ TEST(PrintLinesTest, DateLineOfEveryLocaleKeepsTheTimeAndLosesTheZone) {
         pattern(QStringLiteral("^[%1\\p{Pe}]|[%1\\p{Ps}]$").arg(separators).toUtf8());
     const QRegularExpression decoration =
         pattern(QStringLiteral("[%1\\p{Ps}\\p{Pe}]").arg(separators).toUtf8());
+    const QString qt_time_fields = QStringLiteral("hHmszAaPpt");
+    const QFont font(QStringLiteral("Arial"));
     const auto locales =
         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
     ASSERT_GT(locales.size(), 300);
     int zoned = 0;
+    int right_to_left = 0;
     for (const QLocale& locale : locales) {
         const QString format = locale.timeFormat(QLocale::LongFormat);
+        const QString date_format = locale.dateFormat(QLocale::ShortFormat);
         SCOPED_TRACE((locale.name() + u' ' + format).toStdString());
         // The zone that the long format shows, as the system names it.
         const QString zone = locale.toString(when.time(), QStringLiteral("t"));
@@ -268,17 +312,59 @@ TEST(PrintLinesTest, DateLineOfEveryLocaleKeepsTheTimeAndLosesTheZone) {
         zoned += time.contains(zone);
         time.remove(zone).remove(decoration);
 
-        const QString date = locale.toString(when.date(), QLocale::ShortFormat) + u' ';
+        // The date, one blank and the time, with nothing but isolate marks around them.
+        const QString date = locale.toString(when.date(), QLocale::ShortFormat);
         const QString line = report_date_time(locale, when);
-        ASSERT_TRUE(line.startsWith(date)) << line.toStdString();
-        const QString shown = line.mid(date.size());
+        const qsizetype date_at = line.indexOf(date);
+        ASSERT_GE(date_at, 0) << line.toStdString();
+        EXPECT_TRUE(as_read(line.left(date_at)).isEmpty()) << line.toStdString();
+        const QString after_date = as_read(line.mid(date_at + date.size()));
+        ASSERT_TRUE(after_date.startsWith(u' ')) << line.toStdString();
+        const QString shown = after_date.mid(1);
         EXPECT_FALSE(shown.contains(zone)) << shown.toStdString();
         EXPECT_FALSE(shown.contains(when.timeZoneAbbreviation())) << shown.toStdString();
         EXPECT_FALSE(shown.contains(empty_brackets)) << shown.toStdString();
         EXPECT_FALSE(shown.contains(loose_end)) << shown.toStdString();
-        EXPECT_EQ(QString(shown).remove(decoration).toStdString(), time.toStdString());
+        // Where QLocale knows every field the time is its own, less the zone; the table above
+        // holds the day period it does not know.
+        const QString fields = format_letters(format, false);
+        if (std::all_of(fields.begin(), fields.end(),
+                        [&](QChar c) { return qt_time_fields.contains(c); })) {
+            EXPECT_EQ(QString(shown).remove(decoration).toStdString(), time.toStdString());
+        }
+
+        // A field letter may show only inside a text that a field or a quote puts there.
+        QString texts = format_letters(format + date_format, true);
+        for (const QString& t :
+             {locale.amText(), locale.pmText(), locale.monthName(12),
+              locale.monthName(12, QLocale::ShortFormat), locale.standaloneMonthName(12),
+              locale.standaloneMonthName(12, QLocale::ShortFormat), locale.dayName(2),
+              locale.dayName(2, QLocale::ShortFormat)})
+            texts += t + t.toUpper() + t.toLower();
+        for (QChar c : format_letters(format + date_format, false)) {
+            if (!texts.contains(c)) {
+                EXPECT_FALSE(line.contains(c)) << line.toStdString();
+            }
+        }
+
+        // Laid out after the separator: nothing left of the separator, the date before the time.
+        QTextLayout row(QStringLiteral(" : ") + line, font);
+        row.beginLayout();
+        row.createLine();
+        row.endLayout();
+        const qsizetype value_at = 3;
+        const QRectF colon = extent(row, 1, 1);
+        const QRectF date_box = extent(row, value_at + date_at, date.size());
+        const qsizetype time_at = line.indexOf(shown, date_at + date.size());
+        ASSERT_GE(time_at, 0) << line.toStdString();
+        const QRectF time_box = extent(row, value_at + time_at, shown.size());
+        EXPECT_LE(colon.right(), std::min(date_box.left(), time_box.left())) << line.toStdString();
+        EXPECT_LE(date_box.right(), time_box.left()) << line.toStdString();
+        right_to_left += has_right_to_left(line);
     }
     EXPECT_EQ(zoned, locales.size());
+    // The right-to-left locales (Arabic, Adlam, Kurdish, Pashto, Sindhi) were among them.
+    EXPECT_GT(right_to_left, 40);
 }
 
 }  // namespace
