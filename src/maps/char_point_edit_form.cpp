@@ -1,22 +1,39 @@
 #include "maps/char_point_edit_form.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "link/parameter_accessors.h"
+#include "link/units.h"
 #include "maps/map_tab.h"
 #include "platform/colour.h"
+#include "platform/format_float.h"
 #include "platform/num_edit.h"
 #include "shell/change_flags.h"
 #include "shell/main_form.h"
 
 namespace {
+
+const QString rpm_format = QStringLiteral("#0");
+const QString time_format = QStringLiteral("#0.0");
+
+// The widest points the controller's words carry, whatever the image's injection prescaler: the
+// fields keep one width for every image, and every point they may hold shows whole.
+QString widest_rpm_point() {
+    return format_float(rpm_format, fastest_engine_rpm);
+}
+QString widest_time_point() {
+    return format_float(time_format,
+                        std::max(ticks_to_ms(0xFFFF, false), ticks_to_ms(0xFFFF, true)));
+}
 
 QLabel* end_panel(QWidget* parent, const char* name, const QString& text) {
     auto* l = new QLabel(text, parent);
@@ -24,7 +41,6 @@ QLabel* end_panel(QWidget* parent, const char* name, const QString& text) {
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     l->setAlignment(Qt::AlignCenter);
-    l->setMinimumWidth(56);
     return l;
 }
 
@@ -32,11 +48,10 @@ TNumEdit* point_edit(QWidget* parent, const QString& name, bool decimal) {
     auto* e = new TNumEdit(parent);
     e->setObjectName(name);
     e->setAllowDouble(decimal);
-    e->setValueFormat(decimal ? QStringLiteral("#0.0") : QStringLiteral("#0"));
+    e->setValueFormat(decimal ? time_format : rpm_format);
     e->setValueMin(std::numeric_limits<long double>::lowest());
     e->setValueMax(decimal ? 60 : 10000);
     e->setLimitMin(true);
-    e->setFixedWidth(56);
     return e;
 }
 
@@ -50,6 +65,8 @@ TCharPointEditForm::TCharPointEditForm(QWidget* parent) : TModalForm(parent) {
     setPalette(pal);
 
     auto* outer = new QVBoxLayout(this);
+    // A dialog border: the dialog takes the size its controls need in the language's face.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     auto* grid = new QGridLayout;
     LabelRPM = new QLabel(QStringLiteral("RPM"), this);
     LabelRPM->setObjectName("LabelRPM");
@@ -59,19 +76,29 @@ TCharPointEditForm::TCharPointEditForm(QWidget* parent) : TModalForm(parent) {
     grid->addWidget(LabelRPM, 0, 0);
     grid->addWidget(LabelTime, 1, 0);
     grid->addWidget(NumEdit0, 0, 1, 2, 1);
+    // The time row's twelve fields set the width of both rows; the speed row spreads its seven
+    // over it, so the first points start together and both open ends close the rows at the
+    // right, and the dialog stays within the smallest screen.
+    auto* rpm_row = new QHBoxLayout;
     for (int i = 0; i < rpm_points; ++i) {
         NumEditRPM[std::size_t(i)] =
             point_edit(this, QStringLiteral("NumEditRPM%1").arg(i + 1), false);
-        grid->addWidget(NumEditRPM[std::size_t(i)], 0, 2 + 2 * i, 1, 2, Qt::AlignCenter);
+        rpm_row->addWidget(NumEditRPM[std::size_t(i)]);
+        rpm_row->addStretch(1);
     }
     NumEditRPM7 = end_panel(this, "NumEditRPM7", QStringLiteral("+"));
-    grid->addWidget(NumEditRPM7, 0, 2 + 2 * rpm_points, 1, 2, Qt::AlignCenter);
+    rpm_row->addWidget(NumEditRPM7);
+    auto* time_row = new QHBoxLayout;
     for (int i = 0; i < time_points; ++i) {
         NumEditT[std::size_t(i)] = point_edit(this, QStringLiteral("NumEditT%1").arg(i + 1), true);
-        grid->addWidget(NumEditT[std::size_t(i)], 1, 2 + i);
+        time_row->addWidget(NumEditT[std::size_t(i)]);
     }
     NumEditT12 = end_panel(this, "NumEditT12", QStringLiteral("+"));
-    grid->addWidget(NumEditT12, 1, 2 + time_points);
+    time_row->addWidget(NumEditT12);
+    grid->addLayout(rpm_row, 0, 2);
+    grid->addLayout(time_row, 1, 2);
+    // Wider preset buttons widen the dialog beside the rows, not between their fields.
+    grid->setColumnStretch(3, 1);
     outer->addLayout(grid);
 
     GroupBoxPredefinedSettings = new QGroupBox(QStringLiteral("Ustawienia predefiniowane"), this);
@@ -120,6 +147,24 @@ TCharPointEditForm::TCharPointEditForm(QWidget* parent) : TModalForm(parent) {
     connect(NumEditT.back(), &QLineEdit::textChanged, this,
             [this] { NumEditT12->setText("+" + NumEditT.back()->text()); });
     ApplyEncodingLimits();
+    FitFieldsToFace();
+}
+
+void TCharPointEditForm::FitFieldsToFace() {
+    const auto fit = [](QWidget* field, const QString& widest) {
+        field->setFixedWidth(TNumEdit::WidthFor(field->fontMetrics(), widest));
+    };
+    for (TNumEdit* e : NumEditRPM) fit(e, widest_rpm_point());
+    for (TNumEdit* e : NumEditT) fit(e, widest_time_point());
+    fit(NumEditRPM7, "+" + widest_rpm_point());
+    fit(NumEditT12, "+" + widest_time_point());
+    fit(NumEdit0, widest_time_point());
+}
+
+void TCharPointEditForm::changeEvent(QEvent* event) {
+    // The language gives the dialog its face after the fields were made.
+    if (event->type() == QEvent::FontChange) FitFieldsToFace();
+    TModalForm::changeEvent(event);
 }
 
 void TCharPointEditForm::ApplyEncodingLimits() {

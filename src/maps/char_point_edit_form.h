@@ -55,12 +55,15 @@ class TCharPointEditForm : public TModalForm, public refreshable_t {
 
   protected:
     void RefreshPass() override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void ShowSlot(int slot);
     void NumEditRPMValueChange(TNumEdit* sender);
     void NumEditTValueChange(TNumEdit* sender);
     void ApplyEncodingLimits();
+    // Every field just wide enough for the widest point it may hold, in the dialog's face.
+    void FitFieldsToFace();
 
     int slot_ = char_point_current_slot;
 };

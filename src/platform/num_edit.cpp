@@ -1,6 +1,7 @@
 #include "platform/num_edit.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <limits>
 
@@ -14,6 +15,12 @@ TNumEdit::TNumEdit(QWidget* parent)
       min_(-std::numeric_limits<long double>::max()),
       max_(std::numeric_limits<long double>::max()) {
     prot_limit(false, 0);
+}
+
+int TNumEdit::WidthFor(const QFontMetrics& fm, const QString& widest) {
+    // The frame and the text margins on both sides, with room for the cursor after the text.
+    constexpr int around_text = 12;
+    return fm.horizontalAdvance(widest) + around_text;
 }
 
 void TNumEdit::setValueMin(long double x) {

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+class QFontMetrics;
+
 // The one-line numeric entry field. Typing is filtered so that only a number can be entered;
 // Enter and leaving the field hold the number inside the enabled limits, show it in
 // ValueFormat and raise OnValueChange. Writing Value or ValueAsInt from code raises
@@ -13,6 +15,9 @@ class TNumEdit : public QLineEdit {
     static const QString DefFormat;  // "#0"
 
     explicit TNumEdit(QWidget* parent = nullptr);
+
+    // The width of a field, frame included, that shows `widest` whole in the face `fm` measures.
+    static int WidthFor(const QFontMetrics& fm, const QString& widest);
 
     long double ValueMin() const { return min_; }
     void setValueMin(long double x);

@@ -86,7 +86,7 @@ TNumEdit* settings_dialog_t::AddNumEdit(QWidget* parent, const char* name, const
                                         long double min, long double max) {
     TNumEdit* edit = make_num_edit(parent, name, format, min, max);
     edit->setAlignment(Qt::AlignRight);
-    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00000.00")) + 12);
+    edit->setFixedWidth(TNumEdit::WidthFor(edit->fontMetrics(), QStringLiteral("00000.00")));
     return edit;
 }
 

@@ -411,6 +411,33 @@ TEST_F(SimulatedMap3D, AxisFieldsHoldOnlyWhatTheWordsCarryAndStayStrictlyAscendi
     d->ButtonCancelClick();
 }
 
+// Every field is narrow enough for the dialog to fit the smallest screen, yet shows the largest
+// point it may hold whole, at either injection prescaler.
+TEST_F(SimulatedMap3D, AxisFieldsShowTheirLargestPointsWhole) {
+    connect_window();
+    TCharPointEditForm* d = axes();
+    std::int32_t& word22 = parameter_image().param_words[22];
+    for (bool prescaler8 : {false, true}) {
+        word22 = prescaler8 ? (word22 | 0x1000) : (word22 & ~0x1000);
+        d->ButtonCancelClick();  // takes the image's limits
+        for (TNumEdit* e : d->NumEditRPM) {
+            e->setText("70000");
+            e->OnExitEvent();
+        }
+        for (TNumEdit* e : d->NumEditT) {
+            e->setText("400");
+            e->OnExitEvent();
+        }
+        EXPECT_NEAR(double(d->NumEditT.back()->Value()), axis_encoding_limits().time_max, 1e-6);
+        d->show();
+        QCoreApplication::processEvents();
+        test_support::report_layout_faults(test_support::window_layout_faults(
+            d, QStringLiteral("prescaler %1").arg(prescaler8 ? 8 : 64)));
+        d->hide();
+    }
+    d->ButtonCancelClick();
+}
+
 // Enter in a point's field takes the typed value as leaving the field does: it stays, the next
 // points make room above it, the dialog stays open, and Save writes exactly what was typed.
 class AxisEntry : public SimulatedMap3D, public ::testing::WithParamInterface<const char*> {};

@@ -1,12 +1,16 @@
 // Every window of the program as an installer meets it: the main window at three sizes and each
 // dialog, for both controller families and in every shipped language, on the family's factory
-// settings. Nothing leaves its parent, no control lies on another, every text fits, and every
-// instrument's scale tells its marks apart.
+// settings. Nothing leaves its parent, no control lies on another, every text fits, every
+// instrument's scale tells its marks apart, and every dialog lies whole on the smallest screen the
+// program is made for.
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QScreen>
 #include <QSet>
 #include <QWidget>
 
+#include "layout/frame_layout.h"
 #include "platform/ab_scaled.h"
 #include "shell/dialogs.h"
 #include "shell/program_folder.h"
@@ -26,6 +30,7 @@ TEST_P(EveryWindow, FitsInEveryLanguage) {
     QSet<QString> languages;
     QSet<QString> told_scales;
     QStringList errors;
+    const QSize smallest_screen(frame_design::min_width, frame_design::min_height);
     EXPECT_TRUE(tour_windows(
         tour,
         [&](const window_stop_t& stop) {
@@ -36,6 +41,14 @@ TEST_P(EveryWindow, FitsInEveryLanguage) {
                 test_support::window_layout_faults(
                     stop.widget, stop.family + " " + stop.language + " " + stop.window),
                 10);
+            // A dialog is no larger than the smallest screen and is placed whole on its own.
+            if (qobject_cast<QDialog*>(stop.widget)) {
+                const QRect outer = stop.widget->frameGeometry();
+                EXPECT_TRUE(smallest_screen.expandedTo(outer.size()) == smallest_screen &&
+                            stop.widget->screen()->availableGeometry().contains(outer))
+                    << (stop.language + " " + stop.window).toStdString() << " at " << outer.x()
+                    << "," << outer.y() << " " << outer.width() << "x" << outer.height();
+            }
             for (const ab_scaled_t* scale : stop.widget->findChildren<ab_scaled_t*>()) {
                 const QStringList labels = scale->ScaleLabels();
                 if (QSet<QString>(labels.begin(), labels.end()).size() == labels.size() ||
