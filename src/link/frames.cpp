@@ -131,6 +131,13 @@ bool controller_link_lost() {
 void give_up_link() {
     com_port().model().lose_link();
 }
+bool write_or_give_up(const std::function<void()>& writes) {
+    const unsigned failures = send_failures();
+    writes();
+    if (send_failures() == failures) return true;
+    give_up_link();
+    return false;
+}
 
 void drain_input() {
     com_port().discard_input();

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "link/line_model.h"
@@ -70,6 +71,10 @@ void reset_bad_reply_count();
 bool controller_link_lost();
 // The line is gone for a reason no reply shows (a request could not be written).
 void give_up_link();
+// Runs a run of writes. Writes are never answered, so a request that could not be written is
+// the only sign that the line is gone: then the link is given up (the main loop reports it) and
+// the result is false.
+bool write_or_give_up(const std::function<void()>& writes);
 
 // Throws away stale input: whatever is queued, then a 20 ms pause.
 void drain_input();

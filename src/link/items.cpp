@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "link/car_data.h"
+#include "link/com_port.h"
 #include "link/controller_link.h"
 #include "link/frames.h"
 #include "link/parameter_image.h"
@@ -62,11 +63,18 @@ write_hold_t& write_hold() {
     return h;
 }
 
+// With no line there (the port closed) a write has nobody to pace its requests for: it sends
+// nothing and takes no pause, and the image alone holds the change.
+void send_if_line_there(const std::function<void(const item_values_t&)>& send,
+                        const item_values_t& values) {
+    if (com_port().is_open()) send(values);
+}
+
 // Sends an item's write now, or keeps it, with the values of this moment, while writes are held.
 void put_item(std::function<item_values_t()> now, std::function<void(const item_values_t&)> send) {
     item_values_t values = now();
     if (!write_hold().holding) {
-        send(values);
+        send_if_line_there(send, values);
         return;
     }
     write_hold().queue.push_back({std::move(now), std::move(send), std::move(values), {}});
@@ -97,7 +105,7 @@ void send_held_item_write() {
     h.queue.pop_front();
     // An item changed since then was written, or read from the controller, on its own: the held
     // value is older than what the controller has.
-    if (w.now() == w.settled) w.send(w.values);
+    if (w.now() == w.settled) send_if_line_there(w.send, w.values);
 }
 
 void drop_held_item_writes() {

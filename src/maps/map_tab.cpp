@@ -248,11 +248,8 @@ bool map_write_run_t::item(const std::function<void()>& write) {
         return true;
     }
     const ParameterImage before = parameter_image();
-    const unsigned failures = send_failures();
-    write();
-    if (send_failures() != failures) {
+    if (!write_or_give_up(write)) {
         parameter_image() = before;
-        give_up_link();
         return false;
     }
     // Each item takes tens of milliseconds on the line: the progress and the window must not

@@ -185,16 +185,10 @@ void TMainForm::WriteBackStep() {
     write_back_timer_->stop();
     // Another exchange with the controller (an image read, the port waiting on the line) keeps
     // the line for a turn.
-    if (held_item_writes() != 0 && line_free_beyond(1)) {
-        const unsigned failures = send_failures();
-        send_held_item_write();
-        if (send_failures() != failures && is_connected()) {
-            // The line is gone: nothing more is written, and the link counts as lost, which the
-            // main loop reports at its next tick.
-            drop_held_item_writes();
-            give_up_link();
-        }
-    }
+    // A line gone takes the rest of the writes with it; the main loop reports the lost link at
+    // its next tick.
+    if (held_item_writes() != 0 && line_free_beyond(1) && !write_or_give_up(send_held_item_write))
+        drop_held_item_writes();
     if (held_item_writes() != 0) {
         write_back_timer_->start();
     } else {

@@ -122,6 +122,27 @@ void log_event_loop_gaps() {
     timer->start(10);
 }
 
+// For the start-up benchmark: LANTERA_QUIT_AT_FIRST_PAINT=1 ends the program once its main window
+// has been painted for the first time.
+class quit_at_first_paint_t : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && !quitting_ && widget != nullptr &&
+            widget->window() == MainForm) {
+            quitting_ = true;
+            // Every loop ends, a dialog's the start-up opened too.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+  private:
+    bool quitting_ = false;
+};
+
 }  // namespace
 
 int run_program(startup_plan_t plan) {
@@ -162,10 +183,14 @@ int run_program(startup_plan_t plan) {
 
         end_with_main_window_t ender;
         MainForm->installEventFilter(&ender);
+        quit_at_first_paint_t quitter;
+        if (qEnvironmentVariableIsSet("LANTERA_QUIT_AT_FIRST_PAINT"))
+            qApp->installEventFilter(&quitter);
         MainForm->show();
         log_event_loop_gaps();
         const auto input_probe = start_input_probe();
         QApplication::exec();
+        qApp->removeEventFilter(&quitter);
         MainForm->removeEventFilter(&ender);
     } catch (const std::exception& e) {
         show_exception_box(QString::fromLocal8Bit(e.what()));

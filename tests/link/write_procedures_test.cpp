@@ -149,3 +149,24 @@ TEST_F(WriteProcedures, SendNothingForAnIndexOutsideTheImage) {
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0][0], 'X');
 }
+
+// With no line there, a write has nobody to pace its requests for: the window's first show
+// clamps values and writes them before any controller is connected.
+TEST_F(WriteProcedures, WithThePortClosedNothingIsSentAndNoPauseTaken) {
+    com_port().close();
+    int pauses = 0;
+    set_pause_listener([&pauses](unsigned, bool) { ++pauses; });
+    const unsigned failures = send_failures();
+    parameter_image().param_words[5] = 0x1234;
+    write_param(5);
+    write_map_gas_point(2);
+    hold_item_writes();
+    write_axis_point(3);
+    stop_holding_item_writes();
+    send_held_item_write();
+    set_pause_listener(nullptr);
+    EXPECT_EQ(pauses, 0);
+    EXPECT_EQ(send_failures(), failures);
+    EXPECT_EQ(parameter_image().param_words[5], 0x1234);
+    EXPECT_TRUE(controller->frames().empty());
+}
