@@ -20,25 +20,30 @@ foreach(template ${templates})
 endforeach()
 
 # Runs a step; `expected` lists texts its failure must show, or is empty when it must succeed.
+# With SHOWING, it must succeed and its output show each text of `expected`.
 function(expect what expected)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(expected)
-    # CMake wraps the lines of its messages where it likes.
-    string(REGEX REPLACE "[ \t\n]+" " " flat "${out}")
-    set(missing)
-    foreach(text IN LISTS expected)
-      string(REGEX REPLACE "[ \t\n]+" " " text "${text}")
-      string(FIND "${flat}" "${text}" at)
-      if(at EQUAL -1)
-        list(APPEND missing "\"${text}\"")
-      endif()
-    endforeach()
-    if(status EQUAL 0 OR missing)
-      list(JOIN missing "\n  " missing)
-      list(APPEND failures "${what} did not fail with\n  ${missing}\n${out}")
+  cmake_parse_arguments(PARSE_ARGV 2 E "SHOWING" "" "")
+  execute_process(COMMAND ${E_UNPARSED_ARGUMENTS} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                  ERROR_VARIABLE out)
+  # CMake wraps the lines of its messages where it likes.
+  string(REGEX REPLACE "[ \t\n]+" " " flat "${out}")
+  set(missing)
+  foreach(text IN LISTS expected)
+    string(REGEX REPLACE "[ \t\n]+" " " text "${text}")
+    string(FIND "${flat}" "${text}" at)
+    if(at EQUAL -1)
+      list(APPEND missing "\"${text}\"")
     endif()
-  elseif(NOT status EQUAL 0)
-    list(APPEND failures "${what} failed:\n${out}")
+  endforeach()
+  list(JOIN missing "\n  " missing)
+  if(E_SHOWING OR NOT expected)
+    if(NOT status EQUAL 0)
+      list(APPEND failures "${what} failed:\n${out}")
+    elseif(missing)
+      list(APPEND failures "${what} did not show\n  ${missing}\n${out}")
+    endif()
+  elseif(status EQUAL 0 OR missing)
+    list(APPEND failures "${what} did not fail with\n  ${missing}\n${out}")
   endif()
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
@@ -52,9 +57,9 @@ function(expect_configure what expected)
 endfunction()
 
 # Builds a target; one that fails goes on with what does not need the failed step, so building
-# all shows every fault.
+# all shows every fault. With SHOWING, the build must succeed and show the expected texts.
 function(expect_build target expected)
-  expect("building ${target}" "${expected}" ${CMAKE_COMMAND} --build ${WORK}/build -j 2
+  expect("building ${target}" "${expected}" ${ARGN} ${CMAKE_COMMAND} --build ${WORK}/build -j 2
     --target ${target} -- -k 0)
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()

@@ -173,14 +173,11 @@ TEST(VehicleIdentification, SkipsLeadingBytesAndIsBoundedByTheReply) {
         QString vin;
     };
     const std::string number = "TMBZZZ1Z0X2000001";
-    bytes_t can{0x01};
-    can.insert(can.end(), number.begin(), number.end());
-    bytes_t padded{0x00, 0x00, 0x00};
-    padded.insert(padded.end(), number.begin(), number.end());
-    padded.insert(padded.end(), {'X', 'Y'});
+    const auto bytes_of = [](const std::string& text) { return bytes_t(text.begin(), text.end()); };
     const case_t cases[] = {
-        {"count byte first", can, "TMBZZZ1Z0X2000001"},
-        {"longer than a number", padded, "TMBZZZ1Z0X2000001"},
+        {"count byte first", bytes_of('\x01' + number), "TMBZZZ1Z0X2000001"},
+        {"longer than a number", bytes_of(std::string(3, '\0') + number + "XY"),
+         "TMBZZZ1Z0X2000001"},
         {"short", {0x01, 'W', 'V', 'W'}, "WVW"},
         {"nothing usable", {0x00, 0x01, '-'}, ""},
     };

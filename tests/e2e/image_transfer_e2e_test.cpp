@@ -309,7 +309,10 @@ TEST_F(ImageTransferE2E, WritesALoadedFileAndReadsItBackEqual) {
 static std::string foreign_bytes(const bytes& read, const bytes& controller, const bytes& before) {
     std::string where;
     for (std::size_t i = 0; i < read.size() && i < controller.size(); ++i) {
-        if (read[i] != controller[i] && read[i] != before[i]) where += " " + std::to_string(i);
+        if (read[i] != controller[i] && read[i] != before[i]) {
+            where += ' ';
+            where += std::to_string(i);
+        }
     }
     return where;
 }

@@ -24,7 +24,10 @@ inline std::string requests_text(const expected::requests_t& r) {
     std::string s;
     for (const auto& q : r) {
         s += char(q[0]);
-        for (std::size_t i = 1; i < q.size(); ++i) s += " " + std::to_string(q[i]);
+        for (std::size_t i = 1; i < q.size(); ++i) {
+            s += ' ';
+            s += std::to_string(q[i]);
+        }
         s += "; ";
     }
     return s;

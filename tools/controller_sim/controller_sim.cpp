@@ -346,6 +346,9 @@ struct controller_sim_t::impl_t {
         return std::nullopt;
     }
 
+    // A wake-up that never comes: the serving loop then waits for input alone.
+    static constexpr auto never = std::chrono::steady_clock::time_point::max();
+
     void run() {
         // Paced bytes leave at their line times to the microsecond, not up to 50 us late.
         ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
@@ -372,29 +375,31 @@ struct controller_sim_t::impl_t {
                 }
                 write_all(junk);
             }
-            auto wake = serve_arrived();
-            if (const auto due = write_due(); due && (!wake || *due < *wake)) wake = due;
+            // The loop wakes at the first moment something is due, or at input.
+            auto wake = serve_arrived().value_or(never);
+            wake = std::min(wake, write_due().value_or(never));
             if (master < 0) {
                 // The device went away and took whatever was owed with it.
                 incoming.clear();
                 outgoing.clear();
                 count_owed();
-                wake.reset();
+                wake = never;
             }
             if (babbling) {
-                const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-                if (!wake || soon < *wake) wake = soon;
+                wake =
+                    std::min(wake, std::chrono::steady_clock::now() + std::chrono::milliseconds(2));
             }
             timespec timeout{};
-            if (wake) {
+            if (wake != never) {
                 const auto left =
                     std::max(std::chrono::nanoseconds(0),
-                             std::chrono::nanoseconds(*wake - std::chrono::steady_clock::now()));
+                             std::chrono::nanoseconds(wake - std::chrono::steady_clock::now()));
                 timeout.tv_sec = time_t(left.count() / 1'000'000'000);
                 timeout.tv_nsec = long(left.count() % 1'000'000'000);
             }
             pollfd fds[2] = {{wake_read, POLLIN, 0}, {master, POLLIN, 0}};
-            const int n = ::ppoll(fds, master >= 0 ? 2 : 1, wake ? &timeout : nullptr, nullptr);
+            const int n =
+                ::ppoll(fds, master >= 0 ? 2 : 1, wake != never ? &timeout : nullptr, nullptr);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 break;

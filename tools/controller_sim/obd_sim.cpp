@@ -55,7 +55,10 @@ bool is_obd_request(const std::uint8_t* w) {
 }
 
 bytes_t obd_fixed_reply(char code, const bytes_t& data) {
-    bytes_t out{std::uint8_t(code)};
+    // Sized once for the code, the data, the sum and the terminator.
+    bytes_t out;
+    out.reserve(1 + data.size() + 2);
+    out.push_back(std::uint8_t(code));
     out.insert(out.end(), data.begin(), data.end());
     out.push_back(byte_sum(out.data(), out.size(), obd_seed));
     out.push_back(obd_terminator);
