@@ -11,6 +11,9 @@
 // Positions 0-4: fuel-system status bits 0-4; 5-7: secondary-air status bits 0-2; 8: the text of
 // a value with none of those bits set.
 constexpr int fuel_system_status_text_count = 9;
+constexpr int fuel_system_state_count = 5;
+constexpr int secondary_air_state_count = 3;
+constexpr int first_secondary_air_text = fuel_system_state_count;
 extern QString FuelSystemStatusTexts[fuel_system_status_text_count];
 // The language table's text id of each position (0: no text in the table).
 extern const std::uint16_t FuelSystemStatusTextIds[fuel_system_status_text_count];

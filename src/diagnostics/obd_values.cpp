@@ -351,7 +351,8 @@ std::size_t decode_obd_pid(unsigned pid, ObdValueArea& area, const std::uint8_t*
 QString format_obd_value(const ObdValueArea& area, unsigned pid, int field) {
     switch (pid) {
         case 0x03:
-            if (field == 1 || field == 2) return status_text(area[field - 1], 5, 0);
+            if (field == 1 || field == 2)
+                return status_text(area[field - 1], fuel_system_state_count, 0);
             return {};
         case 0x04:
         case 0x06:
@@ -371,7 +372,7 @@ QString format_obd_value(const ObdValueArea& area, unsigned pid, int field) {
         case 0x0E:
             return format_float("#0.0", area_float(area, 0));
         case 0x12:
-            return status_text(area[0], 3, 5);
+            return status_text(area[0], secondary_air_state_count, first_secondary_air_text);
         case obd_vin_item: {
             const auto end = std::find(area.begin(), area.begin() + obd_vin_length, 0);
             return QString::fromLatin1(reinterpret_cast<const char*>(area.data()),

@@ -20,6 +20,7 @@ constexpr int autodetect_width = 319;
 constexpr int autodetect_height = 369;
 constexpr int name_top = 40;
 constexpr int name_pitch = 22;
+constexpr int information_cell = 19;
 
 // The first OBD data the reading phase waits for, 20 % each; the freeze frames give the rest.
 constexpr unsigned first_data_items[] = {obd_supported_pids_pid, obd_o2_sensors_pid,
@@ -99,7 +100,7 @@ TAutodetectOBDForm::TAutodetectOBDForm(QWidget* parent) : TModalForm(parent) {
     LabelInformation->setGeometry(6, 16, 291, 54);
     LabelInformation->setAlignment(Qt::AlignCenter);
     LabelInformation->setWordWrap(true);
-    LabelInformation->setFont(obd_arial(19, true));
+    LabelInformation->setFont(obd_arial(information_cell, true));
     LabelInformation->setStyleSheet("color: red;");
 
     ButtonClose = new QPushButton(this);
@@ -146,12 +147,14 @@ void TAutodetectOBDForm::FormHide() {
 
 void TAutodetectOBDForm::ShowStateText(const QString& text) {
     LabelInformation->setText(text);
-    // Long texts of some languages are drawn smaller rather than cut.
+    // Long texts of some languages are drawn smaller rather than cut; the face stays the
+    // language's, or Thai letters would come from whatever face the system falls back to.
     const QRect room = LabelInformation->contentsRect();
-    LabelInformation->setFont(shrink_font_until(obd_arial(19, true), [&](const QFont& font) {
-        const QRect need = QFontMetrics(font).boundingRect(room, Qt::TextWordWrap, text);
-        return need.height() <= room.height() && need.width() <= room.width();
-    }));
+    const QFont design = font_with_cell_height(LabelInformation->font(), information_cell);
+    set_widget_font_size(LabelInformation, shrink_font_until(design, [&](const QFont& font) {
+                             const QRect need = text_bounds(font, room, Qt::TextWordWrap, text);
+                             return need.height() <= room.height() && need.width() <= room.width();
+                         }));
 }
 
 void TAutodetectOBDForm::RefreshView() {

@@ -24,6 +24,11 @@ constexpr int value_left = 232;
 constexpr int value_width = 81;
 constexpr int status_width = 345;
 constexpr int row_height = 21;
+// The fuel systems' rows are higher, room for a long status text on two lines; the trouble
+// code's row moves up to make it.
+constexpr int fuel_system_row_height = 26;
+constexpr int dtc_top = 2;
+constexpr int value_cell = 17;
 constexpr int sensor_columns[4] = {232, 320, 408, 496};
 constexpr TColor window_ground{14999516};
 // The spinner's place beside the gauge, and in the gauge's place while no percentage is known.
@@ -31,7 +36,7 @@ const QRect spinner_beside_gauge(424, 248, 41, 25);
 const QRect spinner_alone(232, 248, 41, 25);
 
 // The rows of single values: panel, PID, field, row label (null: shares an earlier row's),
-// its text, top, font colour, status text (wide).
+// its text, top, height, left, font colour, status text (wide).
 struct row_t {
     const char* panel;
     unsigned pid;
@@ -39,29 +44,30 @@ struct row_t {
     const char* label;
     TextId text;
     int top;
+    int height;
     int left;
     TColor colour;
     bool wide;
 };
 // clang-format off
 const row_t rows[] = {
-    {"EditFuelSystemStatus1", 0x03, 1, "LabelFuelSystemStatus1", 20148_tid, 32, value_left, clTeal, true},
-    {"EditFuelSystemStatus2", 0x03, 2, "LabelFuelSystemStatus2", 20149_tid, 56, value_left, clTeal, true},
-    {"EditCalcLoadValue", 0x04, 0, "LabelCalcLoadValue", 20150_tid, 80, value_left, clBlue, false},
-    {"EditCoolantTemp", 0x05, 0, "LabelCoolantTemp", 20151_tid, 104, value_left, clOlive, false},
-    {"EditFuelTrimShortTermB1", 0x06, 0, "LabelFuelTrimShortTerm", 20155_tid, 154, 232, clBlue, false},
-    {"EditFuelTrimShortTermB2", 0x08, 0, nullptr, 20155_tid, 154, 320, clBlue, false},
-    {"EditFuelTrimLongTermB1", 0x07, 0, "LabelFuelTrimLongTerm", 20156_tid, 178, 232, clBlue, false},
-    {"EditFuelTrimLongTermB2", 0x09, 0, nullptr, 20156_tid, 178, 320, clBlue, false},
-    {"EditFuelPressure", 0x0A, 0, "LabelFuelPressure", 20157_tid, 208, value_left, clFuchsia, false},
-    {"EditIntakeManifoldPressure", 0x0B, 0, "LabelIntakeManifoldPressure", 20158_tid, 232, value_left, clFuchsia, false},
-    {"EditEngineRevolutions", 0x0C, 0, "LabelEngineRevolutions", 20159_tid, 256, value_left, clRed, false},
-    {"EditVehicleSpeed", 0x0D, 0, "LabelVehicleSpeed", 20160_tid, 280, value_left, clGray, false},
-    {"EditTimingAdvance", 0x0E, 0, "LabelTimingAdvance", 20161_tid, 304, value_left, clRed, false},
-    {"EditIntakeAirTemp", 0x0F, 0, "LabelIntakeAirTemp", 20162_tid, 328, value_left, clOlive, false},
-    {"EditMAFAirFlowRate", 0x10, 0, "LabelMAFAirFlowRate", 20163_tid, 352, value_left, obd_orange, false},
-    {"EditThrottlePosition", 0x11, 0, "LabelThrottlePosition", 20164_tid, 376, value_left, clBlue, false},
-    {"EditCommSecAirStatus", 0x12, 0, "LabelCommSecAirStatus", 20165_tid, 400, value_left, clTeal, true},
+    {"EditFuelSystemStatus1", 0x03, 1, "LabelFuelSystemStatus1", 20148_tid, 26, fuel_system_row_height, value_left, clTeal, true},
+    {"EditFuelSystemStatus2", 0x03, 2, "LabelFuelSystemStatus2", 20149_tid, 53, fuel_system_row_height, value_left, clTeal, true},
+    {"EditCalcLoadValue", 0x04, 0, "LabelCalcLoadValue", 20150_tid, 80, row_height, value_left, clBlue, false},
+    {"EditCoolantTemp", 0x05, 0, "LabelCoolantTemp", 20151_tid, 104, row_height, value_left, clOlive, false},
+    {"EditFuelTrimShortTermB1", 0x06, 0, "LabelFuelTrimShortTerm", 20155_tid, 154, row_height, 232, clBlue, false},
+    {"EditFuelTrimShortTermB2", 0x08, 0, nullptr, 20155_tid, 154, row_height, 320, clBlue, false},
+    {"EditFuelTrimLongTermB1", 0x07, 0, "LabelFuelTrimLongTerm", 20156_tid, 178, row_height, 232, clBlue, false},
+    {"EditFuelTrimLongTermB2", 0x09, 0, nullptr, 20156_tid, 178, row_height, 320, clBlue, false},
+    {"EditFuelPressure", 0x0A, 0, "LabelFuelPressure", 20157_tid, 208, row_height, value_left, clFuchsia, false},
+    {"EditIntakeManifoldPressure", 0x0B, 0, "LabelIntakeManifoldPressure", 20158_tid, 232, row_height, value_left, clFuchsia, false},
+    {"EditEngineRevolutions", 0x0C, 0, "LabelEngineRevolutions", 20159_tid, 256, row_height, value_left, clRed, false},
+    {"EditVehicleSpeed", 0x0D, 0, "LabelVehicleSpeed", 20160_tid, 280, row_height, value_left, clGray, false},
+    {"EditTimingAdvance", 0x0E, 0, "LabelTimingAdvance", 20161_tid, 304, row_height, value_left, clRed, false},
+    {"EditIntakeAirTemp", 0x0F, 0, "LabelIntakeAirTemp", 20162_tid, 328, row_height, value_left, clOlive, false},
+    {"EditMAFAirFlowRate", 0x10, 0, "LabelMAFAirFlowRate", 20163_tid, 352, row_height, value_left, obd_orange, false},
+    {"EditThrottlePosition", 0x11, 0, "LabelThrottlePosition", 20164_tid, 376, row_height, value_left, clBlue, false},
+    {"EditCommSecAirStatus", 0x12, 0, "LabelCommSecAirStatus", 20165_tid, 400, row_height, value_left, clTeal, true},
 };
 // clang-format on
 
@@ -73,7 +79,7 @@ struct heading_t {
     bool navy;
 };
 const heading_t headings[] = {
-    {"LabelDTC", 20147_tid, {8, 8, 217, 21}, false},
+    {"LabelDTC", 20147_tid, {8, dtc_top, 217, 23}, false},
     {"LabelFuelTrim", 20152_tid, {8, 132, 217, 19}, true},
     {"LabelFuelTrimBank1", 20153_tid, {232, 132, 81, 19}, false},
     {"LabelFuelTrimBank2", 20154_tid, {320, 132, 81, 19}, false},
@@ -184,18 +190,19 @@ void TFreesFramesForm::BuildReadsPanel() {
     LabelDTC = PanelReads->findChild<QLabel*>("LabelDTC");
     ComboBoxDTC = new QComboBox(PanelReads);
     ComboBoxDTC->setObjectName("ComboBoxDTC");
-    ComboBoxDTC->setGeometry(value_left, 8, 81, 23);
+    ComboBoxDTC->setGeometry(value_left, dtc_top, 81, 23);
     connect(ComboBoxDTC, &QComboBox::activated, this, [this] { ComboBoxDTCChange(); });
 
-    const QFont value_font = obd_arial(17, true);
+    const QFont value_font = obd_arial(value_cell, true);
     for (const row_t& r : rows) {
         if (r.label)
             CaptionTexts.emplace_back(
-                place_label(PanelReads, r.label, {8, r.top, 217, row_height}, {}), r.text);
+                place_label(PanelReads, r.label, {8, r.top, 217, r.height}, {}), r.text);
         QLabel* panel = make_obd_value_panel(PanelReads, r.panel, r.colour, r.wide);
-        panel->setGeometry(r.left, r.top, r.wide ? status_width : value_width, row_height);
+        panel->setGeometry(r.left, r.top, r.wide ? status_width : value_width, r.height);
         panel->setFont(value_font);
         ValuePanels.push_back({panel, r.pid, r.field});
+        if (r.wide) TextPanels.push_back(panel);
     }
     // Sensor n of bank 1 is PID 0x13 + n, of bank 2 PID 0x17 + n; voltage above trim.
     for (unsigned pid = obd_first_o2_pid; pid <= obd_last_o2_pid; ++pid) {
@@ -286,7 +293,12 @@ void TFreesFramesForm::ShowFrame() {
     select_freeze_frame(std::max(ComboBoxDTC->currentIndex(), 0));
     for (const value_panel_t& v : ValuePanels)
         v.panel->setText(freeze_frame_value_text(v.pid, v.field));
+    FitTexts();
     Requests &= ~ShowFramePending;
+}
+
+void TFreesFramesForm::FitTexts() {
+    for (QLabel* panel : TextPanels) fit_obd_text(panel, value_cell);
 }
 
 bool TFreesFramesForm::ShowFreezeFrameFor(int index) {

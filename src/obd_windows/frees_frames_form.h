@@ -60,6 +60,8 @@ class TFreesFramesForm : public TModalForm {
         int field;
     };
     std::vector<value_panel_t> ValuePanels;
+    // The panels of the status texts, which take the language's face.
+    std::vector<QLabel*> TextPanels;
     // The captions of the data panel with their texts.
     std::vector<std::pair<QLabel*, TextId>> CaptionTexts;
 
@@ -76,6 +78,8 @@ class TFreesFramesForm : public TModalForm {
     // that code stored no frame. True, choosing nothing, while the frames are not read or for -1.
     Q_INVOKABLE bool ShowFreezeFrameFor(int index);
     void ComboBoxDTCChange();
+    // Sizes the status texts to their panels: after they change and after the face does.
+    void FitTexts();
     void ButtonCloseClick();
 
   protected:

@@ -113,7 +113,6 @@ void obd_readings_tab_t::Init() {
 }
 
 void obd_readings_tab_t::FitToLayout() {
-    hierarhic_control_resizer_t& engine = Form().PanelsState.Layout.Resizer;
     if (!fitted_gathered_) {
         for (const caption_t& c : captions)
             if (!c.title)
@@ -130,11 +129,21 @@ void obd_readings_tab_t::FitToLayout() {
             if (box != nullptr && box->geometry().intersects(label->geometry()) &&
                 box->x() > label->x())
                 room = std::min(room, box->x() - label->x() - 2);
-        const simple_assoc_t* e = engine.entry(label);
-        const int cell = e != nullptr ? layout_trunc(e->streams->horizontal().value(2)) : 0;
+        const int cell = LayoutCell(label);
         const QFont base = cell > 0 ? font_with_cell_height(label->font(), cell) : label->font();
         set_widget_font_size(label, shrink_font_to_width(base, label->text(), room));
     }
+    for (QLabel* panel : TextPanels) FitText(panel);
+}
+
+int obd_readings_tab_t::LayoutCell(const QWidget* w) const {
+    const simple_assoc_t* e = Form().PanelsState.Layout.Resizer.entry(w);
+    return e != nullptr ? layout_trunc(e->streams->horizontal().value(2)) : 0;
+}
+
+void obd_readings_tab_t::FitText(QLabel* panel) {
+    const int cell = LayoutCell(panel);
+    fit_obd_text(panel, cell > 0 ? cell : font_cell_height(panel->font()));
 }
 
 void obd_readings_tab_t::BuildControls() {
@@ -155,14 +164,17 @@ void obd_readings_tab_t::BuildControls() {
         if (c.title) label->setStyleSheet("color: navy;");
     }
     EditOBDReadVIN = make_obd_value_panel(page, "EditOBDReadVIN", clTeal, true);
+    TextPanels.push_back(EditOBDReadVIN);
 
     auto add_reading = [&](unsigned pid, const QString& box_name,
                            std::vector<std::pair<QString, TColor>> panels, bool wide) {
         auto* box = new QCheckBox(page);
         box->setObjectName(box_name);
         std::vector<QLabel*> list;
-        for (const auto& [name, colour] : panels)
+        for (const auto& [name, colour] : panels) {
             list.push_back(make_obd_value_panel(page, name, colour, wide));
+            if (wide) TextPanels.push_back(list.back());
+        }
         ObdReadingControls[pid] = {box, list};
         // A box's click handler also runs when the program changes its state.
         QObject::connect(box, &QCheckBox::toggled, page,
@@ -194,6 +206,9 @@ void obd_readings_tab_t::BuildControls() {
 
 void obd_readings_tab_t::RegisterTexts() {
     text_bindings_t& t = Form().Texts().area(text_area::OBDReadings);
+    // The panels of texts (the VIN, the status texts) take the language's face; the numbers keep
+    // theirs.
+    for (QLabel* panel : TextPanels) t.font_only(panel);
     for (const caption_t& c : captions)
         t.text(Page()->findChild<QLabel*>(QString::fromLatin1(c.name)), c.text);
     t.text(LabelOBDReadingsInfo, 20247_tid);
@@ -205,6 +220,11 @@ void obd_readings_tab_t::Reset() {
 
 void obd_readings_tab_t::RefreshPass() {
     TMainForm& f = Form();
+    // The new language's captions and face: fitted again to the rooms they have.
+    if (Changes & ChangeLanguage) {
+        FitToLayout();
+        Changes &= ~ChangeLanguage;
+    }
     // OBD restarted, or the window shown for the first time: nothing here is valid any more.
     if ((Changes & (ChangeFirstShow | ChangeObdReset)) &&
         f.GetShownTabName() == Page()->objectName()) {
@@ -214,6 +234,7 @@ void obd_readings_tab_t::RefreshPass() {
     if ((Changes & ChangeTabShown) && TabShown() && obd_state() == ObdState::found) {
         Changes &= ~ChangeTabShown;
         EditOBDReadVIN->setText(" " + obd_pid_text("-", obd_vin_item, 0));
+        FitText(EditOBDReadVIN);
         for (auto& [pid, entry] : ObdReadingControls) {
             entry.first->setChecked(obd_pid_selected(pid));
             entry.first->setEnabled(obd_pid_supported(pid));
@@ -249,7 +270,11 @@ void obd_readings_tab_t::UpdateLive() {
         if (ticked != obd_pid_selected(pid)) select_obd_pid(pid, ticked);
         for (std::size_t j = 0; j < entry.second.size(); ++j) {
             QLabel* panel = entry.second[j];
-            panel->setText(obd_pid_text(panel->text(), pid, int(j + 1)));
+            const QString text = obd_pid_text(panel->text(), pid, int(j + 1));
+            if (text == panel->text()) continue;
+            panel->setText(text);
+            if (std::find(TextPanels.begin(), TextPanels.end(), panel) != TextPanels.end())
+                FitText(panel);
         }
     }
 }

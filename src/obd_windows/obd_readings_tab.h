@@ -32,6 +32,8 @@ class obd_readings_tab_t : public view_module_t {
 
     QLabel* EditOBDReadVIN = nullptr;
     QLabel* LabelOBDReadingsInfo = nullptr;
+    // The panels that show a text rather than a number: the VIN and the status texts.
+    std::vector<QLabel*> TextPanels;
 
     void Init() override;
     void Reset() override;
@@ -47,8 +49,12 @@ class obd_readings_tab_t : public view_module_t {
     void BuildControls();
     void RegisterTexts();
     void SelectBackgroundPids();
-    // Resize step: a caption longer than its room in this language is drawn smaller.
+    // Resize step: a caption longer than its room in this language is drawn smaller, and the
+    // panels' texts are fitted to their panels.
     void FitToLayout() override;
+    // The cell the page's layout gives a control (0 before the first pass).
+    int LayoutCell(const QWidget* w) const;
+    void FitText(QLabel* panel);
 
     // The captions FitToLayout fits and the boxes they may run into, looked up by its first run
     // (the page is built by then).

@@ -1,6 +1,7 @@
 // The OBD readings page's rows: a list of readings in lines 19 high at a pitch of 23 pixels, each
 // a caption, a check box and one or two value fields, and two framed blocks (fuel trims, oxygen
-// sensors). Every row is keyed by the tab area of the design, 540 x 520.
+// sensors). The fuel systems' lines are higher, room for a long status text on two lines. Every
+// row is keyed by the tab area of the design, 540 x 520.
 #include <QString>
 #include <string>
 
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr int line_height = 19;
+constexpr int fuel_system_height = 26;
 constexpr int caption_font = 13;
 constexpr int value_font = 17;
 constexpr int title_font = 16;
@@ -50,22 +52,25 @@ void reading_line(layout_table_t& t, const char* what, int top, column_t value) 
 
 void layout_obd_readings_tab(layout_table_t& t) {
     t.parent("TabOBDReadings");
-    caption(t, "LabelOBDReadVIN", caption_column, 5, caption_font);
-    caption(t, "EditOBDReadVIN", wide_value, 5, value_font);
+    caption(t, "LabelOBDReadVIN", caption_column, 2, caption_font);
+    caption(t, "EditOBDReadVIN", wide_value, 2, value_font);
     // The two fuel systems share one box, between their lines.
-    caption(t, "LabelOBDReadFuelSystemStatus1", caption_column, 28, caption_font);
-    caption(t, "EditOBDReadFuelSystemStatus1", wide_value, 28, value_font);
+    for (auto [system, top] : {std::pair{"1", 22}, std::pair{"2", 49}}) {
+        const std::string s = system;
+        place(t, "LabelOBDReadFuelSystemStatus" + s, caption_column, top, fuel_system_height,
+              caption_font);
+        place(t, "EditOBDReadFuelSystemStatus" + s, wide_value, top, fuel_system_height,
+              value_font);
+    }
     place(t, "CheckBoxOBDReadFuelSystemStatus", box_column, 40, 17, caption_font);
-    caption(t, "LabelOBDReadFuelSystemStatus2", caption_column, 51, caption_font);
-    caption(t, "EditOBDReadFuelSystemStatus2", wide_value, 51, value_font);
-    reading_line(t, "CalcLoadValue", 74, narrow_value);
-    reading_line(t, "CoolantTemp", 97, narrow_value);
+    reading_line(t, "CalcLoadValue", 76, narrow_value);
+    reading_line(t, "CoolantTemp", 99, narrow_value);
 
-    place(t, "FrameOBDReadFuelTrim", {4, 357, 0}, 118, 70, 0);
-    caption(t, "LabelOBDReadFuelTrim", {8, 168, title_font}, 122, title_font);
-    caption(t, "LabelOBDReadFuelTrimBank1", {192, 61, caption_font}, 122, caption_font);
-    caption(t, "LabelOBDReadFuelTrimBank2", {282, 65, caption_font}, 122, caption_font);
-    for (auto [term, top] : {std::pair{"ShortTerm", 143}, std::pair{"LongTerm", 166}}) {
+    place(t, "FrameOBDReadFuelTrim", {4, 357, 0}, 120, 70, 0);
+    caption(t, "LabelOBDReadFuelTrim", {8, 168, title_font}, 124, title_font);
+    caption(t, "LabelOBDReadFuelTrimBank1", {192, 61, caption_font}, 124, caption_font);
+    caption(t, "LabelOBDReadFuelTrimBank2", {282, 65, caption_font}, 124, caption_font);
+    for (auto [term, top] : {std::pair{"ShortTerm", 145}, std::pair{"LongTerm", 168}}) {
         const std::string w = term;
         caption(t, "LabelOBDReadFuelTrim" + w, {8, 169, caption_font}, top, caption_font);
         caption(t, "CheckBoxOBDReadFuelTrim" + w + "B1", box_column, top, caption_font);
@@ -74,32 +79,36 @@ void layout_obd_readings_tab(layout_table_t& t) {
         caption(t, "EditOBDReadFuelTrim" + w + "B2", second_value, top, value_font);
     }
 
-    reading_line(t, "FuelPressure", 189, narrow_value);
-    reading_line(t, "IntakeManifoldPressure", 212, narrow_value);
-    reading_line(t, "EngineRevolutions", 235, narrow_value);
-    reading_line(t, "VehicleSpeed", 258, narrow_value);
-    reading_line(t, "TimingAdvance", 281, narrow_value);
-    reading_line(t, "IntakeAirTemp", 304, narrow_value);
-    reading_line(t, "MAFAirFlowRate", 327, narrow_value);
-    reading_line(t, "ThrottlePosition", 350, narrow_value);
-    reading_line(t, "CommSecAirStatus", 373, wide_value);
-    place(t, "LabelOBDReadingsInfo", {272, 249, 28}, 216, 129, 28);
+    reading_line(t, "FuelPressure", 191, narrow_value);
+    reading_line(t, "IntakeManifoldPressure", 214, narrow_value);
+    reading_line(t, "EngineRevolutions", 237, narrow_value);
+    reading_line(t, "VehicleSpeed", 260, narrow_value);
+    reading_line(t, "TimingAdvance", 283, narrow_value);
+    reading_line(t, "IntakeAirTemp", 306, narrow_value);
+    reading_line(t, "MAFAirFlowRate", 329, narrow_value);
+    reading_line(t, "ThrottlePosition", 352, narrow_value);
+    reading_line(t, "CommSecAirStatus", 375, wide_value);
+    place(t, "LabelOBDReadingsInfo", {272, 249, 28}, 218, 129, 28);
 
-    place(t, "FrameOBDReadOxygenSensor", {4, 533, 0}, 394, 120, 0);
-    caption(t, "LabelOBDReadOxygenSensor", {8, 168, title_font}, 399, title_font);
+    place(t, "FrameOBDReadOxygenSensor", {4, 533, 0}, 396, 120, 0);
+    caption(t, "LabelOBDReadOxygenSensor", {8, 168, title_font}, 401, title_font);
     for (int s = 0; s < 4; ++s)
         caption(t, "LabelOBDReadOxygenSensor" + std::to_string(s + 1),
-                {sensor_values[s].left, sensor_values[s].width, caption_font}, 399, caption_font);
+                {sensor_values[s].left, sensor_values[s].width, caption_font}, 401, caption_font);
     // Each bank: its caption on the left, the voltage and the trim sub-rows beside it, the
     // sensors' boxes between the two.
     struct bank_t {
         int volt_top, caption_top, box_top, perc_top, perc_caption_top;
     };
-    const bank_t banks[2] = {{419, 424, 431, 442, 442}, {465, 470, 476, 488, 489}};
+    const bank_t banks[2] = {{421, 426, 433, 444, 444}, {467, 472, 478, 490, 491}};
     for (int b = 0; b < 2; ++b) {
         const bank_t& k = banks[b];
         const std::string bank = "Bank" + std::to_string(b + 1);
-        const std::string sensor = "B" + std::to_string(b + 1) + "S";
+        // Appended rather than joined with +: GCC 12 at -O3 mistakes the joined form for an
+        // overlapping copy.
+        std::string sensor = "B";
+        sensor += std::to_string(b + 1);
+        sensor += 'S';
         caption(t, "LabelOBDReadOxygenSensor" + bank + "Volt", {60, 116, caption_font}, k.volt_top,
                 caption_font);
         for (int s = 0; s < 4; ++s)

@@ -1,6 +1,7 @@
 #include "obd_windows/obd_value_panel.h"
 
 #include <QLabel>
+#include <algorithm>
 
 #include "platform/font_height.h"
 
@@ -24,4 +25,25 @@ QFont obd_arial(int cell_height, bool bold) {
     QFont font("Arial");
     font.setBold(bold);
     return font_with_cell_height(font, cell_height);
+}
+
+void fit_obd_text(QLabel* panel, int cell) {
+    const QFont base = font_with_cell_height(panel->font(), cell);
+    const QString text = panel->text();
+    const int align = int(panel->alignment());
+    // As the panel draws it: lines taller than the panel's inside are clipped to it, so every
+    // glyph must lie inside.
+    auto fits = [&](const QFont& f, int wrap) {
+        const QSize room = label_text_rect(panel, f).size();
+        const QRect need = text_bounds(f, QRect(QPoint(), room), wrap, text);
+        const int pitch = std::max(1, QFontMetrics(f).lineSpacing());
+        const int lines = (need.height() + pitch / 2) / pitch;
+        return need.width() <= room.width() && lines <= (wrap ? 2 : 1) &&
+               drawn_ink_height(f, room, align | wrap, text) <= room.height();
+    };
+    const line_fit_t fit = fit_on_one_or_two_lines(
+        base, [&](const QFont& f) { return fits(f, 0); },
+        [&](const QFont& f) { return fits(f, Qt::TextWordWrap); });
+    panel->setWordWrap(fit.two_lines);
+    set_widget_font_size(panel, fit.font);
 }

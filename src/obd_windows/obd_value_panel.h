@@ -19,3 +19,9 @@ QLabel* make_obd_value_panel(QWidget* parent, const QString& name, TColor colour
 
 // Arial, bold or not, with a cell of `cell_height` pixels: the font of the OBD windows.
 QFont obd_arial(int cell_height, bool bold);
+
+// Fits a wide panel's text (a status text or the VIN) to the panel, in the panel's face: a cell
+// of `cell` pixels on one line where the text fits so, otherwise the larger of a smaller size on
+// one line and on two. A status text's end says what matters (that a fault is in the system), so
+// it is never cut off.
+void fit_obd_text(QLabel* panel, int cell);

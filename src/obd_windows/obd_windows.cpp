@@ -60,9 +60,8 @@ QWidget* make_frees_frames_form(TMainForm& form) {
     texts.text(d->LabelNoReads, 20146_tid);
     for (const auto& [label, text] : d->CaptionTexts) texts.text(label, text);
     texts.font_only(d->ComboBoxDTC);
-    for (const char* status :
-         {"EditFuelSystemStatus1", "EditFuelSystemStatus2", "EditCommSecAirStatus"})
-        texts.font_only(d->PanelReads->findChild<QLabel*>(QString::fromLatin1(status)));
+    for (QLabel* panel : d->TextPanels) texts.font_only(panel);
+    texts.step([d](const lang_data_t&) { d->FitTexts(); });
     return d;
 }
 

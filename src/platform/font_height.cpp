@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -141,6 +143,18 @@ QFont shrink_font_to_width(QFont font, const QString& text, int room, int min_pi
         std::move(font), [&](const QFont& f) { return text_advance(f, text) <= room; }, min_pixels);
 }
 
+line_fit_t fit_on_one_or_two_lines(const QFont& font,
+                                   const std::function<bool(const QFont&)>& one_line,
+                                   const std::function<bool(const QFont&)>& two_lines) {
+    if (one_line(font)) return {font, false};
+    QFont single = shrink_font_until(font, one_line);
+    QFont wrapped = shrink_font_until(font, two_lines);
+    // Two lines where they give the larger size, or where one line does not fit at the smallest.
+    if (two_lines(wrapped) && (wrapped.pixelSize() > single.pixelSize() || !one_line(single)))
+        return {std::move(wrapped), true};
+    return {std::move(single), false};
+}
+
 namespace {
 
 // Whether `a` and `b` hold the attribute `bit` (one QFont::ResolveProperties flag) at the same
@@ -224,6 +238,37 @@ void set_widget_font_size(QWidget* w, const QFont& sized) {
     set_widget_font(w, sized, QFont::SizeResolved);
 }
 
+namespace {
+
+// The first row and the row past the last that hold ink. A pixel at a quarter of full ink or more
+// is part of a glyph; the faint edge of smoothing alone is not.
+std::pair<int, int> ink_rows(const QImage& image) {
+    int top = 0;
+    int bottom = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        if (std::any_of(row, row + image.width(), [](uchar a) { return a >= 64; })) {
+            if (bottom == 0) top = y;
+            bottom = y + 1;
+        }
+    }
+    return {top, bottom};
+}
+
+// A text drawn in a rectangle, as a key of measurements.
+struct drawn_text_t {
+    QFont font;
+    QString text;
+    QSize room;
+    int flags;
+    bool operator==(const drawn_text_t&) const = default;
+};
+size_t qHash(const drawn_text_t& d, size_t seed = 0) {
+    return qHashMulti(seed, d.font, d.text, d.room.width(), d.room.height(), d.flags);
+}
+
+}  // namespace
+
 int centred_ink_height(const QFont& font, const QString& text) {
     // Asked at every pass of the captions that can run short of height: remembered.
     static QHash<QPair<QFont, QString>, int> measured;
@@ -241,23 +286,51 @@ int centred_ink_height(const QFont& font, const QString& text) {
         painter.setFont(font);
         painter.drawText(QPointF(line, baseline), text);
     }
-    // A pixel at a quarter of full ink or more is part of a glyph; the faint edge of smoothing
-    // alone is not.
-    int top = -1;
-    int bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* row = image.constScanLine(y);
-        if (std::any_of(row, row + image.width(), [](uchar a) { return a >= 64; })) {
-            if (top < 0) top = y;
-            bottom = y + 1;
-        }
-    }
+    const auto [top, bottom] = ink_rows(image);
     int need = 0;
-    if (top >= 0) {
+    if (top < bottom) {
         // The middle of the line, as far above the baseline as Qt centres it.
         const qreal middle = baseline - (fm.ascent() - fm.descent()) / 2;
         need = int(std::ceil(2 * std::max(middle - top, bottom - middle)));
     }
+    measured.insert(key, need);
+    return need;
+}
+
+QRect label_text_rect(const QLabel* label, const QFont& font) {
+    const int margin = label->margin();
+    QRect rect = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth() > 0)
+        indent = QFontMetrics(font).horizontalAdvance(QLatin1Char('x')) / 2 - margin;
+    if (indent <= 0) return rect;
+    const Qt::Alignment align =
+        QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    if (align & Qt::AlignLeft) rect.setLeft(rect.left() + indent);
+    if (align & Qt::AlignRight) rect.setRight(rect.right() - indent);
+    if (align & Qt::AlignTop) rect.setTop(rect.top() + indent);
+    if (align & Qt::AlignBottom) rect.setBottom(rect.bottom() - indent);
+    return rect;
+}
+
+int drawn_ink_height(const QFont& font, QSize room, int flags, const QString& text) {
+    // Asked for each size a fit tries, at every pass of the panels that fit their texts.
+    static QHash<drawn_text_t, int> measured;
+    if (measured.size() > 4000) measured.clear();
+    const drawn_text_t key{font, text, room, flags};
+    if (const auto it = measured.constFind(key); it != measured.constEnd()) return *it;
+    // Drawn unclipped, with room around the rectangle for whatever leaves it.
+    const int margin = 4 * QFontMetrics(font).lineSpacing();
+    QImage image(room.width() + 2 * margin, room.height() + 2 * margin, QImage::Format_Alpha8);
+    image.fill(0);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.drawText(QRect(QPoint(margin, margin), room), flags | Qt::TextDontClip, text);
+    }
+    const auto [top, bottom] = ink_rows(image);
+    const int middle = margin + room.height() / 2;
+    const int need = top < bottom ? 2 * std::max(middle - top, bottom - middle) : 0;
     measured.insert(key, need);
     return need;
 }

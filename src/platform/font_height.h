@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QLabel;
 class QWidget;
 
 // Font heights in this program are cell heights (ascent + descent in pixels), as the layout
@@ -46,6 +47,18 @@ QFont shrink_font_until(QFont font, const std::function<bool(const QFont&)>& fit
 QFont shrink_font_to_width(QFont font, const QString& text, int room,
                            int min_pixels = min_font_pixels);
 
+// How a text is drawn in its room: in which font, on one line or wrapped onto two.
+struct line_fit_t {
+    QFont font;
+    bool two_lines = false;
+};
+// A text too long for its room on one line in `font`: the larger of a smaller font on one line
+// and a smaller font on two lines, rather than losing its end. `one_line` and `two_lines` say
+// whether the text fits the room in a font each way; `font` itself where it fits on one line.
+line_fit_t fit_on_one_or_two_lines(const QFont& font,
+                                   const std::function<bool(const QFont&)>& one_line,
+                                   const std::function<bool(const QFont&)>& two_lines);
+
 // The attributes (of those in `among`, QFont::ResolveProperties) `font`, the widget's font() or a
 // change of it, sets that `w` may as well take from its parent: the parent hands them down at the
 // same values. QWidget::font() reports what the widget inherits as set too, and there is no asking
@@ -70,3 +83,14 @@ void set_widget_font_size(QWidget* w, const QFont& sized);
 // Measured on the text as drawn, marks stacked above and below the letters included (Qt's tight
 // bounds leave those out).
 int centred_ink_height(const QFont& font, const QString& text);
+
+// Where a label of plain text draws its text in `font`: its contents less its margin and less the
+// indent on its aligned side, which Qt makes half an "x" in a framed label that sets none. A text
+// wider than this is clipped to it.
+QRect label_text_rect(const QLabel* label, const QFont& font);
+
+// The same for `text` drawn as QPainter::drawText draws it in a rectangle of `room` with `flags`
+// (alignment, wrapping): twice the farther of its ink's top and bottom from the rectangle's middle.
+// At most room's height exactly where no glyph leaves the rectangle, where Qt clips a text whose
+// lines are taller than it.
+int drawn_ink_height(const QFont& font, QSize room, int flags, const QString& text);

@@ -74,20 +74,11 @@ void fit_caption(QLabel* label, int cell, const QRect& band, int line_room) {
         return need.width() <= width && need.height() <= 2 * QFontMetrics(f).lineSpacing() &&
                need.height() <= line_room;
     };
-    label->setWordWrap(false);
-    if (text.isEmpty() || base.pixelSize() <= 0 || one_line(base)) {
-        set_widget_font_size(label, base);
-        return;
-    }
-    const QFont single = shrink_font_until(base, one_line);
-    const QFont wrapped = shrink_font_until(base, two_lines);
-    if (two_lines(wrapped) && wrapped.pixelSize() > single.pixelSize()) {
-        label->setWordWrap(true);
-        set_widget_font_size(label, wrapped);
+    const line_fit_t fit = fit_on_one_or_two_lines(base, one_line, two_lines);
+    label->setWordWrap(fit.two_lines);
+    set_widget_font_size(label, fit.font);
+    if (fit.two_lines)
         label->setGeometry(band.x(), band.center().y() - line_room / 2, band.width(), line_room);
-    } else {
-        set_widget_font_size(label, single);
-    }
 }
 
 void fit_title(QGroupBox* box, int cell) {

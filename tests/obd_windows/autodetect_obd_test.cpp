@@ -1,5 +1,7 @@
 // The OBD protocol window against the simulator's OBD interface: autodetection after every
 // connect, the order in which protocols are tried, and what the menu shows afterwards.
+#include <map>
+
 #include "obd_windows_fixture.h"
 
 namespace {
@@ -90,6 +92,31 @@ TEST_F(ObdWindowsTest, FixedProtocolWithoutTheCarFailsWithoutTryingOthers) {
     EXPECT_EQ(phase_seen, TAutodetectOBDForm::failed);
     EXPECT_EQ(obd_protocol(), obd_no_protocol);
     EXPECT_EQ(form->ObdProtocolItems->checkedAction(), nullptr);
+}
+
+// The information text takes the language's face and keeps it in every state it shows, or Thai
+// letters would come from whatever face the system falls back to.
+TEST_F(ObdWindowsTest, TheInformationKeepsTheLanguagesFaceInEveryState) {
+    std::map<int, QString> faces;  // by phase
+    auto watch_to_the_end = [&faces, this](TAutodetectOBDForm& w) {
+        tick_until(
+            [&] {
+                faces[w.Phase()] = w.LabelInformation->font().family();
+                return w.Phase() >= TAutodetectOBDForm::done;
+            },
+            3000);
+        faces[w.Phase()] = w.LabelInformation->font().family();
+        w.ButtonClose->click();
+    };
+    ASSERT_NO_FATAL_FAILURE(connect_and_autodetect(watch_to_the_end));
+    // A protocol the car does not speak fails.
+    when_protocol_window_shown(watch_to_the_end);
+    form->MenuOBDCAN_250_11->trigger();
+    const QString face = form->font().family();
+    EXPECT_EQ(faces, (std::map<int, QString>{{TAutodetectOBDForm::searching, face},
+                                             {TAutodetectOBDForm::reading_data, face},
+                                             {TAutodetectOBDForm::done, face},
+                                             {TAutodetectOBDForm::failed, face}}));
 }
 
 TEST_F(ObdWindowsTest, ClosingTheWindowDuringTheSearchAbandonsIt) {

@@ -3,6 +3,7 @@
 // of a trouble code when the list still holds an earlier read's codes.
 #include <QLabel>
 
+#include "diagnostics/obd_texts.h"
 #include "obd_windows_fixture.h"
 
 namespace {
@@ -141,6 +142,31 @@ TEST_F(FreezeFrameWindow, HiddenWindowIgnoresTheTicks) {
     EXPECT_TRUE(w->PanelReads->isHidden() && w->PanelWaitFor->isHidden() &&
                 w->PanelNoReads->isHidden());
     EXPECT_EQ(w->ComboBoxDTC->count(), 0);
+}
+
+// A status text stays whole in the face a new language gives its panel, though the text itself
+// changes only when a frame is shown again.
+TEST_F(FreezeFrameWindow, StatusTextsStayWholeInANewLanguagesFace) {
+    // System 1 closed loop with a fault in the feedback, system 2 open loop on deceleration.
+    sim.set_obd_pid(0x03, {0x10, 0x04});
+    sim.set_obd_trouble_codes({0x0171});
+    sim.set_obd_freeze_frames({sim.obd_freeze_frame(0x0171)});
+    ASSERT_NO_FATAL_FAILURE(connect_and_autodetect());
+    read_codes();
+    ASSERT_TRUE(tick_until([] { return freeze_frames_progress() == 100; }));
+    TFreesFramesForm* w = frames_window();
+    when_shown(w, [&] {
+        tick();
+        ASSERT_TRUE(w->PanelReads->isVisible());
+        EXPECT_EQ(value("EditFuelSystemStatus1"), FuelSystemStatusTexts[4]);
+        EXPECT_EQ(value("EditFuelSystemStatus2"), FuelSystemStatusTexts[2]);
+        expect_no_layout_faults(w, "freeze_frame_english");
+        form->MenuThai->trigger();
+        for (QLabel* panel : w->TextPanels) EXPECT_EQ(panel->font().family(), "Loma");
+        expect_no_layout_faults(w, "freeze_frame_thai_face");
+        w->ButtonPanelReadsClose->click();
+    });
+    show_freeze_frame_window(*form);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <set>
 
+#include "diagnostics/obd_texts.h"
 #include "obd_windows_fixture.h"
 
 namespace {
@@ -36,6 +37,12 @@ class ObdReadings : public ObdWindowsTest {
     }
     bool polling(const std::set<unsigned>& pids) {
         return tick_until([&] { return polled() == pids; }, 300);
+    }
+    void show_at_800x600() {
+        form->show();
+        form->resize(800, 600 + form->height() - form->ClientArea->height());
+        QCoreApplication::processEvents();
+        form->FormResize();
     }
 };
 
@@ -98,15 +105,33 @@ TEST_F(ObdReadings, LostObdGivesOneMessageLeavesTheTabAndKeepsTheController) {
     EXPECT_EQ(form->ObdProtocolItems->checkedAction(), nullptr);
 }
 
+// The status texts, the longest the tab shows, come whole in the language's face at the smallest
+// window: the live tick fits each new text to its panel.
+TEST_F(ObdReadings, ShowsTheFuelSystemsWholeInTheLanguagesFace) {
+    // System 1 closed loop with a fault in the feedback, system 2 open loop on deceleration.
+    sim.set_obd_pid(0x03, {0x10, 0x04});
+    show_at_800x600();
+    box(0x03)->setChecked(true);
+    ASSERT_TRUE(polling({0x03, 0x06, 0x07}));
+    QLabel* system1 = panel("EditOBDReadFuelSystemStatus1");
+    QLabel* system2 = panel("EditOBDReadFuelSystemStatus2");
+    for (QAction* language : {form->MenuPolish, form->MenuThai, form->MenuEnglish}) {
+        language->trigger();
+        SCOPED_TRACE(language->objectName().toStdString());
+        ASSERT_TRUE(tick_until([&] { return system1->text() == FuelSystemStatusTexts[4]; }));
+        EXPECT_EQ(system2->text(), FuelSystemStatusTexts[2]);
+        for (QLabel* p : {system1, system2, panel("EditOBDReadVIN")})
+            EXPECT_EQ(p->font().family(), form->font().family()) << p->objectName().toStdString();
+        expect_no_layout_faults(form.get(), "fuel systems");
+    }
+}
+
 TEST_F(ObdReadings, SavesAPictureOfLiveReadings) {
     box(0x0C)->setChecked(true);
     box(0x05)->setChecked(true);
     ASSERT_TRUE(polling({0x05, 0x06, 0x07, 0x0C}));
     ASSERT_TRUE(tick_until([&] { return panel("EditOBDReadCoolantTemp")->text() == "83"; }));
-    form->show();
-    form->resize(800, 600 + form->height() - form->ClientArea->height());
-    QCoreApplication::processEvents();
-    form->FormResize();
+    show_at_800x600();
     expect_no_layout_faults(form.get(), "readings_tab");
 }
 

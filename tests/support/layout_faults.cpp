@@ -197,21 +197,32 @@ layout_item_t widget_item(QWidget* w) {
             label->textFormat() == Qt::RichText ||
             (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
         if (label->pixmap().isNull() && !rich) {
-            // A sunken field's frame may clip the leading: two pixels of slack.
-            const QSize room = label->contentsRect().size() + QSize(0, 2);
             const QFont font = label->font();
-            const int flags = label->wordWrap() ? Qt::TextWordWrap : 0;
             const QString text = label->text();
-            add_text(item, text, room, [font, flags, text](int width) {
-                const QFontMetrics fm(font);
-                const QRect need = fm.boundingRect(QRect(0, 0, width, 1 << 16), flags, text);
-                // Lines above the last take their pitch; the last, what its ink needs (no more
-                // than the whole text's on one line).
-                const int lines = std::max(
-                    1, (need.height() + fm.lineSpacing() / 2) / std::max(1, fm.lineSpacing()));
-                return QSize(need.width(),
-                             (lines - 1) * fm.lineSpacing() + centred_ink_height(font, text));
-            });
+            // The room is where the label draws its text, its frame's indent left out.
+            const QSize inside = label_text_rect(label, font).size();
+            if (label->wordWrap()) {
+                // Lines taller than the room are clipped to it: every glyph must lie inside.
+                const int flags = int(label->alignment()) | Qt::TextWordWrap;
+                add_text(item, text, inside, [font, flags, text, inside](int width) {
+                    const QRect need = QFontMetrics(font).boundingRect(QRect(0, 0, width, 1 << 16),
+                                                                       Qt::TextWordWrap, text);
+                    return QSize(need.width(), drawn_ink_height(font, QSize(width, inside.height()),
+                                                                flags, text));
+                });
+            } else {
+                // A sunken field's frame may clip the leading: two pixels of slack.
+                add_text(item, text, inside + QSize(0, 2), [font, text](int width) {
+                    const QFontMetrics fm(font);
+                    const QRect need = fm.boundingRect(QRect(0, 0, width, 1 << 16), 0, text);
+                    // Lines above the last (the text's own line breaks) take their pitch; the
+                    // last, what its ink needs (no more than the whole text's on one line).
+                    const int lines = std::max(
+                        1, (need.height() + fm.lineSpacing() / 2) / std::max(1, fm.lineSpacing()));
+                    return QSize(need.width(),
+                                 (lines - 1) * fm.lineSpacing() + centred_ink_height(font, text));
+                });
+            }
         }
     } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
         add_text(item, box->title(), QSize(box->width() - 16, box->height()),

@@ -157,6 +157,51 @@ TEST(LayoutFaults, FindTextsUnderTheSmallestSize) {
     }
 }
 
+// A label draws a text that wraps onto lines taller than the label clipped to its inside, and a
+// framed label's text begins an indent in: a letter lost either way is found.
+TEST(LayoutFaults, FindWrappedLinesClippedByTheirLabelAndTextsUnderAFramesIndent) {
+    // Two lines whose last hangs below its baseline.
+    const QString long_text = QString::fromUtf8(
+        "Pętla zamknięta na co najmniej jednej sondzie lambda, z usterką w układzie sprzężenia "
+        "zwrotnego");
+    const QString short_text = "Closed";
+    QFont font("Carlito");
+    font.setBold(true);
+    font.setPixelSize(9);
+    const QFontMetrics fm(font);
+    const int two_lines = 2 * fm.lineSpacing() + 2;  // and the frame's two pixels
+    const int one_line = fm.horizontalAdvance(short_text) + 2;
+    const struct {
+        QString text;
+        bool wrap;
+        QSize size;
+        bool cut;
+    } cases[] = {
+        {long_text, true, {fm.horizontalAdvance(long_text) * 3 / 5, two_lines + 2}, false},
+        // Room for a line's pitch and the last line's ink, but Qt sets the lines lower.
+        {long_text,
+         true,
+         {fm.horizontalAdvance(long_text) * 3 / 5,
+          fm.lineSpacing() + centred_ink_height(font, long_text)},
+         true},
+        // As wide as the frame's inside, the indent cuts its end.
+        {short_text, false, {one_line, fm.height() + 6}, true},
+        {short_text, false, {one_line + fm.horizontalAdvance('x'), fm.height() + 6}, false},
+    };
+    for (const auto& c : cases) {
+        sample_window_t w;
+        w.caption->setFont(font);
+        w.caption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        w.caption->setWordWrap(c.wrap);
+        w.caption->setText(c.text);
+        w.caption->setGeometry(10, 60, c.size.width(), c.size.height());
+        const std::string all = joined(w.faults());
+        EXPECT_EQ(all.find("here Caption: \"") != std::string::npos, c.cut)
+            << c.text.toStdString() << " in " << c.size.width() << "x" << c.size.height() << "\n"
+            << all;
+    }
+}
+
 // A glyph is cut where its ink leaves the control, marks stacked above a letter included; a line
 // taller than its ink (room a face keeps for marks the text does not use) cuts nothing.
 TEST(LayoutFaults, FindGlyphsCutAtTheTopOrBottom) {

@@ -3,13 +3,18 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QTimer>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
 #include "app/program_plan.h"
 #include "diagnostics/freeze_frames.h"
+#include "diagnostics/obd_texts.h"
 #include "diagnostics/obd_values.h"
 #include "link/controller_link.h"
 #include "link/parameter_file.h"
@@ -79,23 +84,51 @@ void hold_lamps(QWidget& window) {
     }
 }
 
-// One freeze frame as the car stores it, of a warm engine at idle in closed loop, as though the
-// trouble codes had been read: the freeze-frame window shows its values, not only its frame.
-void store_freeze_frame() {
-    const std::uint8_t frame[freeze_frame_reply_size] = {
-        0xFF, 0xFF, 0xF8, 0x00,  // PIDs 0x01 to 0x15
-        0x00, 0x07, 0x65, 0x00,  // monitor status
-        0x01, 0x33,              // stored by P0133
-        0x02, 0x00,              // fuel system 1 in closed loop, no system 2
+// Freeze frames as the car stores them, of a warm engine at idle, as though the trouble codes had
+// been read: the freeze-frame window shows their values, not only its frame. Frame i has both fuel
+// systems in state i and the secondary air in state i modulo 3, so that between them the frames
+// show every status text in each of the window's status panels.
+void store_freeze_frames() {
+    constexpr std::uint8_t idle[freeze_frame_reply_size] = {
+        0xFF, 0xFF, 0xF8, 0x00,                          // PIDs 0x01 to 0x15
+        0x00, 0x07, 0x65, 0x00,                          // monitor status
+        0x00, 0x00,                                      // the code that stored it
+        0x00, 0x00,                                      // fuel systems 1 and 2
         0x33, 0x7B, 0x82, 0x84, 0x80, 0x80, 0x00, 0x21,  // load, coolant, trims, fuel, manifold
         0x0C, 0xD0, 0x00, 0x94, 0x41, 0x00, 0xFA, 0x20,  // revolutions to throttle
-        0x01,                                            // secondary air upstream
+        0x00,                                            // commanded secondary air
         0x03, 0x5A, 0x80, 0x3C, 0xFF,                    // bank 1 sensors 1 and 2
     };
+    constexpr int code_at = 8, fuel_systems_at = 10, secondary_air_at = 28;
+    constexpr std::uint16_t codes[fuel_system_state_count] = {0x0133, 0x0171, 0x0300, 0x0420,
+                                                              0x0128};
     ObdPidRecord& record = obd_pid_table()[obd_freeze_frames_item];
-    const std::uint8_t count = 1;
+    const std::uint8_t count = fuel_system_state_count;
     decode_obd_pid(obd_freeze_frames_item, record.value, &count, 1, false);
-    store_freeze_frame_reply(true, frame, sizeof frame);
+    for (int i = 0; i < fuel_system_state_count; ++i) {
+        std::uint8_t frame[freeze_frame_reply_size];
+        std::copy(std::begin(idle), std::end(idle), frame);
+        frame[code_at] = std::uint8_t(codes[i] >> 8);
+        frame[code_at + 1] = std::uint8_t(codes[i]);
+        frame[fuel_systems_at] = frame[fuel_systems_at + 1] = std::uint8_t(1u << i);
+        frame[secondary_air_at] = std::uint8_t(1u << (i % secondary_air_state_count));
+        store_freeze_frame_reply(true, frame, sizeof frame);
+    }
+}
+
+// The readings tab as the car in fuel-system state `state` fills it: that state's text in both
+// systems' panels, a secondary-air text and a VIN. The texts stand as the tab's live tick writes
+// them; the layout pass that follows fits them, as after a tick.
+void show_readings(QWidget& tab, int state) {
+    const std::pair<const char*, QString> panels[] = {
+        {"EditOBDReadVIN", " TMBZZZ1Z0X2000001"},
+        {"EditOBDReadFuelSystemStatus1", FuelSystemStatusTexts[state]},
+        {"EditOBDReadFuelSystemStatus2", FuelSystemStatusTexts[state]},
+        {"EditOBDReadCommSecAirStatus",
+         FuelSystemStatusTexts[first_secondary_air_text + state % secondary_air_state_count]},
+    };
+    for (const auto& [name, text] : panels)
+        if (auto* panel = tab.findChild<QLabel*>(QString::fromLatin1(name))) panel->setText(text);
 }
 
 }  // namespace
@@ -176,14 +209,21 @@ bool tour_windows(const window_tour_t& tour,
                 if (tab->findChildren<QWidget*>().isEmpty()) continue;  // not in this program
                 form->ShowTab(tab->objectName());
                 if (form->GetShownTabName() != tab->objectName()) continue;
-                for (QSize size : tour.main_sizes) {
-                    size_window(*form, size);
-                    stop.window = QString("MainForm %1x%2 %3")
-                                      .arg(size.width())
-                                      .arg(size.height())
-                                      .arg(tab->objectName());
-                    stop.widget = form.get();
-                    visit(stop);
+                // The readings tab once for each fuel-system state, which shows every status
+                // text in each of its status panels.
+                const bool readings = tab == form->TabOBDReadings;
+                for (int state = 0; state < (readings ? fuel_system_state_count : 1); ++state) {
+                    if (readings) show_readings(*tab, state);
+                    for (QSize size : tour.main_sizes) {
+                        size_window(*form, size);
+                        stop.window = QString("MainForm %1x%2 %3")
+                                          .arg(size.width())
+                                          .arg(size.height())
+                                          .arg(tab->objectName());
+                        if (readings) stop.window += QString(" %1").arg(state + 1);
+                        stop.widget = form.get();
+                        visit(stop);
+                    }
                 }
             }
             form->ShowTab(form->TabParameters->objectName());
@@ -213,18 +253,26 @@ bool tour_windows(const window_tour_t& tour,
             form->MenuFullScreenModeClick();
             QApplication::processEvents();
             form->FormResize();
-            store_freeze_frame();
+            store_freeze_frames();
+            TFreesFramesForm* frames = freeze_frame_window(*form);
             for (int id = 0; id < dialog_count; ++id) {
                 QDialog* dialog = form->Dialog(static_cast<dialog_id>(id));
                 // The caption bar shows only in full screen, visited above.
                 if (!dialog || static_cast<dialog_id>(id) == dialog_id::MiniRestoreCloseForm)
                     continue;
                 dialog->show();
-                if (dialog == freeze_frame_window(*form)) freeze_frame_window(*form)->UpdateLive();
+                if (dialog == frames) frames->UpdateLive();
                 QApplication::processEvents();
                 stop.window = dialog->objectName();
                 stop.widget = dialog;
                 visit(stop);
+                // The other frames, chosen by their codes as the installer does.
+                for (int i = 1; dialog == frames && i < frames->ComboBoxDTC->count(); ++i) {
+                    frames->ComboBoxDTC->setCurrentIndex(i);
+                    frames->ComboBoxDTCChange();
+                    stop.window = dialog->objectName() + " " + frames->ComboBoxDTC->currentText();
+                    visit(stop);
+                }
                 dialog->hide();
             }
         }

@@ -1,7 +1,8 @@
 // A walk through the program's windows as an installer meets them: the main window at a few
 // sizes, in each colour theme and in full screen, and every dialog, for each controller family and
 // each offered language, with the family's factory settings loaded, the link shown as connected and
-// a freeze frame of the car read.
+// the car's freeze frames read. The OBD readings tab and the freeze-frame window show every status
+// text of the car's fuel systems and secondary air on the way.
 // The picture tool saves what it visits; the layout tests check it.
 #pragma once
 
@@ -25,7 +26,7 @@ struct window_stop_t {
 struct window_tour_t {
     // Where localization/ and the factory templates lie.
     QString program_folder;
-    std::vector<QSize> main_sizes = {{800, 600}, {1024, 768}, {1920, 1080}};
+    std::vector<QSize> main_sizes = {{800, 600}, {1024, 768}, {1280, 1024}, {1920, 1080}};
     QStringList families = {"duro", "pikar"};
     // The languages' item names; empty: every language the folder offers.
     QStringList languages;
