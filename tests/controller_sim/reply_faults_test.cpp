@@ -152,6 +152,39 @@ TEST(RandomReplyFaults, EachKindComesAsAsked) {
     }
 }
 
+// A cut reply is the head of the reply, never all of it; a trailer follows the whole reply, in
+// its last write or a chunk of its own, and holds no byte that could start a reply.
+TEST(RandomReplyFaults, ACutReplyIsItsHeadAndATrailerFollowsWithNoReplyCode) {
+    for (int gap : {0, 3}) {
+        SCOPED_TRACE(gap);
+        random_faults_t settings;
+        settings.cut = 0.5;
+        settings.trailer = 1;
+        settings.trailer_gap_ms = gap;
+        random_reply_faults_t faults(settings);
+        int cut = 0;
+        for (int k = 0; k < 200; ++k) {
+            bytes_t reply = item;
+            const drawn_faults_t drawn = faults.draw(reply);
+            cut += drawn.cut;
+            EXPECT_EQ(reply.size() < item.size(), drawn.cut);
+            EXPECT_TRUE(std::equal(reply.begin(), reply.end(), item.begin()));
+            ASSERT_FALSE(drawn.trailer.empty());
+            EXPECT_LE(drawn.trailer.size(), 3u);
+            for (auto b : drawn.trailer) EXPECT_EQ(reply_codes.find(char(b)), std::string::npos);
+            auto chunks = shape_reply(reply, fault_kind_t::none, 0);
+            random_reply_faults_t::put_on(drawn, chunks);
+            bytes_t expected = reply;
+            expected.insert(expected.end(), drawn.trailer.begin(), drawn.trailer.end());
+            EXPECT_EQ(joined(chunks), expected);
+            EXPECT_EQ(chunks.size(), gap > 0 ? 2u : 1u);
+            EXPECT_EQ(chunks.back().delay_ms, gap);
+        }
+        EXPECT_GT(cut, 50);
+        EXPECT_LT(cut, 150);
+    }
+}
+
 // Every reply takes the same draws, so a seed gives the same faults to the same run of replies
 // whatever was decided, and another seed other faults.
 TEST(RandomReplyFaults, ASeedReproducesTheFaults) {

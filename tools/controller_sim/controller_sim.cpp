@@ -205,7 +205,16 @@ struct controller_sim_t::impl_t {
             ++counts.held;
             note(at, "held back " + std::to_string(drawn.held_ms) + " ms" + whose);
         }
-        return drawn.garbled || !drawn.noise.empty() || drawn.held;
+        if (drawn.cut) {
+            ++counts.cut;
+            note(at, "cut reply" + whose);
+        }
+        if (!drawn.trailer.empty()) {
+            ++counts.trailer;
+            note(at, "trailer after reply" + whose);
+        }
+        // A trailer leaves the reply whole: the controller still meant it as it went out.
+        return drawn.garbled || !drawn.noise.empty() || drawn.held || drawn.cut;
     }
 
     void serve(const framed_t& piece, std::chrono::steady_clock::time_point at) {

@@ -65,9 +65,11 @@ struct line_failure_t {
 // its probability (0 to 1), is lost (never sent, as if lost on the wire: its request still takes
 // effect), garbled (1 to 3 of its data bytes changed so that its check fails; its length and
 // terminator stay), preceded by noise (1 to 6 bytes, none of them a terminator, so never a whole
-// frame) or held back by held_min_ms to held_max_ms (which holds back every reply after it). The
-// draws come from a std::mt19937 seeded with `seed`, the same number of them for every reply: a
-// seed gives the same faults to the same run of replies.
+// frame) or held back by held_min_ms to held_max_ms (which holds back every reply after it). It
+// may also be cut short (only its first 1 to n-1 bytes sent) or followed by a trailer (1 to 3
+// bytes none of which starts a reply of either side, in the reply's own write or trailer_gap_ms
+// after it). The draws come from a std::mt19937 seeded with `seed`, the same number of them for
+// every reply: a seed gives the same faults to the same run of replies.
 struct random_faults_t {
     std::uint32_t seed = 1;
     double lost = 0;
@@ -76,6 +78,9 @@ struct random_faults_t {
     double held = 0;
     int held_min_ms = 0;
     int held_max_ms = 0;
+    double cut = 0;
+    double trailer = 0;
+    int trailer_gap_ms = 0;
 };
 
 // The controller answers its own requests and passes its OBD interface's replies on; each side
@@ -87,6 +92,8 @@ struct random_fault_counts_t {
     long garbled = 0;
     long noise = 0;
     long held = 0;
+    long cut = 0;
+    long trailer = 0;
 };
 
 struct frame_record_t {
@@ -121,7 +128,8 @@ class controller_sim_t {
     void set_line_failure(line_failure_t failure);
     // Random faults on the controller's replies and on the OBD interface's, from the next reply
     // on; the counts start again. Each fault put on a reply is noted ("lost reply", "garbled
-    // reply", "noise before reply", "held back N ms"; an OBD reply's with " (OBD)" after it).
+    // reply", "noise before reply", "held back N ms", "cut reply", "trailer after reply"; an OBD
+    // reply's with " (OBD)" after it).
     void set_random_faults(random_faults_t controller, random_faults_t obd = {});
     random_fault_counts_t random_fault_counts(reply_side_t side) const;
 

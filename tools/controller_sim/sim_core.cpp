@@ -246,6 +246,18 @@ drawn_faults_t random_reply_faults_t::draw(bytes_t& reply) {
         const int high = std::max(low, settings_.held_max_ms);
         drawn.held_ms = low + int(detail() % unsigned(high - low + 1));
     }
+    // Drawn from the detail generator, so the faults above fall as they always did for a seed.
+    const std::uint32_t cut = detail(), trailer = detail(), cut_at = detail();
+    drawn.cut = reply.size() > 1 && happens(cut, settings_.cut);
+    if (drawn.cut) reply.resize(1 + cut_at % (reply.size() - 1));
+    if (happens(trailer, settings_.trailer)) {
+        drawn.trailer.resize(1 + detail() % 3);
+        for (auto& b : drawn.trailer) {
+            do b = std::uint8_t(detail());
+            while (reply_codes.find(char(b)) != std::string_view::npos);
+        }
+        drawn.trailer_gap_ms = settings_.trailer_gap_ms;
+    }
     return drawn;
 }
 
@@ -255,6 +267,13 @@ void random_reply_faults_t::put_on(const drawn_faults_t& drawn,
     auto& first = chunks.front();
     first.bytes.insert(first.bytes.begin(), drawn.noise.begin(), drawn.noise.end());
     first.delay_ms += drawn.held_ms;
+    if (drawn.trailer.empty()) return;
+    if (drawn.trailer_gap_ms > 0) {
+        chunks.push_back({drawn.trailer_gap_ms, drawn.trailer});
+    } else {
+        bytes_t& last = chunks.back().bytes;
+        last.insert(last.end(), drawn.trailer.begin(), drawn.trailer.end());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

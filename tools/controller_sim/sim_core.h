@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controller_sim/calibration_car.h"
@@ -115,7 +116,13 @@ struct drawn_faults_t {
     bytes_t noise;  // sent just before the reply
     bool held = false;
     int held_ms = 0;  // added to the reply's delay
+    bool cut = false;
+    bytes_t trailer;  // sent after the reply
+    int trailer_gap_ms = 0;
 };
+
+// The first bytes of every reply of the controller and of its OBD interface: a trailer holds none.
+constexpr std::string_view reply_codes = "VIdteSR";
 
 // Changes 1 to 3 of a reply's data bytes (after its first two: the second may be a length) so
 // that its sum check fails, the check byte too when the changes cancel out. Its length and
