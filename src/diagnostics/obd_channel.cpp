@@ -202,8 +202,9 @@ bool obd_connect(bool on) {
     reply_buffer().take_from_port(false);
     count_run(valid);
     const bool present = valid && obd_reply()[1] == obd_present_byte;
-    // An interface that says it is not there sends nothing more to keep in step with.
-    if (!present) com_port().forget(line_side_t::obd);
+    // An interface that says it is not there sends nothing more to keep in step with; one that
+    // did not answer yet is listened for by the next query.
+    if (valid && !present) com_port().forget(line_side_t::obd);
     if (!valid) {
         channel.interface_present = false;
         return false;

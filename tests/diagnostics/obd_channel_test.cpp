@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "diagnostics/obd_frames.h"
 #include "link/frames.h"
 #include "link/model_hooks.h"
 #include "obd_fixture.h"
@@ -45,9 +46,36 @@ TEST_F(ObdChannelTest, SilentInterfaceCountsAsAFailureOutsideTheControllerCount)
     EXPECT_FALSE(obd_interface_present());
     EXPECT_EQ(obd_channel().failure_run, 1);
     EXPECT_EQ(bad_reply_count(), 0) << "OBD replies never count towards losing the controller";
+}
 
+// The query is the channel's barrier: while its reply is owed, the next two queries listen for
+// it rather than send another that could not be told from it; the third asks again.
+TEST_F(ObdChannelTest, ASilentQueryIsListenedForTwiceBeforeTheInterfaceIsAskedAgain) {
+    com_port().set_timing(line_timing_t{std::chrono::milliseconds(5)});
+    EXPECT_FALSE(obd_connect(true));
+    EXPECT_EQ(sent(1).size(), 1u);
+    for (int listen = 1; listen <= 2; ++listen) {
+        EXPECT_FALSE(obd_connect(true));
+        EXPECT_EQ(sent_so_far().size(), 1u) << "listen " << listen;
+    }
+    EXPECT_EQ(obd_channel().failure_run, 3);
+    com_port().set_timing(test_support::generous_line_timing());
     interface->answer_next(interface_reply(0x20, 36, 'C', 2));
     EXPECT_TRUE(obd_connect(true));
+    EXPECT_EQ(sent(2).size(), 2u);
+}
+
+// The reader asks the line, not only the reply's check: out of step, a status reply that passes
+// its check still belongs to nobody.
+TEST_F(ObdChannelTest, AStatusReadOutOfStepTrustsNoValidReply) {
+    link_found();
+    interface->answer_next(obd_status(25, 0xFF, 0xFF));
+    send_obd_request('P', obd_status_query);
+    ASSERT_TRUE(interface->line().wait_until_queued(obd_status_reply_size));
+    const bytes_t stray = obd_var({1, 2});
+    com_port().model().bytes_unasked(stray.data(), stray.size());
+    EXPECT_FALSE(check_obd_reply(obd_status_reply_size, 'S'));
+    EXPECT_EQ(obd_channel().failure_run, 1);
 }
 
 TEST_F(ObdChannelTest, SwitchingTheInterfaceOffSendsProtocolZero) {
@@ -277,6 +305,39 @@ TEST_F(ObdChannelTest, ControllerModelResetStopsTheObdSide) {
     EXPECT_FALSE(obd_active());
     EXPECT_EQ(obd_protocol(), obd_no_protocol);
     EXPECT_EQ(obd_state(), ObdState::no_link);
+}
+
+}  // namespace
+
+namespace {
+
+// A whole reply of the interface is skipped when a spoilt barrier reply of either side is looked
+// for: its data may hold the identification's first and last bytes in place, or the interface
+// answer's first two.
+TEST(ObdReplyShape, AWholeInterfaceReplyIsNeverTakenForASpoiltBarrierReply) {
+    line_model_t model;
+    const bytes_t identity = test_support::reply_frame('I', {0x83, 0x12});
+    const bytes_t answer = obd_fixed('S', {0x20, 36, 'C', 2});
+    model.set_barrier(line_side_t::controller, std::string(identity.begin(), identity.end()),
+                      whole_reply_length);
+    model.set_barrier(line_side_t::obd, std::string(answer.begin(), answer.end()),
+                      obd_whole_reply_length);
+    const struct {
+        bytes_t bytes;
+        line_side_t side;
+        bool spoilt;
+    } cases[] = {
+        {obd_status(25, 0x49000000, 0x3B000000), line_side_t::controller, false},
+        {obd_var({'I', 0x83, 0x12, 0x95, ';'}), line_side_t::controller, false},
+        {obd_status(0x20, 0, 0), line_side_t::obd, false},
+        {obd_fixed('S', {0x20, 36, 'D', 2}), line_side_t::obd, true},
+        {bytes_t{'S', 0x20, 36}, line_side_t::obd, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(model.holds_spoilt_barrier_reply(c.side, c.bytes.data(), c.bytes.size()),
+                  c.spoilt)
+            << testing::PrintToString(c.bytes);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,6 +35,21 @@ class pty_pair_t {
 
     const std::string& device() const { return device_; }
     int master() const { return master_; }
+
+    // Waits until at least n bytes wait on the device's side for a reader (a pseudo-terminal
+    // hands written bytes on a moment later); false on time-out. Looked at through a descriptor of
+    // its own, which takes nothing from the queue.
+    bool wait_until_queued(std::size_t n, int timeout_ms = 2000) const {
+        const int fd = ::open(device_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        int queued = 0;
+        for (int waited = 0; waited <= timeout_ms; ++waited) {
+            if (::ioctl(fd, FIONREAD, &queued) == 0 && std::size_t(queued) >= n) break;
+            ::usleep(1000);
+        }
+        ::close(fd);
+        return std::size_t(queued) >= n;
+    }
 
     // Makes the device reachable as COM port n.
     void publish_as_port(int n) const { publish_port(n, device_); }
