@@ -76,6 +76,40 @@ TEST_F(LineStep, ABarriersReplyThrownAwayBeforeARequestOfTheOtherSideBringsItsSi
     EXPECT_EQ(codes_sent(), "d");
 }
 
+// The controller's barrier reply, held back behind a reply of the OBD interface, is taken in by
+// the interface's read, whole behind its reply or in a read that failed: found there, the
+// controller is in step at once, with no listen left to run out.
+TEST_F(LineStep, ABarriersReplyTakenInByTheOtherSidesReadCountsAsFound) {
+    const bytes_t status = {'S', 25, 0, 0, 0, 1, 0, 0, 0, 1, 0x5A, '%'};
+    const struct {
+        const char* name;
+        bytes_t came;
+        bool obd_read_good;
+    } cases[] = {
+        {"behind the interface's whole reply", status, true},
+        {"in a read of the interface that failed", {}, false},
+    };
+    com_port().set_timing(line_timing_t{std::chrono::milliseconds(20)});
+    line_model_t& model = com_port().model();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.data_read_ended(line_side_t::controller, read_end_t::short_read);
+        model.barrier_sent(line_side_t::controller);
+        ASSERT_TRUE(com_port().prepare_for_reply(line_side_t::obd));
+        bytes_t came = c.came;
+        came.insert(came.end(), identity.begin(), identity.end());
+        arrive_unasked(came);
+        const bool whole = com_port().read(status.size());
+        EXPECT_EQ(com_port().note_reply(line_side_t::obd, whole, status.size()), c.obd_read_good);
+        EXPECT_TRUE(com_port().in_step(line_side_t::controller));
+        EXPECT_FALSE(model.barrier_out(line_side_t::controller));
+        controller->answer_next(word_reply(0x0C0D));
+        ASSERT_TRUE(read_param(8));
+        EXPECT_EQ(w(8), 0x0C0D);
+        EXPECT_EQ(codes_sent(), "d");
+    }
+}
+
 // Sixteen read waits, about a second at the program's own wait: as long as a controller that
 // fell behind is late.
 TEST_F(LineStep, ListensSixteenTimesForTheIdentificationOutBeforeSendingAnother) {

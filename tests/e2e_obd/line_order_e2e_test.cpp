@@ -1,0 +1,131 @@
+// The line kept in step over many seeded runs of faults: the controller and its OBD interface
+// answer in order, and their replies are lost, garbled, cut short, preceded by noise, followed by
+// bytes of no reply, or held back (which holds back every reply after them). The program asks
+// as it does at work, identifications, item reads and the interface's queries and reads mixed.
+// Every reply carries a value no other reply has, so a value stored under another request's
+// reply shows at once: whatever a read stored is the value its own request was answered with,
+// and a read that failed stored nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "link/controller_link.h"
+#include "link/frames.h"
+#include "link/items.h"
+#include "link/parameter_image.h"
+#include "link/pause.h"
+#include "obd_sim_fixture.h"
+
+namespace {
+
+class LineOrderE2E : public ObdSimTest {
+  protected:
+    void SetUp() override {
+        ObdSimTest::SetUp();
+        ASSERT_TRUE(start_obd());
+        set_pauses_skipped(true);
+    }
+    void TearDown() override {
+        set_pauses_skipped(false);
+        ObdSimTest::TearDown();
+    }
+
+    // A value no reply has carried yet.
+    std::uint16_t fresh() { return next_value_++; }
+
+    std::uint16_t next_value_ = 0x0100;
+};
+
+TEST_F(LineOrderE2E, NoSequenceOfInOrderFaultsStoresAReplyUnderAnotherRequest) {
+    // A short wait keeps the run to seconds; the holds stay within the listens' reach of both
+    // sides, as a controller that answers in order keeps them.
+    com_port().set_timing(line_timing_t{std::chrono::milliseconds(20)});
+    constexpr int runs = 24;
+    constexpr int steps = 40;
+    int stored = 0;
+    long faults = 0;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        const std::uint32_t seed = 1000 + static_cast<std::uint32_t>(run);
+        sim::random_faults_t line;
+        line.seed = seed;
+        line.lost = 0.05;
+        line.garbled = 0.05;
+        line.noise = 0.05;
+        line.held = 0.05;
+        line.held_min_ms = 5;
+        line.held_max_ms = 30;
+        line.cut = 0.05;
+        line.trailer = 0.05;
+        line.trailer_gap_ms = 2;
+        sim::random_faults_t obd = line;
+        obd.seed = seed + 500;
+        sim.set_random_faults(line, obd);
+        std::mt19937 choose(seed);
+        for (int step = 0; step < steps; ++step) {
+            SCOPED_TRACE(testing::Message() << "step " << step);
+            // This test is about what is stored, not about giving up a worn line.
+            if (controller_link_lost()) reset_bad_reply_count();
+            switch (choose() % 6) {
+                case 0:
+                    identify_controller();
+                    break;
+                case 1: {
+                    const int i = 1 + static_cast<int>(choose() % 63);
+                    const std::uint16_t value = fresh();
+                    sim.set_param(i, value);
+                    const std::int32_t before = parameter_image().param_words[i];
+                    const bool read = read_param(i);
+                    EXPECT_EQ(parameter_image().param_words[i], read ? value : before) << i;
+                    stored += read;
+                    break;
+                }
+                case 2: {
+                    const int i = static_cast<int>(choose() % 16);
+                    const std::uint16_t value = fresh();
+                    sim.set_extra(i, value);
+                    const std::int32_t before = parameter_image().extra_words[i];
+                    const bool read = read_extra_word(i);
+                    EXPECT_EQ(parameter_image().extra_words[i], read ? value : before) << i;
+                    stored += read;
+                    break;
+                }
+                case 3:
+                    update_obd_state();
+                    break;
+                case 4: {
+                    // Two pressures no other reply carried: 10 mbar apart, each read to 2.5 mbar.
+                    const std::uint16_t k = fresh();
+                    const double bar0 = 0.5 + (k % 400) * 0.01;
+                    const double bar1 = bar0 + 0.005;
+                    sim.set_obd_pressures(bar0, bar1);
+                    const float before = mapping_pressure(0);
+                    const bool read = read_mapping_pressures();
+                    EXPECT_NEAR(mapping_pressure(0), read ? bar0 : before, 0.003);
+                    if (read) {
+                        EXPECT_NEAR(mapping_pressure(1), bar1, 0.003);
+                    }
+                    stored += read;
+                    break;
+                }
+                default:
+                    // The interface asked again who it is, as its search does.
+                    obd_channel().interface_present = false;
+                    obd_connect(true);
+                    break;
+            }
+        }
+        for (auto side : {sim::reply_side_t::controller, sim::reply_side_t::obd}) {
+            const sim::random_fault_counts_t c = sim.random_fault_counts(side);
+            faults += c.lost + c.garbled + c.noise + c.held + c.cut + c.trailer;
+        }
+        sim.set_random_faults({});
+        ASSERT_TRUE(sim.wait_until_idle(5000));
+    }
+    // The runs did what they are for: many faults, and most reads still stored their value.
+    EXPECT_GT(faults, runs * steps / 8);
+    EXPECT_GT(stored, runs);
+}
+
+}  // namespace
