@@ -37,6 +37,7 @@ class LineStep : public LinkTest {
 };
 
 TEST_F(LineStep, BytesThatStartNoReplyCostNothingBehindAReplyOrQueuedBeforeARequest) {
+    const unsigned failed_before = com_port().failed_reads();
     bytes_t with_trailer = word_reply(0x0102);
     with_trailer.insert(with_trailer.end(), {0x00, 0xFF, ';'});
     controller->answer_next(with_trailer);
@@ -47,7 +48,7 @@ TEST_F(LineStep, BytesThatStartNoReplyCostNothingBehindAReplyOrQueuedBeforeARequ
     EXPECT_EQ(w(5), 0x0102);
     EXPECT_EQ(w(6), 0x0304);
     EXPECT_EQ(codes_sent(), "dd");
-    EXPECT_EQ(com_port().failed_reads(), 0u);
+    EXPECT_EQ(com_port().failed_reads(), failed_before);
 }
 
 TEST_F(LineStep, AStrayFrameThrownAwayBeforeARequestSendsItAfterTheBarrier) {
