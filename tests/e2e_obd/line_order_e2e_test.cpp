@@ -63,6 +63,16 @@ TEST_F(LineOrderE2E, NoSequenceOfInOrderFaultsStoresAReplyUnderAnotherRequest) {
         obd.seed = seed + 500;
         sim.set_random_faults(line, obd);
         std::mt19937 choose(seed);
+        // Gives the controller's word a value no reply carried yet, reads it, and checks that the
+        // image holds that value after a good read and the old one after a failed read.
+        auto check_word = [&](int i, const auto& in_image, bool (*read)(int), auto set_in_sim) {
+            const std::uint16_t value = fresh();
+            set_in_sim(i, value);
+            const std::int64_t before = in_image;
+            const bool good = read(i);
+            EXPECT_EQ(std::int64_t(in_image), good ? value : before) << i;
+            stored += good;
+        };
         for (int step = 0; step < steps; ++step) {
             SCOPED_TRACE(testing::Message() << "step " << step);
             // This test is about what is stored, not about giving up a worn line.
@@ -73,22 +83,14 @@ TEST_F(LineOrderE2E, NoSequenceOfInOrderFaultsStoresAReplyUnderAnotherRequest) {
                     break;
                 case 1: {
                     const int i = 1 + static_cast<int>(choose() % 63);
-                    const std::uint16_t value = fresh();
-                    sim.set_param(i, value);
-                    const std::int32_t before = parameter_image().param_words[i];
-                    const bool read = read_param(i);
-                    EXPECT_EQ(parameter_image().param_words[i], read ? value : before) << i;
-                    stored += read;
+                    check_word(i, parameter_image().param_words[i], read_param,
+                               [this](int k, std::uint16_t v) { sim.set_param(k, v); });
                     break;
                 }
                 case 2: {
                     const int i = static_cast<int>(choose() % 16);
-                    const std::uint16_t value = fresh();
-                    sim.set_extra(i, value);
-                    const std::int32_t before = parameter_image().extra_words[i];
-                    const bool read = read_extra_word(i);
-                    EXPECT_EQ(parameter_image().extra_words[i], read ? value : before) << i;
-                    stored += read;
+                    check_word(i, parameter_image().extra_words[i], read_extra_word,
+                               [this](int k, std::uint16_t v) { sim.set_extra(k, v); });
                     break;
                 }
                 case 3:
