@@ -103,7 +103,7 @@ std::optional<item_reply_t> read_item_reply(std::uint8_t code) {
     return item_reply_t{reply[1], reply[2], reply[3]};
 }
 
-std::size_t whole_reply_length(const std::uint8_t* bytes, std::size_t n) {
+std::size_t whole_controller_reply_length(const std::uint8_t* bytes, std::size_t n) {
     if (n == 0) return 0;
     const std::size_t size = reply_size_of(bytes[0]);
     return size > 0 && reply_is_valid(bytes, n, size, bytes[0]) ? size : 0;
@@ -116,7 +116,7 @@ bool check_identify_reply() {
         [](const std::uint8_t* bytes, std::size_t n) {
             return reply_is_valid(bytes, n, identify_reply_size, 'I');
         },
-        std::string(request.begin(), request.end()), whole_reply_length);
+        std::string(request.begin(), request.end()), whole_controller_reply_length);
 }
 
 std::uint8_t bad_reply_count() {

@@ -55,7 +55,7 @@ struct item_reply_t {
 std::optional<item_reply_t> read_item_reply(std::uint8_t code);
 // The length of the whole controller reply that starts at bytes[0] and passes its check; 0 when
 // the bytes start none.
-std::size_t whole_reply_length(const std::uint8_t* bytes, std::size_t n);
+std::size_t whole_controller_reply_length(const std::uint8_t* bytes, std::size_t n);
 // Reads and checks the identification reply (or, when this identification only listened for the
 // reply of one out, that reply). The first good one is the controller's barrier from then on: the
 // request and the reply that bring the line back in step; after that the same reply is looked

@@ -319,7 +319,7 @@ TEST(ObdReplyShape, AWholeInterfaceReplyIsNeverTakenForASpoiltBarrierReply) {
     const bytes_t identity = test_support::reply_frame('I', {0x83, 0x12});
     const bytes_t answer = obd_fixed('S', {0x20, 36, 'C', 2});
     model.set_barrier(line_side_t::controller, std::string(identity.begin(), identity.end()),
-                      whole_reply_length);
+                      whole_controller_reply_length);
     model.set_barrier(line_side_t::obd, std::string(answer.begin(), answer.end()),
                       obd_whole_reply_length);
     const struct {

@@ -291,7 +291,7 @@ TEST(LineModel, JudgesASpoiltBarrierReplyOnlyWhereAReplyMayStart) {
         {"d\x49\x83\x01\xCD;I\x83", true},
     };
     line_model_t model;
-    model.set_barrier(ctl, identity_frame, whole_reply_length);
+    model.set_barrier(ctl, identity_frame, whole_controller_reply_length);
     for (const auto& c : cases) {
         EXPECT_EQ(model.holds_spoilt_barrier_reply(ctl, bytes_of(c.bytes), c.bytes.size()),
                   c.spoilt)
