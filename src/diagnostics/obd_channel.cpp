@@ -131,7 +131,8 @@ void send_obd_request(std::uint8_t code, std::uint8_t parameter) {
     // The interface query is the channel's barrier, whoever asks it: only one may be out, and
     // while its reply is listened for the query does not go out again.
     if (is_interface_query(code, parameter)) {
-        if (!port.prepare_barrier(line_side_t::obd)) return;
+        if (!port.prepare_barrier(line_side_t::obd, std::string(request.begin(), request.end())))
+            return;
     } else if (expects_reply(code, parameter) && !port.prepare_for_reply(line_side_t::obd)) {
         return;
     }
@@ -190,7 +191,6 @@ bool obd_connect(bool on) {
     }
     send_obd_request('P', obd_interface_query);
     link_sleep(query_pause_ms);
-    const ObdRequest query = make_obd_request('P', obd_interface_query);
     // The interface's answer, as read when it was first read, brings the channel back in step
     // whenever it fell out of step: no data reply shares it.
     const bool valid = com_port().read_barrier_reply(
@@ -198,7 +198,7 @@ bool obd_connect(bool on) {
         [](const std::uint8_t* bytes, std::size_t n) {
             return obd_fixed_reply_ok(bytes, n, obd_interface_reply_size, 'S');
         },
-        std::string(query.begin(), query.end()), obd_whole_reply_length);
+        obd_whole_reply_length);
     reply_buffer().take_from_port(false);
     count_run(valid);
     const bool present = valid && obd_reply()[1] == obd_present_byte;

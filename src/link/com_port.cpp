@@ -113,8 +113,10 @@ void com_port_t::close() {
     }
     // Nothing sent before can answer on the next line opened, and another controller may be there.
     model_.reset();
-    barrier_request_[0].clear();
-    barrier_request_[1].clear();
+    for (int side = 0; side < 2; ++side) {
+        barrier_request_[side].clear();
+        pending_barrier_request_[side].clear();
+    }
     refused_ = false;
     reply_due_since_.reset();
 }
@@ -225,10 +227,10 @@ bool com_port_t::prepare_for_reply(line_side_t side) {
     return true;
 }
 
-bool com_port_t::prepare_barrier(line_side_t side) {
+bool com_port_t::prepare_barrier(line_side_t side, std::string request) {
     refused_ = false;
-    listening_ = !model_.sends_barrier(side);
-    if (listening_) {
+    pending_barrier_request_[static_cast<int>(side)] = std::move(request);
+    if (!model_.sends_barrier(side)) {
         // What is queued may be the reply listened for: the read takes it.
         model_.listened(side);
         reply_due_since_.reset();
@@ -248,7 +250,7 @@ bool com_port_t::fail_barrier(line_side_t side) {
 bool com_port_t::bring_in_step(line_side_t side) {
     const std::string& request = barrier_request_[static_cast<int>(side)];
     if (model_.barrier(side).empty() || request.empty() || fd_ < 0) return fail_barrier(side);
-    if (prepare_barrier(side))
+    if (prepare_barrier(side, request))
         write(reinterpret_cast<const std::uint8_t*>(request.data()), request.size());
     // What came after the barrier's reply may stand before the request's own reply.
     return await_barrier(side) && (model_.in_step(side) || fail_barrier(side));
@@ -274,12 +276,12 @@ bool com_port_t::await_barrier(line_side_t side) {
 }
 
 bool com_port_t::read_barrier_reply(line_side_t side, std::size_t length, reply_check_t check,
-                                    std::string request, reply_shape_t shape) {
+                                    reply_shape_t shape) {
     refused_ = false;
     const std::string& frame = model_.barrier(side);
     // Sent on a line in step, the request's reply is the first thing to come, and may tell of
     // another controller; otherwise only the known reply, whole, is taken for it.
-    if (!frame.empty() && (listening_ || !model_.in_step(side))) {
+    if (!frame.empty() && (model_.listening(side) || !model_.in_step(side))) {
         if (!await_barrier(side)) return false;
         std::copy(frame.begin(), frame.end(), rx_buffer_.get());
         rx_count_ = frame.size();
@@ -290,7 +292,7 @@ bool com_port_t::read_barrier_reply(line_side_t side, std::size_t length, reply_
     if (last_read_whole_ && check(rx_buffer_.get(), rx_count_)) {
         // Its reply has a code no data reply shares, so whatever came before it cannot be taken
         // for a data reply after it: the side is in step from here.
-        barrier_request_[static_cast<int>(side)] = std::move(request);
+        barrier_request_[static_cast<int>(side)] = pending_barrier_request_[static_cast<int>(side)];
         model_.set_barrier(side, std::string(rx_buffer_.get(), rx_buffer_.get() + length), shape);
         // Bytes after it may stand before the next reply of this side.
         model_.bytes_unasked(rx_buffer_.get() + length, rx_count_ - length);

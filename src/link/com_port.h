@@ -68,18 +68,19 @@ class com_port_t {
     // beyond it came unasked.
     bool note_reply(line_side_t side, bool valid, std::size_t reply_length = 0);
     // Before a barrier request (the identification, the OBD interface query), whoever asks for
-    // it: true when it is to be written now; false when a barrier of the side is out whose reply
-    // is still listened for, and this attempt listens for that reply instead of sending another.
-    bool prepare_barrier(line_side_t side);
+    // it: true when `request` is to be written now; false when a barrier of the side is out whose
+    // reply is still listened for, and this attempt listens for that reply instead of sending
+    // another.
+    bool prepare_barrier(line_side_t side, std::string request);
     // Reads the reply to the side's barrier request (sent or listened for). Sent on a line in
     // step, or before any is known, a reply of `length` bytes from the first byte on that passes
-    // `check` becomes the side's barrier, with request and shape: the bytes that bring the side
+    // `check` becomes the side's barrier, with its request and shape: the bytes that bring the side
     // back in step from then on. Listened for, or sent on a line out of step, the known barrier
     // reply is looked for whole among whatever comes. On success the reply is at the start of
     // the receive buffer; otherwise a failed check.
     using reply_check_t = bool (*)(const std::uint8_t* bytes, std::size_t n);
     bool read_barrier_reply(line_side_t side, std::size_t length, reply_check_t check,
-                            std::string request, reply_shape_t shape);
+                            reply_shape_t shape);
     bool in_step(line_side_t side) const { return model_.in_step(side); }
     // The side was switched off or forgotten: its barrier is not known any longer.
     void forget(line_side_t side) { model_.forget(side); }
@@ -126,13 +127,13 @@ class com_port_t {
 
     line_model_t model_;
     line_timing_t timing_;
-    // The request that brings each side back in step (empty: none known).
+    // The request that brings each side back in step (empty: none known), and the one asked for
+    // last, which becomes it once its reply is read.
     std::string barrier_request_[2];
+    std::string pending_barrier_request_[2];
     // The request prepared last was refused: its read fails without waiting, and its check is
     // not counted again.
     bool refused_ = false;
-    // The last barrier request prepared was not sent: its read listens for the one out.
-    bool listening_ = false;
     int port_number_ = 0;
     std::size_t rx_count_ = 0;
     // Whether the last read got all it asked for.

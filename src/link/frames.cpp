@@ -110,13 +110,12 @@ std::size_t whole_controller_reply_length(const std::uint8_t* bytes, std::size_t
 }
 
 bool check_identify_reply() {
-    const request_frame_t request = make_request('I');
     return com_port().read_barrier_reply(
         line_side_t::controller, identify_reply_size,
         [](const std::uint8_t* bytes, std::size_t n) {
             return reply_is_valid(bytes, n, identify_reply_size, 'I');
         },
-        std::string(request.begin(), request.end()), whole_controller_reply_length);
+        whole_controller_reply_length);
 }
 
 std::uint8_t bad_reply_count() {
@@ -149,7 +148,10 @@ void send_live_request() {
 }
 void send_identify() {
     // The identification is the controller's barrier, whoever asks it: only one may be out.
-    if (com_port().prepare_barrier(line_side_t::controller)) send_request('I');
+    const request_frame_t request = make_request('I');
+    if (com_port().prepare_barrier(line_side_t::controller,
+                                   std::string(request.begin(), request.end())))
+        send_request('I');
 }
 void send_petrol() {
     send_request('B');

@@ -108,6 +108,8 @@ class line_model_t {
     void barrier_spoilt(line_side_t side) { of(side).barrier_out = false; }
     // Whether a barrier of the side is out with its reply not yet found.
     bool barrier_out(line_side_t side) const { return of(side).barrier_out; }
+    // Whether the side's last attempt listened for the barrier out rather than sending one.
+    bool listening(line_side_t side) const { return barrier_out(side) && of(side).listens > 0; }
 
     // The controller's failed checks in a row.
     int failed_checks() const { return failed_checks_; }

@@ -154,11 +154,13 @@ void TCharPointEditForm::FitFieldsToFace() {
     const auto fit = [](QWidget* field, const QString& widest) {
         field->setFixedWidth(TNumEdit::WidthFor(field->fontMetrics(), widest));
     };
-    for (TNumEdit* e : NumEditRPM) fit(e, widest_rpm_point());
-    for (TNumEdit* e : NumEditT) fit(e, widest_time_point());
-    fit(NumEditRPM7, "+" + widest_rpm_point());
-    fit(NumEditT12, "+" + widest_time_point());
-    fit(NumEdit0, widest_time_point());
+    const QString rpm = widest_rpm_point();
+    const QString time = widest_time_point();
+    for (TNumEdit* e : NumEditRPM) fit(e, rpm);
+    for (TNumEdit* e : NumEditT) fit(e, time);
+    fit(NumEditRPM7, "+" + rpm);
+    fit(NumEditT12, "+" + time);
+    fit(NumEdit0, time);
 }
 
 void TCharPointEditForm::changeEvent(QEvent* event) {

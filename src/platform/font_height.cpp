@@ -146,7 +146,8 @@ QFont shrink_font_to_width(QFont font, const QString& text, int room, int min_pi
 line_fit_t fit_on_one_or_two_lines(const QFont& font,
                                    const std::function<bool(const QFont&)>& one_line,
                                    const std::function<bool(const QFont&)>& two_lines) {
-    if (one_line(font)) return {font, false};
+    // A font not yet sized by the layout is left as it is.
+    if (font.pixelSize() <= 0 || one_line(font)) return {font, false};
     QFont single = shrink_font_until(font, one_line);
     QFont wrapped = shrink_font_until(font, two_lines);
     // Two lines where they give the larger size, or where one line does not fit at the smallest.

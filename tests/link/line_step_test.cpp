@@ -34,6 +34,22 @@ class LineStep : public LinkTest {
     bytes_t word_reply(int value) const {
         return reply_frame('d', {0, std::uint8_t(value >> 8), std::uint8_t(value)});
     }
+    // The controller out of step, its identification out and its reply still to come.
+    static void identification_out() {
+        line_model_t& model = com_port().model();
+        model.data_read_ended(line_side_t::controller, read_end_t::short_read);
+        model.barrier_sent(line_side_t::controller);
+    }
+    // The controller in step with no barrier out: the next read goes out alone and stores its own
+    // reply.
+    void expect_in_step_with_the_next_read_alone(int word, int value) {
+        EXPECT_TRUE(com_port().in_step(line_side_t::controller));
+        EXPECT_FALSE(com_port().model().barrier_out(line_side_t::controller));
+        controller->answer_next(word_reply(value));
+        ASSERT_TRUE(read_param(word));
+        EXPECT_EQ(w(word), value);
+        EXPECT_EQ(codes_sent(), "d");
+    }
 };
 
 TEST_F(LineStep, BytesThatStartNoReplyCostNothingBehindAReplyOrQueuedBeforeARequest) {
@@ -62,19 +78,11 @@ TEST_F(LineStep, AStrayFrameThrownAwayBeforeARequestSendsItAfterTheBarrier) {
 }
 
 TEST_F(LineStep, ABarriersReplyThrownAwayBeforeARequestOfTheOtherSideBringsItsSideInStep) {
-    line_model_t& model = com_port().model();
-    // The identification out, its reply still to come: the controller is out of step.
-    model.data_read_ended(line_side_t::controller, read_end_t::short_read);
-    model.barrier_sent(line_side_t::controller);
+    identification_out();
     arrive_unasked(identity);
     // Thrown away before a request of the OBD interface, it is still the barrier's reply.
     ASSERT_TRUE(com_port().prepare_for_reply(line_side_t::obd));
-    EXPECT_TRUE(com_port().in_step(line_side_t::controller));
-    EXPECT_FALSE(model.barrier_out(line_side_t::controller));
-    controller->answer_next(word_reply(0x0909));
-    ASSERT_TRUE(read_param(7));
-    EXPECT_EQ(w(7), 0x0909);
-    EXPECT_EQ(codes_sent(), "d");
+    expect_in_step_with_the_next_read_alone(7, 0x0909);
 }
 
 // The controller's barrier reply, held back behind a reply of the OBD interface, is taken in by
@@ -91,23 +99,16 @@ TEST_F(LineStep, ABarriersReplyTakenInByTheOtherSidesReadCountsAsFound) {
         {"in a read of the interface that failed", {}, false},
     };
     com_port().set_timing(line_timing_t{std::chrono::milliseconds(20)});
-    line_model_t& model = com_port().model();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        model.data_read_ended(line_side_t::controller, read_end_t::short_read);
-        model.barrier_sent(line_side_t::controller);
+        identification_out();
         ASSERT_TRUE(com_port().prepare_for_reply(line_side_t::obd));
         bytes_t came = c.came;
         came.insert(came.end(), identity.begin(), identity.end());
         arrive_unasked(came);
         const bool whole = com_port().read(status.size());
         EXPECT_EQ(com_port().note_reply(line_side_t::obd, whole, status.size()), c.obd_read_good);
-        EXPECT_TRUE(com_port().in_step(line_side_t::controller));
-        EXPECT_FALSE(model.barrier_out(line_side_t::controller));
-        controller->answer_next(word_reply(0x0C0D));
-        ASSERT_TRUE(read_param(8));
-        EXPECT_EQ(w(8), 0x0C0D);
-        EXPECT_EQ(codes_sent(), "d");
+        expect_in_step_with_the_next_read_alone(8, 0x0C0D);
     }
 }
 
