@@ -121,10 +121,6 @@ ObdChannel& obd_channel() {
     return channel;
 }
 
-bool obd_turn_leaves() {
-    return turn_leaves();
-}
-
 void send_obd_request(std::uint8_t code, std::uint8_t parameter) {
     const ObdRequest request = make_obd_request(code, parameter);
     com_port_t& port = com_port();
@@ -145,7 +141,7 @@ namespace {
 // Reads a fixed-length reply of n bytes into the reply buffer; whether it came whole and good.
 bool read_fixed_reply(std::size_t n, std::uint8_t code) {
     reply_buffer_t& reply = reply_buffer();
-    const bool arrived = com_port().read(n);
+    const bool arrived = com_port().read_reply(n);
     reply.take_from_port(false);
     return arrived && obd_fixed_reply_ok(reply.bytes.data(), reply.count, n, code);
 }
@@ -158,7 +154,7 @@ bool check_obd_reply(std::size_t n, std::uint8_t code) {
 
 bool check_obd_reply_var(std::uint8_t code) {
     reply_buffer_t& reply = reply_buffer();
-    bool arrived = com_port().read(2);
+    bool arrived = com_port().read_reply(2);
     reply.take_from_port(false);
     std::size_t last_read_share = 0;
     if (arrived) {
@@ -331,7 +327,7 @@ void obd_stop() {
 }
 
 bool read_mapping_pressures() {
-    if (obd_turn_leaves()) return false;
+    if (turn_leaves()) return false;
     send_obd_request('P', obd_pressure_query);
     if (!check_obd_reply_var('R')) return false;
     const std::uint8_t* reply = obd_reply();

@@ -65,7 +65,7 @@ struct ObdChannel {
 };
 ObdChannel& obd_channel();
 
-// Consecutive failed replies a found link survives; the next one loses it.
+// Consecutive failed checks a found link survives (the failure run); the next one loses it.
 constexpr int obd_failures_tolerated = 10;
 
 // Interface requests ('P' parameters).
@@ -81,8 +81,6 @@ constexpr std::uint8_t obd_present_byte = 0x20;
 // is out of step, go after its barrier (the interface query); one that cannot is not sent, and
 // its read fails.
 void send_obd_request(std::uint8_t code, std::uint8_t parameter);
-// Whether a turn of the main loop must leave its turn rather than send its next request.
-bool obd_turn_leaves();
 // Reads and checks a fixed-length reply of n bytes, or a variable-length reply. Both count the
 // outcome (failure run and the port's own count). The reply stays readable until the next one.
 bool check_obd_reply(std::size_t n, std::uint8_t code);

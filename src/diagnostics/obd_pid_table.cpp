@@ -3,6 +3,7 @@
 #include "diagnostics/freeze_frames.h"
 #include "diagnostics/obd_channel.h"
 #include "diagnostics/obd_values.h"
+#include "link/line_use.h"
 #include "link/model_hooks.h"
 #include "link/pause.h"
 
@@ -45,7 +46,7 @@ bool poll_mask_polled(unsigned pid, ObdPidRecord& record) {
     ObdChannel& channel = obd_channel();
     record.set(ObdPidRecord::selected, (channel.enabled_mask & bit(pid)) != 0);
     if ((channel.new_data_mask & bit(pid)) == 0) return true;
-    if (obd_turn_leaves()) return false;
+    if (turn_leaves()) return false;
 
     const bool frames_item = pid == obd_freeze_frames_item;
     record.set(ObdPidRecord::answered, !frames_item);
@@ -86,7 +87,7 @@ void read_next_freeze_frame() {
     const FreezeFrameReading reading = freeze_frame_reading();
     if (reading.frame_count == reading.next_index) return;
     const auto item = static_cast<std::uint8_t>(obd_freeze_frame_read + reading.next_index);
-    if (obd_turn_leaves()) return;
+    if (turn_leaves()) return;
     send_obd_request('R', item);
     link_sleep(freeze_frame_pause_ms);
     const bool checked = check_obd_reply_var('R');
@@ -208,7 +209,7 @@ bool set_obd_pid_acknowledged(unsigned pid, bool value) {
 void obd_poll() {
     ensure_obd_initialised();
     // A turn whose request would have to wait for a late reply leaves the line to a later turn.
-    if (obd_channel().on && obd_turn_leaves()) return;
+    if (obd_channel().on && turn_leaves()) return;
     if (!update_obd_state()) return;
     for (unsigned pid = 0; pid < obd_pid_count; ++pid) {
         ObdPidRecord& record = obd_pid_table()[pid];

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -53,12 +54,27 @@ bool set_up_line(int fd) {
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     ::tcsetattr(fd, TCSANOW, &tio);
-    ::tcflush(fd, TCIOFLUSH);
+    // What came while the port was closed is the caller's to judge.
+    ::tcflush(fd, TCOFLUSH);
 
     // The controller must see DTR off. A pseudo-terminal has no modem lines and refuses these
     // calls; any other refusal means the device is not usable.
     int dtr = TIOCM_DTR;
     return ::ioctl(fd, TIOCMBIC, &dtr) == 0 || modem_ioctl_unsupported(errno);
+}
+
+line_device_t device_of(int fd, const std::string& path) {
+    struct stat st {};
+    line_device_t device;
+    device.path = path;
+    if (::fstat(fd, &st) != 0) return device;
+    device.device = st.st_dev;
+    device.inode = st.st_ino;
+    device.special = st.st_rdev;
+    // A device node made anew (an adapter plugged in again) has a new change time.
+    device.made_s = st.st_ctim.tv_sec;
+    device.made_ns = st.st_ctim.tv_nsec;
+    return device;
 }
 
 }  // namespace
@@ -102,7 +118,34 @@ bool com_port_t::open(int n) {
     }
     fd_ = fd;
     port_number_ = n;
-    model_.clear_failed_checks();
+    device_ = device_of(fd, path);
+    if (take_up_line(device_)) {
+        // The replies owed may have come meanwhile, the barrier's among them.
+        discard_input();
+    } else {
+        ::tcflush(fd, TCIFLUSH);
+    }
+    line_.model.clear_failed_checks();
+    return true;
+}
+
+bool com_port_t::take_up_line(const line_device_t& device) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto wait = std::max(timing_.read_wait, std::chrono::milliseconds(1));
+    const auto waits_since = [&](const closed_line_t& closed) {
+        return static_cast<long>((now - closed.closed_at) / wait);
+    };
+    // A line closed longer than a reply can be late owes nothing any more.
+    std::erase_if(closed_lines_, [&](const closed_line_t& closed) {
+        return waits_since(closed) >= line_model_t::reach_in_read_waits;
+    });
+    const auto kept =
+        std::find_if(closed_lines_.begin(), closed_lines_.end(),
+                     [&](const closed_line_t& closed) { return closed.device == device; });
+    if (kept == closed_lines_.end()) return false;
+    line_ = std::move(kept->line);
+    line_.model.reopened_after(waits_since(*kept));
+    closed_lines_.erase(kept);
     return true;
 }
 
@@ -110,18 +153,26 @@ void com_port_t::close() {
     if (fd_ >= 0) {
         ::close(fd_);  // also releases the lock
         fd_ = -1;
+        // A controller that fell behind still answers what was asked, and may be opened again
+        // before it has.
+        std::erase_if(closed_lines_,
+                      [this](const closed_line_t& closed) { return closed.device == device_; });
+        closed_lines_.push_back({device_, std::chrono::steady_clock::now(), std::move(line_)});
     }
-    // Nothing sent before can answer on the next line opened, and another controller may be there.
-    model_.reset();
-    for (int side = 0; side < 2; ++side) {
-        barrier_request_[side].clear();
-        pending_barrier_request_[side].clear();
-    }
+    line_ = {};
     refused_ = false;
     reply_due_since_.reset();
 }
 
 bool com_port_t::read(std::size_t n) {
+    return read_from_request(n, false);
+}
+
+bool com_port_t::read_reply(std::size_t n) {
+    return read_from_request(n, line_.model.passes_over_noise());
+}
+
+bool com_port_t::read_from_request(std::size_t n, bool pass_over_noise) {
     if (refused_) {
         // The request never went out: nothing of this read can be its reply.
         rx_count_ = 0;
@@ -133,11 +184,12 @@ bool com_port_t::read(std::size_t n) {
     const auto now = std::chrono::steady_clock::now();
     const auto deadline = (reply_due_since_ ? *reply_due_since_ : now) + timing_.read_wait;
     reply_due_since_.reset();
-    last_read_whole_ = fill(n, deadline, false);
+    last_read_whole_ = fill(n, deadline, false, pass_over_noise);
     return last_read_whole_;
 }
 
-bool com_port_t::fill(std::size_t n, std::chrono::steady_clock::time_point deadline, bool keep) {
+bool com_port_t::fill(std::size_t n, std::chrono::steady_clock::time_point deadline, bool keep,
+                      bool pass_over_noise) {
     if (!keep) rx_count_ = 0;
     if (n == 0) return true;
     if (fd_ < 0 || n > capacity_) return false;
@@ -150,6 +202,7 @@ bool com_port_t::fill(std::size_t n, std::chrono::steady_clock::time_point deadl
             const ssize_t got = ::read(fd_, rx_buffer_.get() + rx_count_, room);
             if (got > 0) {
                 rx_count_ += static_cast<std::size_t>(got);
+                if (pass_over_noise) drop_noise_ahead_of_reply();
                 continue;
             }
             if (got < 0 && errno == EINTR) continue;
@@ -192,6 +245,15 @@ bool com_port_t::fill(std::size_t n, std::chrono::steady_clock::time_point deadl
     }
 }
 
+void com_port_t::drop_noise_ahead_of_reply() {
+    std::uint8_t* const buffer = rx_buffer_.get();
+    std::uint8_t* const end = buffer + rx_count_;
+    std::uint8_t* const first = std::find_if(buffer, end, line_model_t::starts_any_reply);
+    if (first == buffer) return;
+    std::copy(first, end, buffer);
+    rx_count_ = static_cast<std::size_t>(end - first);
+}
+
 bool com_port_t::write(const std::uint8_t* data, std::size_t n) {
     if (n == 0) return true;
     if (fd_ < 0) return false;
@@ -218,8 +280,8 @@ bool com_port_t::write(const std::uint8_t* data, std::size_t n) {
 bool com_port_t::prepare_for_reply(line_side_t side) {
     refused_ = false;
     // While the side's barrier reply is listened for, what came meanwhile may hold it, or its head.
-    if (model_.in_step(side) || model_.sends_barrier(side)) discard_input();
-    if (!model_.in_step(side) && !bring_in_step(side)) {
+    if (line_.model.in_step(side) || line_.model.sends_barrier(side)) discard_input();
+    if (!line_.model.in_step(side) && !bring_in_step(side)) {
         refused_ = true;
         ++refusals_;
         return false;
@@ -229,31 +291,31 @@ bool com_port_t::prepare_for_reply(line_side_t side) {
 
 bool com_port_t::prepare_barrier(line_side_t side, std::string request) {
     refused_ = false;
-    pending_barrier_request_[static_cast<int>(side)] = std::move(request);
-    if (!model_.sends_barrier(side)) {
+    line_.pending_barrier_request[static_cast<int>(side)] = std::move(request);
+    if (!line_.model.sends_barrier(side)) {
         // What is queued may be the reply listened for: the read takes it.
-        model_.listened(side);
+        line_.model.listened(side);
         reply_due_since_.reset();
         return false;
     }
     discard_input();
-    model_.barrier_sent(side);
+    line_.model.barrier_sent(side);
     return true;
 }
 
 bool com_port_t::fail_barrier(line_side_t side) {
-    model_.barrier_failed(side);
+    line_.model.barrier_failed(side);
     ++failed_reads_;
     return false;
 }
 
 bool com_port_t::bring_in_step(line_side_t side) {
-    const std::string& request = barrier_request_[static_cast<int>(side)];
-    if (model_.barrier(side).empty() || request.empty() || fd_ < 0) return fail_barrier(side);
+    const std::string& request = line_.barrier_request[static_cast<int>(side)];
+    if (line_.model.barrier(side).empty() || request.empty() || fd_ < 0) return fail_barrier(side);
     if (prepare_barrier(side, request))
         write(reinterpret_cast<const std::uint8_t*>(request.data()), request.size());
     // What came after the barrier's reply may stand before the request's own reply.
-    return await_barrier(side) && (model_.in_step(side) || fail_barrier(side));
+    return await_barrier(side) && (line_.model.in_step(side) || fail_barrier(side));
 }
 
 bool com_port_t::await_barrier(line_side_t side) {
@@ -264,38 +326,40 @@ bool com_port_t::await_barrier(line_side_t side) {
     // Everything up to the barrier's reply is dropped.
     rx_count_ = 0;
     for (;;) {
-        if (model_.barrier_reply_in(side, rx_buffer_.get(), rx_count_)) return true;
+        if (line_.model.barrier_reply_in(side, rx_buffer_.get(), rx_count_)) return true;
         if (!fill(rx_count_ + 1, deadline, true)) break;
     }
-    const bool spoilt = model_.holds_spoilt_barrier_reply(side, rx_buffer_.get(), rx_count_);
-    model_.bytes_unasked(rx_buffer_.get(), rx_count_);
+    const bool spoilt = line_.model.holds_spoilt_barrier_reply(side, rx_buffer_.get(), rx_count_);
+    line_.model.bytes_unasked(rx_buffer_.get(), rx_count_);
     rx_count_ = 0;
     fail_barrier(side);
-    if (spoilt) model_.barrier_spoilt(side);
+    if (spoilt) line_.model.barrier_spoilt(side);
     return false;
 }
 
 bool com_port_t::read_barrier_reply(line_side_t side, std::size_t length, reply_check_t check,
                                     reply_shape_t shape) {
     refused_ = false;
-    const std::string& frame = model_.barrier(side);
+    const std::string& frame = line_.model.barrier(side);
     // Sent on a line in step, the request's reply is the first thing to come, and may tell of
     // another controller; otherwise only the known reply, whole, is taken for it.
-    if (!frame.empty() && (model_.listening(side) || !model_.in_step(side))) {
+    if (!frame.empty() && (line_.model.listening(side) || !line_.model.in_step(side))) {
         if (!await_barrier(side)) return false;
         std::copy(frame.begin(), frame.end(), rx_buffer_.get());
         rx_count_ = frame.size();
         last_read_whole_ = true;
         return true;
     }
-    last_read_whole_ = read(length);
+    last_read_whole_ = read_reply(length);
     if (last_read_whole_ && check(rx_buffer_.get(), rx_count_)) {
         // Its reply has a code no data reply shares, so whatever came before it cannot be taken
         // for a data reply after it: the side is in step from here.
-        barrier_request_[static_cast<int>(side)] = pending_barrier_request_[static_cast<int>(side)];
-        model_.set_barrier(side, std::string(rx_buffer_.get(), rx_buffer_.get() + length), shape);
+        line_.barrier_request[static_cast<int>(side)] =
+            line_.pending_barrier_request[static_cast<int>(side)];
+        line_.model.set_barrier(side, std::string(rx_buffer_.get(), rx_buffer_.get() + length),
+                                shape);
         // Bytes after it may stand before the next reply of this side.
-        model_.bytes_unasked(rx_buffer_.get() + length, rx_count_ - length);
+        line_.model.bytes_unasked(rx_buffer_.get() + length, rx_count_ - length);
         return true;
     }
     // Not its reply whole: a reply of the side begun there was the barrier's, spoilt, and
@@ -303,9 +367,9 @@ bool com_port_t::read_barrier_reply(line_side_t side, std::size_t length, reply_
     const bool spoilt =
         std::any_of(rx_buffer_.get(), rx_buffer_.get() + rx_count_,
                     [side](std::uint8_t b) { return line_model_t::starts_reply(side, b); });
-    model_.failed_read_bytes(rx_buffer_.get(), rx_count_);
+    line_.model.failed_read_bytes(rx_buffer_.get(), rx_count_);
     fail_barrier(side);
-    if (spoilt) model_.barrier_spoilt(side);
+    if (spoilt) line_.model.barrier_spoilt(side);
     return false;
 }
 
@@ -318,30 +382,21 @@ bool com_port_t::note_reply(line_side_t side, bool valid, std::size_t reply_leng
     const read_end_t how = !last_read_whole_ ? read_end_t::short_read
                            : valid           ? read_end_t::valid
                                              : read_end_t::bad;
-    const bool good = model_.data_read_ended(side, how);
+    const bool good = line_.model.data_read_ended(side, how);
     const std::uint8_t* bytes = rx_buffer_.get();
     if (!good) {
         ++failed_reads_;
         // A read that met the reply of a barrier sent before its request (one held back with the
         // rest of the side's queue) gave that request no try of its own.
-        if (line_model_t::starts_with(bytes, rx_count_, model_.barrier(side))) ++refusals_;
-        model_.failed_read_bytes(bytes, rx_count_);
+        if (line_model_t::starts_with(bytes, rx_count_, line_.model.barrier(side))) ++refusals_;
+        line_.model.failed_read_bytes(bytes, rx_count_);
         return false;
     }
     // What came after a whole reply was not asked for: the reply itself is this request's, but
     // what follows may stand before the next one.
     if (reply_length > 0 && rx_count_ > reply_length)
-        model_.bytes_unasked(bytes + reply_length, rx_count_ - reply_length);
+        line_.model.bytes_unasked(bytes + reply_length, rx_count_ - reply_length);
     return true;
-}
-
-std::size_t com_port_t::read_queued(std::uint8_t* buffer, std::size_t max) {
-    if (fd_ < 0 || max == 0) return 0;
-    ssize_t got;
-    do {
-        got = ::read(fd_, buffer, max);
-    } while (got < 0 && errno == EINTR);
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 void com_port_t::flush() {
@@ -365,7 +420,7 @@ std::size_t com_port_t::discard_input() {
     }
     ::tcflush(fd_, TCIFLUSH);
     // The reply of a barrier out may have come between two requests of the other side.
-    model_.bytes_unasked(reinterpret_cast<const std::uint8_t*>(taken.data()), taken.size());
+    line_.model.bytes_unasked(reinterpret_cast<const std::uint8_t*>(taken.data()), taken.size());
     return taken.size();
 }
 

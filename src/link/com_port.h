@@ -14,8 +14,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "link/line_model.h"
+
+// Which device an opened port reached: a device made again under the same name (an adapter
+// plugged in anew, another pseudo-terminal) is another one.
+struct line_device_t {
+    std::string path;
+    unsigned long long device = 0, inode = 0, special = 0;
+    long long made_s = 0, made_ns = 0;
+    bool operator==(const line_device_t&) const = default;
+};
 
 // How long the port waits on the line.
 struct line_timing_t {
@@ -43,9 +53,11 @@ class com_port_t {
     static std::string device_path(int n);
 
     // Closes the port, then opens port n exclusively, raw 57600 8N1 with DTR off. On failure the
-    // port stays closed and port_number keeps its previous value.
+    // port stays closed and port_number keeps its previous value. Opening a device closed not
+    // long ago takes up its line where it was left (link/line_model.h): what came meanwhile is
+    // taken in as bytes no read asked for.
     bool open(int n);
-    // Safe when already closed; port_number is kept.
+    // Safe when already closed; port_number is kept. The line's state stays with the device.
     void close();
     bool is_open() const { return fd_ >= 0; }
 
@@ -54,6 +66,10 @@ class com_port_t {
     // Once part of a reply is in, it waits about the wire time of the rest before looking again,
     // so a reply arriving a byte at a time costs a few wake-ups, not one per byte.
     bool read(std::size_t n);
+    // Reads a reply of n bytes from its first byte on, as read does; while both sides are in
+    // step, bytes ahead of it that can start no reply (noise, a trailer of the reply before that
+    // came after this request went out) are passed over.
+    bool read_reply(std::size_t n);
     // Sends all n bytes and waits until they left; true only when every byte was written.
     bool write(const std::uint8_t* data, std::size_t n);
 
@@ -81,11 +97,10 @@ class com_port_t {
     using reply_check_t = bool (*)(const std::uint8_t* bytes, std::size_t n);
     bool read_barrier_reply(line_side_t side, std::size_t length, reply_check_t check,
                             reply_shape_t shape);
-    bool in_step(line_side_t side) const { return model_.in_step(side); }
     // The side was switched off or forgotten: its barrier is not known any longer.
-    void forget(line_side_t side) { model_.forget(side); }
-    const line_model_t& model() const { return model_; }
-    line_model_t& model() { return model_; }
+    void forget(line_side_t side) { line_.model.forget(side); }
+    const line_model_t& model() const { return line_.model; }
+    line_model_t& model() { return line_.model; }
 
     // How many reads have failed since the port was made, a barrier's included (it only counts
     // up).
@@ -97,8 +112,6 @@ class com_port_t {
     // How many requests got no try of their own: not sent, their side out of step and its barrier
     // not answered, or read behind the reply of a barrier sent before them.
     unsigned refusals() const { return refusals_; }
-    // Takes what is already queued, up to max bytes, without waiting.
-    std::size_t read_queued(std::uint8_t* buffer, std::size_t max);
     // Waits until everything written has left the port.
     void flush();
     // Throws away whatever is queued on the input side, as bytes no read asked for; returns how
@@ -114,9 +127,15 @@ class com_port_t {
     std::size_t capacity() const { return capacity_; }
 
   private:
+    // The read of a request's reply, from the moment the request went out.
+    bool read_from_request(std::size_t n, bool pass_over_noise);
     // The read itself: true when n bytes are in the buffer by the deadline (keep: after those
-    // already there).
-    bool fill(std::size_t n, std::chrono::steady_clock::time_point deadline, bool keep);
+    // already there; pass_over_noise: bytes that can start no reply are dropped until one that
+    // can is first).
+    bool fill(std::size_t n, std::chrono::steady_clock::time_point deadline, bool keep,
+              bool pass_over_noise = false);
+    // Drops the bytes at the start of the buffer that can start no reply.
+    void drop_noise_ahead_of_reply();
     // Sends the side's barrier (or listens for the one out) and looks for its reply; whether the
     // side is in step after it.
     bool bring_in_step(line_side_t side);
@@ -125,12 +144,27 @@ class com_port_t {
     // A barrier failed: a failed check and a failed read. Always false.
     bool fail_barrier(line_side_t side);
 
-    line_model_t model_;
+    // What the line of one device owes and knows: the model, the request that brings each side
+    // back in step (empty: none known), and the one asked for last, which becomes it once its
+    // reply is read.
+    struct line_state_t {
+        line_model_t model;
+        std::string barrier_request[2];
+        std::string pending_barrier_request[2];
+    };
+    // The line of a device closed, kept for when it is opened again.
+    struct closed_line_t {
+        line_device_t device;
+        std::chrono::steady_clock::time_point closed_at;
+        line_state_t line;
+    };
+    // Takes up the line of the device just opened, if it was closed not long ago.
+    bool take_up_line(const line_device_t& device);
+
+    line_state_t line_;
+    std::vector<closed_line_t> closed_lines_;
+    line_device_t device_;
     line_timing_t timing_;
-    // The request that brings each side back in step (empty: none known), and the one asked for
-    // last, which becomes it once its reply is read.
-    std::string barrier_request_[2];
-    std::string pending_barrier_request_[2];
     // The request prepared last was refused: its read fails without waiting, and its check is
     // not counted again.
     bool refused_ = false;

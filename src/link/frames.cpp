@@ -86,7 +86,7 @@ namespace {
 
 bool read_and_check(std::size_t n, std::uint8_t code) {
     com_port_t& port = com_port();
-    return port.read(n) &&
+    return port.read_reply(n) &&
            reply_is_valid(port.rx_buffer(), static_cast<std::size_t>(port.rx_count()), n, code);
 }
 

@@ -31,6 +31,10 @@ bool line_model_t::starts_reply(line_side_t side, std::uint8_t byte) {
     return codes.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
+bool line_model_t::starts_any_reply(std::uint8_t byte) {
+    return starts_reply(line_side_t::controller, byte) || starts_reply(line_side_t::obd, byte);
+}
+
 bool line_model_t::starts_with(const std::uint8_t* bytes, std::size_t n, const std::string& frame) {
     if (frame.empty() || frame.size() > n) return false;
     for (std::size_t i = 0; i < frame.size(); ++i)
@@ -189,10 +193,20 @@ void line_model_t::clear_failed_checks() {
 }
 
 void line_model_t::forget(line_side_t side) {
-    of(side) = {};
+    if (of(side).in_step && !of(side).barrier_out) of(side) = {};
 }
 
 void line_model_t::reset() {
-    forget(line_side_t::controller);
-    forget(line_side_t::obd);
+    sides_[0] = {};
+    sides_[1] = {};
+}
+
+void line_model_t::reopened_after(long read_waits) {
+    if (read_waits >= reach_in_read_waits) {
+        reset();
+        return;
+    }
+    for (side_state_t& s : sides_) {
+        if (s.barrier_out) s.listens += static_cast<int>(read_waits);
+    }
 }

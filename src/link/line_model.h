@@ -20,11 +20,26 @@
 // either side, in a barrier's read, or among bytes thrown away before a request.
 //
 // Bytes that can start no reply of either side (none of them is a reply code: noise, a trailer
-// behind a reply) put nothing out of step. A side in step owes no reply, since every reply it
-// began was read whole, so such bytes cannot be part of one of its replies; and every reply
-// still to come begins with its code, which such bytes do not hold. The read after them still
-// takes its reply from the first byte on, so they can only make a read fail, never make one
-// reply pass for another.
+// behind a reply) put nothing out of step, wherever they land: queued before a request, behind a
+// reply, or in a read ahead of its reply, where the read passes over them while both sides are
+// in step. A side in step owes no reply but the one to the request just sent, since every reply
+// it began before was read whole, so such bytes cannot be part of an earlier reply of its; and
+// every reply still to come begins with its code, which such bytes do not hold. With both sides
+// in step, then, what a read finds after them holds no byte of another request's reply. A reply
+// whose code byte was spoilt into such a byte is this request's own: passed over, its read
+// starts at a later byte of it (or, holding no code, waits for a reply that is not coming), reads
+// a frame that runs past the reply's end, and fails the check every reply must pass, as that
+// reply would have failed it whole. While a side is out of step, the other's read passes over
+// nothing: a reply it still owes, with its code byte spoilt, must not be read from within.
+//
+// The line's state belongs to the device, not to one opening of the port: a controller that fell
+// behind still answers what was asked before the port was closed. Closing the port and opening
+// the same device again keeps it: the read waits that passed meanwhile are listens that heard
+// nothing, and the bytes that came meanwhile are taken in as bytes no read asked for. So a reply
+// owed across a reopen is found or dropped as it would have been had the port stayed open, and
+// one barrier of a side stays out at a time. Once the closed time covers the longest listens'
+// reach, whatever was owed has come and gone unheard, so the line starts afresh, as on a device
+// opened for the first time (which may be another controller: nothing of the old one is kept).
 //
 // Hence one rule for every reader:
 // - in step, a read that ends valid holds its own request's reply, however late it came;
@@ -120,18 +135,32 @@ class line_model_t {
     // A new controller or a connection given up: the count starts again.
     void clear_failed_checks();
 
-    // Whether the byte can start a reply of the side.
+    // Whether the byte can start a reply of the side; of either side.
     static bool starts_reply(line_side_t side, std::uint8_t byte);
+    static bool starts_any_reply(std::uint8_t byte);
+    // Whether a read may pass over bytes ahead of its reply that can start no reply: only while
+    // both sides are in step.
+    bool passes_over_noise() const {
+        return in_step(line_side_t::controller) && in_step(line_side_t::obd);
+    }
     // Where the last whole copy of frame starts in [bytes, bytes + n); n when there is none.
     static std::size_t find_last(const std::uint8_t* bytes, std::size_t n,
                                  const std::string& frame);
     // Whether [bytes, bytes + n) begins with the whole frame.
     static bool starts_with(const std::uint8_t* bytes, std::size_t n, const std::string& frame);
 
-    // The OBD interface was switched off or forgotten: its barrier is no longer known.
+    // The OBD interface was switched off or forgotten: its barrier is no longer known. A side that
+    // still owes a reply (out of step, or its barrier out) keeps what it knows, so that the reply
+    // is still found or dropped when it comes.
     void forget(line_side_t side);
-    // The line was closed or opened: nothing sent before can answer, and no barrier is known.
+    // A device opened afresh: nothing was sent on it, and no barrier is known.
     void reset();
+    // The port was closed for this many whole read waits and opened again on the same device:
+    // each is a listen that heard nothing. Once they cover the longest listens' reach, whatever
+    // was owed came while nobody listened, and the line starts afresh.
+    void reopened_after(long read_waits);
+    // The most read waits a reply may still come after its request: the controller's listens.
+    static constexpr long reach_in_read_waits = controller_listens;
 
   private:
     struct side_state_t {

@@ -64,10 +64,6 @@ bool turn_leaves() {
     return leaves;
 }
 
-bool line_held() {
-    return state().holds > 0;
-}
-
 void set_line_idle_hook(std::function<void()> hook) {
     state().idle_hook = std::move(hook);
 }

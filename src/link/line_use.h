@@ -46,8 +46,6 @@ bool line_free_beyond(int own_holds);
 // Whether a turn of the main loop is running and must leave its turn rather than send its next
 // request: a read in it has failed (false outside a turn).
 bool turn_leaves();
-// Whether an exchange holds the line.
-bool line_held();
 
 // Lets the program take its events while an exchange runs; set once by the program (tests may
 // leave it empty). Not re-entered while it runs.

@@ -184,9 +184,8 @@ void TMainForm::StartWriteBack() {
 void TMainForm::WriteBackStep() {
     write_back_timer_->stop();
     // Another exchange with the controller (an image read, the port waiting on the line) keeps
-    // the line for a turn.
-    // A line gone takes the rest of the writes with it; the main loop reports the lost link at
-    // its next tick.
+    // the line for a turn; a line gone takes the rest of the writes with it, and the main loop
+    // reports the lost link at its next tick.
     if (held_item_writes() != 0 && line_free_beyond(1) && !write_or_give_up(send_held_item_write))
         drop_held_item_writes();
     if (held_item_writes() != 0) {

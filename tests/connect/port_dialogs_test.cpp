@@ -139,7 +139,8 @@ TEST_F(PortDialogs, AutodetectionGoesRoundThePortsAndWaitsAfterTooManyMissingOne
 // A step asks one question, so the window takes its input between the three a silent port gets;
 // the port is let go after the third, and also when the search is cancelled while it is open.
 // The first question is the line's barrier out: the two ticks after it listen for its reply
-// rather than ask again, each one read wait.
+// rather than ask again, each one read wait, and so does the fourth, which opens the port again:
+// the reply owed outlives the port's closing.
 TEST_F(PortDialogs, AutodetectionAsksASilentPortOnceATick) {
     publish(1, sim.device_path());
     for (int port = 2; port <= 8; ++port) publish(port, "/nonexistent/lantera-port");
@@ -167,7 +168,7 @@ TEST_F(PortDialogs, AutodetectionAsksASilentPortOnceATick) {
     });
     message_box_script_t boxes;
     form->MenuAutodetect->trigger();
-    EXPECT_EQ(asked, (std::vector<std::size_t>{1, 1, 1, 2}));
+    EXPECT_EQ(asked, (std::vector<std::size_t>{1, 1, 1, 1}));
     EXPECT_EQ(waits, (std::vector<unsigned>{1, 2, 3, 4}));
     EXPECT_EQ(open, (std::vector<bool>{true, true, false, true}));
     EXPECT_FALSE(com_port().is_open());

@@ -26,7 +26,7 @@ TEST(ReplyFaults, BendTheReplyAsNamed) {
         {fault_kind_t::none, item},
         {fault_kind_t::no_reply, {}},
         {fault_kind_t::bad_sum, {'d', 0x05, 0x12, 0x34, 0x4C, ';'}},
-        {fault_kind_t::wrong_code, {'D', 0x05, 0x12, 0x34, 0x4B, ';'}},
+        {fault_kind_t::wrong_code, {'e', 0x05, 0x12, 0x34, 0x4B, ';'}},
         {fault_kind_t::wrong_terminator, {'d', 0x05, 0x12, 0x34, 0x4B, ':'}},
         {fault_kind_t::delay, item},
         {fault_kind_t::split, item},

@@ -8,9 +8,9 @@ using test_support::reply_frame;
 
 class BadReplyCount : public LinkTest {
   protected:
-    // One request answered by a reply of the wrong code.
+    // One request answered by a reply of another kind.
     void fail_once() {
-        controller->answer_next(reply_frame('x', {0, 0, 0}));
+        controller->answer_next(reply_frame('e', {0, 0, 0}));
         ASSERT_FALSE(read_param(1));
     }
 };

@@ -206,17 +206,6 @@ TEST_F(ComPort, ReadReadsAReplyThatTricklesIn) {
     EXPECT_TRUE(whole);
 }
 
-TEST_F(ComPort, ReadQueuedTakesWhatIsThereWithoutWaiting) {
-    com_port_t port;
-    ASSERT_TRUE(port.open(test_port));
-    std::uint8_t scratch[8];
-    EXPECT_EQ(port.read_queued(scratch, sizeof scratch), 0u);
-    line.send({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(port.read_queued(scratch, sizeof scratch), 8u);
-    EXPECT_EQ(port.read_queued(scratch, sizeof scratch), 2u);
-}
-
 TEST_F(ComPort, DiscardInputDropsQueuedBytes) {
     com_port_t port;
     ASSERT_TRUE(port.open(test_port));
@@ -231,8 +220,7 @@ TEST(ComPortClosed, FailsReadsAndWrites) {
     const std::uint8_t byte = 'V';
     EXPECT_FALSE(port.write(&byte, 1));
     EXPECT_FALSE(port.read(1));
-    std::uint8_t scratch[4];
-    EXPECT_EQ(port.read_queued(scratch, sizeof scratch), 0u);
+    EXPECT_EQ(port.discard_input(), 0u);
     EXPECT_TRUE(port.write(&byte, 0));
 }
 

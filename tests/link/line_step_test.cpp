@@ -43,7 +43,7 @@ class LineStep : public LinkTest {
     // The controller in step with no barrier out: the next read goes out alone and stores its own
     // reply.
     void expect_in_step_with_the_next_read_alone(int word, int value) {
-        EXPECT_TRUE(com_port().in_step(line_side_t::controller));
+        EXPECT_TRUE(com_port().model().in_step(line_side_t::controller));
         EXPECT_FALSE(com_port().model().barrier_out(line_side_t::controller));
         controller->answer_next(word_reply(value));
         ASSERT_TRUE(read_param(word));

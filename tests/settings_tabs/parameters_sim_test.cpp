@@ -382,7 +382,7 @@ TEST_F(HeldCorrections, GoOutAsBeforeOneItemPerTurnOfTheEventLoopWithTheTickOffT
     }
     for (std::size_t k = first; k <= last && k < got.size(); ++k)
         EXPECT_NE(got[k][0], 'V') << "request " << k;
-    EXPECT_FALSE(line_held());  // the line is free for the main loop again
+    EXPECT_TRUE(line_free_for_turn());  // the line is free for the main loop again
 }
 
 TEST_F(HeldCorrections, AnInstallersChangeMeanwhileIsNotOverwrittenAndAResetDropsTheRest) {
@@ -407,7 +407,7 @@ TEST_F(HeldCorrections, AnInstallersChangeMeanwhileIsNotOverwrittenAndAResetDrop
     EXPECT_EQ(held_item_writes(), 0u);
     run_write_back([](std::size_t) {});
     EXPECT_TRUE(writes_among(sent()).empty());
-    EXPECT_FALSE(line_held());  // the line is free for the main loop again
+    EXPECT_TRUE(line_free_for_turn());  // the line is free for the main loop again
 }
 
 TEST_F(SimulatedParameters, TheHeatingDialogWritesOnlyWhatWasEditedOnEnter) {

@@ -25,7 +25,7 @@ enum class fault_kind_t {
     none,
     no_reply,          // the request is swallowed
     bad_sum,           // the reply's checksum byte is off by one
-    wrong_code,        // the reply's first byte is another code
+    wrong_code,        // the reply's first byte is the code of another kind of reply
     wrong_terminator,  // the reply ends with something other than ';'
     delay,             // the reply comes after delay_ms
     split,             // the reply is written in pieces with delay_ms between them

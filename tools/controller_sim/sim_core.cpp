@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <numeric>
 #include <string>
+#include <utility>
 
 namespace sim {
 
@@ -124,6 +125,20 @@ std::vector<framed_t> request_framer_t::feed(const std::uint8_t* data, std::size
 // ---------------------------------------------------------------------------------------------
 // Fault shaping
 
+namespace {
+
+// The code of another kind of reply of the same side: the reply reads as whole, but as the answer
+// to some other request.
+std::uint8_t other_reply_code(std::uint8_t code) {
+    static constexpr std::pair<char, char> others[] = {
+        {'V', 'd'}, {'I', 'd'}, {'d', 'e'}, {'e', 't'}, {'t', 'd'}, {'S', 'R'}, {'R', 'S'}};
+    for (const auto& [from, to] : others)
+        if (code == std::uint8_t(from)) return std::uint8_t(to);
+    return std::uint8_t(code ^ 0x20);
+}
+
+}  // namespace
+
 std::vector<reply_chunk_t> shape_reply(bytes_t reply, fault_kind_t kind, int delay_ms) {
     const std::size_t n = reply.size();
     switch (kind) {
@@ -134,8 +149,7 @@ std::vector<reply_chunk_t> shape_reply(bytes_t reply, fault_kind_t kind, int del
             if (n >= 2) reply[n - 2] = std::uint8_t(reply[n - 2] + 1);
             break;
         case fault_kind_t::wrong_code:
-            // Flipping the case bit gives another letter of the protocol's alphabet.
-            if (n >= 1) reply[0] ^= 0x20;
+            if (n >= 1) reply[0] = other_reply_code(reply[0]);
             break;
         case fault_kind_t::wrong_terminator:
             if (n >= 1) reply[n - 1] = ':';
