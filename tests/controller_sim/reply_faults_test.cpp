@@ -185,6 +185,35 @@ TEST(RandomReplyFaults, ACutReplyIsItsHeadAndATrailerFollowsWithNoReplyCode) {
     }
 }
 
+// Frames nobody asked for come in the reply's burst right behind it: the reply again, then the
+// unasked frame, and the trailer after them.
+TEST(RandomReplyFaults, FramesNobodyAskedForFollowTheReplyInItsBurst) {
+    const bytes_t stray = {'d', 0x3F, 0xEE, 0xEE, 0x0B, ';'};
+    random_faults_t settings;
+    settings.twice = 0.5;
+    settings.unasked = 0.5;
+    settings.unasked_frame = stray;
+    settings.trailer = 1;
+    random_reply_faults_t faults(settings);
+    int twice = 0, unasked = 0;
+    for (int k = 0; k < 200; ++k) {
+        bytes_t reply = item;
+        const drawn_faults_t drawn = faults.draw(reply);
+        twice += drawn.twice;
+        unasked += drawn.unasked;
+        auto chunks = shape_reply(reply, fault_kind_t::none, 0);
+        random_reply_faults_t::put_on(drawn, chunks);
+        bytes_t expected = item;
+        if (drawn.twice) expected.insert(expected.end(), item.begin(), item.end());
+        if (drawn.unasked) expected.insert(expected.end(), stray.begin(), stray.end());
+        expected.insert(expected.end(), drawn.trailer.begin(), drawn.trailer.end());
+        ASSERT_EQ(chunks.size(), 1u);
+        EXPECT_EQ(joined(chunks), expected);
+    }
+    EXPECT_GT(twice, 50);
+    EXPECT_GT(unasked, 50);
+}
+
 // Every reply takes the same draws, so a seed gives the same faults to the same run of replies
 // whatever was decided, and another seed other faults.
 TEST(RandomReplyFaults, ASeedReproducesTheFaults) {

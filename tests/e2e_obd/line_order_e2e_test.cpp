@@ -1,7 +1,9 @@
 // The line kept in step over many seeded runs of faults: the controller and its OBD interface
 // answer in order, and their replies are lost, garbled, cut short, preceded by noise, followed by
-// bytes of no reply, or held back (which holds back every reply after them). The program asks
-// as it does at work, identifications, item reads and the interface's queries and reads mixed.
+// bytes of no reply, a copy of themselves or a frame nobody asked for, or held back (which holds
+// back every reply after them), in some runs by up to most of the listens' reach. The program
+// asks as it does at work, identifications, item reads and the interface's queries and reads
+// mixed, and closes and opens its port again meanwhile, with replies still owed.
 // Every reply carries a value no other reply has, so a value stored under another request's
 // reply shows at once: whatever a read stored is the value its own request was answered with,
 // and a read that failed stored nothing.
@@ -9,7 +11,10 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
+#include <vector>
 
+#include "diagnostics/obd_frames.h"
 #include "link/controller_link.h"
 #include "link/frames.h"
 #include "link/items.h"
@@ -37,10 +42,23 @@ class LineOrderE2E : public ObdSimTest {
     std::uint16_t next_value_ = 0x0100;
 };
 
+// Frames nobody asked for, with values no request is answered with: a parameter word of 0xEEEE,
+// and pressures of 5.1 bar.
+std::vector<std::uint8_t> unasked_controller_frame() {
+    return {'d', 0x3F, 0xEE, 0xEE, 0x1B, ';'};
+}
+std::vector<std::uint8_t> unasked_interface_frame() {
+    std::vector<std::uint8_t> frame = {'R', 4, 0x07, 0xFE, 0x07, 0xFE};
+    frame.push_back(obd_sum(frame.data(), frame.data() + frame.size()));
+    frame.push_back(obd_terminator);
+    return frame;
+}
+
 TEST_F(LineOrderE2E, NoSequenceOfInOrderFaultsStoresAReplyUnderAnotherRequest) {
-    // A short wait keeps the run to seconds; the holds stay within the listens' reach of both
-    // sides, as a controller that answers in order keeps them.
-    com_port().set_timing(line_timing_t{std::chrono::milliseconds(20)});
+    // A short wait keeps the run to seconds; the holds stay within the listens' reach of the
+    // controller, as a controller that answers in order keeps them, with room for a busy machine.
+    const auto wait = std::chrono::milliseconds(20);
+    com_port().set_timing(line_timing_t{wait});
     constexpr int runs = 24;
     constexpr int steps = 40;
     int stored = 0;
@@ -53,14 +71,19 @@ TEST_F(LineOrderE2E, NoSequenceOfInOrderFaultsStoresAReplyUnderAnotherRequest) {
         line.lost = 0.05;
         line.garbled = 0.05;
         line.noise = 0.05;
-        line.held = 0.05;
-        line.held_min_ms = 5;
-        line.held_max_ms = 30;
+        const bool long_holds = run % 2 == 1;
+        line.held = long_holds ? 0.02 : 0.05;
+        line.held_min_ms = long_holds ? 30 : 5;
+        line.held_max_ms = long_holds ? int(wait.count()) * 12 : 30;
         line.cut = 0.05;
         line.trailer = 0.05;
         line.trailer_gap_ms = 2;
+        line.twice = 0.03;
+        line.unasked = 0.03;
+        line.unasked_frame = unasked_controller_frame();
         sim::random_faults_t obd = line;
         obd.seed = seed + 500;
+        obd.unasked_frame = unasked_interface_frame();
         sim.set_random_faults(line, obd);
         std::mt19937 choose(seed);
         // Gives the controller's word a value no reply carried yet, reads it, and checks that the
@@ -77,7 +100,7 @@ TEST_F(LineOrderE2E, NoSequenceOfInOrderFaultsStoresAReplyUnderAnotherRequest) {
             SCOPED_TRACE(testing::Message() << "step " << step);
             // This test is about what is stored, not about giving up a worn line.
             if (controller_link_lost()) reset_bad_reply_count();
-            switch (choose() % 6) {
+            switch (choose() % 7) {
                 case 0:
                     identify_controller();
                     break;
@@ -111,16 +134,25 @@ TEST_F(LineOrderE2E, NoSequenceOfInOrderFaultsStoresAReplyUnderAnotherRequest) {
                     stored += read;
                     break;
                 }
-                default:
+                case 5:
                     // The interface asked again who it is, as its search does.
                     obd_channel().interface_present = false;
                     obd_connect(true);
+                    break;
+                default:
+                    // The port closed and opened again, as a reconnect or the port search does,
+                    // at once or a few read waits later.
+                    com_port().close();
+                    std::this_thread::sleep_for(wait * int(choose() % 4));
+                    ASSERT_TRUE(com_port().open(port));
+                    com_port().set_timing(line_timing_t{wait});
                     break;
             }
         }
         for (auto side : {sim::reply_side_t::controller, sim::reply_side_t::obd}) {
             const sim::random_fault_counts_t c = sim.random_fault_counts(side);
-            faults += c.lost + c.garbled + c.noise + c.held + c.cut + c.trailer;
+            faults +=
+                c.lost + c.garbled + c.noise + c.held + c.cut + c.trailer + c.twice + c.unasked;
         }
         sim.set_random_faults({});
         ASSERT_TRUE(sim.wait_until_idle(5000));

@@ -224,6 +224,61 @@ TEST(LineModel, AResetLineIsInStepWithNoBarrierKnown) {
     EXPECT_TRUE(model.barrier(ifc).empty());
 }
 
+// Both barriers' replies in one burst, in either order: each is its own side's, whatever bytes it
+// holds (this interface's software version reads as a controller's reply code).
+TEST(LineModel, BarrierRepliesFoundTogetherAreEachTheirSides) {
+    const std::string answer_with_a_code = std::string("S d\x43\x02\xC9%", 7);
+    for (const std::string& came :
+         {identity_frame + answer_with_a_code, answer_with_a_code + identity_frame}) {
+        line_model_t model;
+        model.set_barrier(ctl, identity_frame);
+        model.set_barrier(ifc, answer_with_a_code);
+        for (line_side_t side : {ctl, ifc}) {
+            model.data_read_ended(side, cut_short);
+            model.barrier_sent(side);
+        }
+        model.bytes_unasked(bytes_of(came), came.size());
+        EXPECT_TRUE(model.in_step(ctl));
+        EXPECT_TRUE(model.in_step(ifc));
+    }
+}
+
+// Read waits spent closed are listens that heard nothing; once they cover the reach, the line
+// starts afresh, with no barrier known.
+TEST(LineModel, AReopenedLineKeepsWhatItOwesWithinTheReach) {
+    const long reach = line_model_t::reach_in_read_waits;
+    const struct {
+        long closed;  // read waits
+        bool sends_barrier;
+        bool in_step;
+    } cases[] = {{0, false, false}, {reach - 1, true, false}, {reach, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closed);
+        line_model_t model;
+        model.set_barrier(ctl, identity_frame);
+        model.data_read_ended(ctl, cut_short);
+        model.barrier_sent(ctl);
+        model.listened(ctl);
+        model.reopened_after(c.closed);
+        EXPECT_EQ(model.sends_barrier(ctl), c.sends_barrier);
+        EXPECT_EQ(model.in_step(ctl), c.in_step);
+        EXPECT_EQ(model.barrier(ctl).empty(), c.in_step);
+    }
+}
+
+// Switching the interface off forgets its barrier only when nothing of it is owed.
+TEST(LineModel, ForgetsASideOnlyWhenItOwesNothing) {
+    line_model_t model;
+    model.set_barrier(ifc, interface_answer);
+    model.data_read_ended(ifc, cut_short);
+    model.forget(ifc);
+    EXPECT_FALSE(model.in_step(ifc));
+    EXPECT_EQ(model.barrier(ifc), interface_answer);
+    EXPECT_TRUE(model.barrier_reply_in(ifc, bytes_of(interface_answer), interface_answer.size()));
+    model.forget(ifc);
+    EXPECT_TRUE(model.barrier(ifc).empty());
+}
+
 TEST(LineModel, FindsTheLastWholeCopyOfAFrame) {
     const struct {
         std::string bytes;

@@ -1,10 +1,12 @@
-// How the port keeps the controller's line in step, counted in requests on the line, never in
-// time: bytes that hold no reply cost nothing, bytes that may hold one send the next request after
-// the barrier, a barrier's reply counts wherever it is thrown away, only one barrier is out, and a
-// reader trusts no reply once the line is out of step.
+// How the port keeps the controller's line in step, counted in requests on the line and values
+// stored, never in time: bytes that hold no reply cost nothing wherever they land, bytes that may
+// hold one send the next request after the barrier, a barrier's reply counts wherever it is thrown
+// away, only one barrier is out, a reader trusts no reply once the line is out of step, and what
+// the line owes outlives the port's closing.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "link/frames.h"
 #include "link/items.h"
@@ -157,6 +159,153 @@ TEST_F(LineStep, AReaderOutOfStepTrustsNoValidReply) {
     com_port().model().bytes_unasked(stray.data(), stray.size());
     EXPECT_FALSE(read_item_reply('d'));
     EXPECT_EQ(bad_reply_count(), 1);
+}
+
+// A trailer of the reply before that came after the next request went out lands in that
+// request's read, ahead of its reply: passed over while both sides are in step. A reply whose code
+// byte was spoilt into such a byte is passed over the same way, and the frame read from within it
+// fails its check. With the OBD interface out of step, a read passes over nothing.
+TEST_F(LineStep, NoiseAheadOfAReplyInItsReadCostsNothingWhileBothSidesAreInStep) {
+    const bytes_t trailer = {0x00, 0xFF, ';'};
+    auto behind = [](bytes_t head, const bytes_t& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const unsigned failed_before = com_port().failed_reads();
+    controller->answer_next(behind(trailer, word_reply(0x0102)));
+    ASSERT_TRUE(read_param(5));
+    EXPECT_EQ(w(5), 0x0102);
+    EXPECT_EQ(codes_sent(), "d");
+    EXPECT_EQ(com_port().failed_reads(), failed_before);
+
+    // 'd' 00 64 10 with its code spoilt, and two bytes of no reply behind it.
+    w(6) = 0;
+    controller->answer_next({0x00, 0x00, 0x64, 0x10, 0x74, ';', 0x01, 0x02});
+    EXPECT_FALSE(read_param(6));
+    EXPECT_EQ(w(6), 0);
+    EXPECT_FALSE(com_port().model().in_step(line_side_t::controller));
+
+    controller->answer_next(word_reply(0x0304));
+    ASSERT_TRUE(read_param(6));
+    EXPECT_EQ(codes_sent(), "dId");
+    com_port().model().data_read_ended(line_side_t::obd, read_end_t::short_read);
+    controller->answer_next(behind(trailer, word_reply(0x0506)));
+    EXPECT_FALSE(read_param(7));
+}
+
+// The identification on a line out of step looks for the known reply whole, behind whatever the
+// controller still owed: here the reply of a read that came too late for its own.
+TEST_F(LineStep, AnIdentificationOnALineOutOfStepFindsItsReplyBehindALateDataReply) {
+    com_port().set_timing(line_timing_t{std::chrono::milliseconds(20)});
+    controller->answer_always({}, {});
+    controller->stay_silent();
+    EXPECT_FALSE(read_param(5));
+    com_port().set_timing(test_support::generous_line_timing());
+    bytes_t late_then_identity = word_reply(0x0505);
+    late_then_identity.insert(late_then_identity.end(), identity.begin(), identity.end());
+    controller->answer_next(late_then_identity);
+    EXPECT_EQ(identify_controller(), identify_known_family);
+    EXPECT_EQ(codes_sent(), "dI");
+    expect_in_step_with_the_next_read_alone(6, 0x0606);
+}
+
+// The bytes behind the identification's reply, read on a line in step, are taken in: the OBD
+// interface's barrier reply among them brings the interface in step, with no query and no listen.
+TEST_F(LineStep, TheInterfacesBarrierReplyBehindTheIdentificationsBringsItInStep) {
+    const std::string answer("S \x24\x43\x02\x85%", 7);
+    line_model_t& model = com_port().model();
+    model.set_barrier(line_side_t::obd, answer);
+    model.data_read_ended(line_side_t::obd, read_end_t::short_read);
+    model.barrier_sent(line_side_t::obd);
+    bytes_t both = identity;
+    both.insert(both.end(), answer.begin(), answer.end());
+    controller->answer_always({}, {});
+    controller->answer_next(both);
+    EXPECT_EQ(identify_controller(), identify_known_family);
+    EXPECT_TRUE(model.in_step(line_side_t::obd));
+    EXPECT_FALSE(model.barrier_out(line_side_t::obd));
+    EXPECT_TRUE(com_port().prepare_for_reply(line_side_t::obd));
+    EXPECT_EQ(codes_sent(), "I");
+}
+
+// A listen waits its whole read wait from when it begins, not from the last request sent (here a
+// command, which is never answered): the reply that comes meanwhile is found.
+TEST_F(LineStep, AListenWaitsFromItsOwnStart) {
+    const auto wait = std::chrono::milliseconds(500);
+    com_port().set_timing(line_timing_t{wait});
+    identification_out();
+    send_lpg();
+    std::this_thread::sleep_for(wait);  // the command's own wait is over
+    std::thread late([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        controller->line().send(identity);
+    });
+    const identify_result_t result = identify_controller();
+    late.join();
+    EXPECT_EQ(result, identify_known_family);
+    EXPECT_EQ(codes_sent(), "G");
+}
+
+// Closed and opened again at once, the port keeps what the line owed: the reply to a read sent
+// before the close comes after it, ahead of the next request's own, and is dropped before the
+// barrier instead of being stored as the next request's.
+TEST_F(LineStep, AReplyOwedAcrossAReopenIsNeverTakenForTheNextRequests) {
+    com_port().set_timing(line_timing_t{std::chrono::milliseconds(20)});
+    controller->answer_always({}, {});
+    controller->stay_silent();
+    EXPECT_FALSE(read_param(5));
+    com_port().close();
+    ASSERT_TRUE(com_port().open(port));
+    com_port().set_timing(test_support::generous_line_timing());
+    // In order: word 5's reply first, then the answer to what was asked next.
+    bytes_t owed_then_identity = word_reply(0x0505);
+    owed_then_identity.insert(owed_then_identity.end(), identity.begin(), identity.end());
+    controller->answer_next(owed_then_identity);
+    controller->answer_next(word_reply(0x0606));
+    EXPECT_TRUE(read_param(6));
+    EXPECT_EQ(w(6), 0x0606);
+    EXPECT_EQ(codes_sent(), "dId");
+}
+
+// An identification out when the port closed is listened for after it opens again, not sent a
+// second time; one closed for longer than a reply can be late starts afresh, and another
+// controller found there meanwhile is taken at its first identification.
+TEST_F(LineStep, AnIdentificationOutOutlivesABriefCloseButNotALongOne) {
+    controller->answer_always({}, {});
+    identification_out();
+    com_port().close();
+    ASSERT_TRUE(com_port().open(port));
+    arrive_unasked(identity);
+    EXPECT_EQ(identify_controller(), identify_known_family);
+    EXPECT_EQ(codes_sent(), "");
+
+    const auto wait = std::chrono::milliseconds(5);
+    com_port().set_timing(line_timing_t{wait});
+    identification_out();
+    com_port().close();
+    std::this_thread::sleep_for(wait * (line_model_t::reach_in_read_waits + 1));
+    ASSERT_TRUE(com_port().open(port));
+    com_port().set_timing(test_support::generous_line_timing());
+    controller->answer_next(test_support::reply_frame('I', {0x44, 0x20}));
+    EXPECT_EQ(identify_controller(), identify_known_family);
+    EXPECT_EQ(controller_type(), 0x44);
+    EXPECT_EQ(codes_sent(), "I");
+}
+
+// A device made anew under the same name (another stand-in on the port) is another line: nothing
+// the old one owed is waited for.
+TEST_F(LineStep, ADeviceMadeAnewStartsAfresh) {
+    com_port().set_timing(line_timing_t{std::chrono::milliseconds(20)});
+    controller->answer_always({}, {});
+    EXPECT_EQ(identify_controller(), identify_no_reply);
+    com_port().close();
+    controller.reset();
+    controller = std::make_unique<test_support::scripted_controller_t>(port);
+    ASSERT_TRUE(com_port().open(port));
+    com_port().set_timing(test_support::generous_line_timing());
+    controller->answer_next(identity);
+    EXPECT_EQ(identify_controller(), identify_known_family);
+    EXPECT_EQ(codes_sent(), "I");
 }
 
 }  // namespace

@@ -52,13 +52,16 @@ struct fault_t {
 // count): the controller stops answering (silent), answers every request delay_ms after it came
 // (late; the requests that come meanwhile are taken as they come, each answered its delay after
 // itself or right after the reply before it), sends garbage bytes without end and answers nothing
-// (babbling), or answers every request whole and on time with a sum off by one (bad_sum).
+// (babbling), or answers every request whole and on time with a sum off by one (bad_sum). With
+// for_ms, the failure ends that long after it began (noted "line healthy"): requests from then on
+// are answered as they come, after the replies still owed.
 enum class line_mode_t { answering, silent, late, babbling, bad_sum };
 struct line_failure_t {
     line_mode_t mode = line_mode_t::answering;
     int delay_ms = 0;
     long after = 0;
     char after_code = 'V';
+    int for_ms = 0;  // 0: until another failure is set
 };
 
 // Faults of a noisy line or a struggling controller, put on replies at random. Each reply, with
@@ -68,8 +71,10 @@ struct line_failure_t {
 // frame) or held back by held_min_ms to held_max_ms (which holds back every reply after it). It
 // may also be cut short (only its first 1 to n-1 bytes sent) or followed by a trailer (1 to 3
 // bytes none of which starts a reply of either side, in the reply's own write or trailer_gap_ms
-// after it). The draws come from a std::mt19937 seeded with `seed`, the same number of them for
-// every reply: a seed gives the same faults to the same run of replies.
+// after it). The far end may also send frames nobody asked for, right behind a reply in its
+// burst: the reply once more (twice), or unasked_frame (unasked). The draws come from a
+// std::mt19937 seeded with `seed`, the same number of them for every reply: a seed gives the same
+// faults to the same run of replies.
 struct random_faults_t {
     std::uint32_t seed = 1;
     double lost = 0;
@@ -81,6 +86,9 @@ struct random_faults_t {
     double cut = 0;
     double trailer = 0;
     int trailer_gap_ms = 0;
+    double twice = 0;
+    double unasked = 0;
+    std::vector<std::uint8_t> unasked_frame{};
 };
 
 // The controller answers its own requests and passes its OBD interface's replies on; each side
@@ -94,6 +102,8 @@ struct random_fault_counts_t {
     long held = 0;
     long cut = 0;
     long trailer = 0;
+    long twice = 0;
+    long unasked = 0;
 };
 
 struct frame_record_t {
@@ -128,8 +138,8 @@ class controller_sim_t {
     void set_line_failure(line_failure_t failure);
     // Random faults on the controller's replies and on the OBD interface's, from the next reply
     // on; the counts start again. Each fault put on a reply is noted ("lost reply", "garbled
-    // reply", "noise before reply", "held back N ms", "cut reply", "trailer after reply"; an OBD
-    // reply's with " (OBD)" after it).
+    // reply", "noise before reply", "held back N ms", "cut reply", "trailer after reply", "reply
+    // sent twice", "frame unasked"; an OBD reply's with " (OBD)" after it).
     void set_random_faults(random_faults_t controller, random_faults_t obd = {});
     random_fault_counts_t random_fault_counts(reply_side_t side) const;
 

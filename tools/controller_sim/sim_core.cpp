@@ -272,6 +272,13 @@ drawn_faults_t random_reply_faults_t::draw(bytes_t& reply) {
         }
         drawn.trailer_gap_ms = settings_.trailer_gap_ms;
     }
+    const std::uint32_t twice = detail(), unasked = detail();
+    drawn.twice = happens(twice, settings_.twice);
+    if (drawn.twice) drawn.behind = reply;
+    drawn.unasked = !settings_.unasked_frame.empty() && happens(unasked, settings_.unasked);
+    if (drawn.unasked)
+        drawn.behind.insert(drawn.behind.end(), settings_.unasked_frame.begin(),
+                            settings_.unasked_frame.end());
     return drawn;
 }
 
@@ -281,6 +288,7 @@ void random_reply_faults_t::put_on(const drawn_faults_t& drawn,
     auto& first = chunks.front();
     first.bytes.insert(first.bytes.begin(), drawn.noise.begin(), drawn.noise.end());
     first.delay_ms += drawn.held_ms;
+    chunks.back().bytes.insert(chunks.back().bytes.end(), drawn.behind.begin(), drawn.behind.end());
     if (drawn.trailer.empty()) return;
     if (drawn.trailer_gap_ms > 0) {
         chunks.push_back({drawn.trailer_gap_ms, drawn.trailer});

@@ -119,6 +119,9 @@ struct drawn_faults_t {
     bool cut = false;
     bytes_t trailer;  // sent after the reply
     int trailer_gap_ms = 0;
+    bool twice = false;
+    bool unasked = false;
+    bytes_t behind;  // frames nobody asked for, in the reply's burst right behind it
 };
 
 // The first bytes of every reply of the controller and of its OBD interface: a trailer holds none.
