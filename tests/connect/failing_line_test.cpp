@@ -1,13 +1,16 @@
 // A line that fails while the window works with it: a controller that falls silent while polled,
 // one whose every reply comes late during the whole-image read, a port where nothing answers the
-// identification. The link is given up at the fortieth failed check, nothing is sent after it,
+// identification, a controller that falls behind until the link is given up and is found again by
+// the port search. The link is given up at the fortieth failed check, nothing is sent after it,
 // and no turn of the main loop waits on the line more than once.
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <iostream>
 #include <optional>
+#include <thread>
 
 #include "connect_fixture.h"
 #include "link/controller_link.h"
@@ -252,4 +255,78 @@ TEST_F(FailingLine, AControllerBackAtTheFortiethPollIsKept) {
     EXPECT_TRUE(boxes.calls().empty());
     EXPECT_TRUE(is_connected());
     EXPECT_EQ(bad_reply_count(), 0);
+}
+
+namespace {
+
+// Answers every box with Yes, first running `on_box` (the moment the link is given up).
+class answer_yes_after_t : public message_box_script_t {
+  public:
+    explicit answer_yes_after_t(std::function<void()> on_box) : on_box_(std::move(on_box)) {}
+    int show(const QString& text, const QString& caption, unsigned flags) override {
+        on_box_();
+        answer(IDYES);
+        return message_box_script_t::show(text, caption, flags);
+    }
+
+  private:
+    std::function<void()> on_box_;
+};
+
+}  // namespace
+
+// A controller a second behind with every reply until the link is given up, on time again from
+// then on while it still owes what was asked before: Yes starts the port search, which opens the
+// port again. Whether the port stays closed briefly or longer than a reply can be late, the
+// search finds the controller, the image read back is the controller's byte for byte, and nothing
+// is written to it.
+TEST_F(FailingLine, AControllerThatFellBehindIsFoundAgainByTheSearchAndReadWhole) {
+    for (const bool closed_long : {false, true}) {
+        SCOPED_TRACE(closed_long ? "closed longer than a reply can be late" : "closed briefly");
+        publish(1, "/nonexistent/lantera-port");
+        publish(2, "/nonexistent/lantera-port");
+        sim.set_obd_interface(false);
+        com_port().set_timing(test_support::generous_line_timing());
+        connect_window();
+        form->SetLastPort(sim_port);
+        const std::vector<std::uint8_t> image = sim.image();
+        com_port().set_timing(line_timing_t{});
+        sim.set_line_failure({sim::line_mode_t::late, 1000, 3, 'V'});
+        clock_type::time_point given_up{};
+        std::size_t frames_at_yes = 0;
+        answer_yes_after_t boxes([&] {
+            sim.set_line_failure({});
+            if (closed_long)
+                std::this_thread::sleep_for(line_timing_t{}.read_wait *
+                                            (line_model_t::reach_in_read_waits + 1));
+            given_up = clock_type::now();
+            frames_at_yes = sim.frames().size();
+        });
+        form->TimerVisualization->start();
+        // The question, the search, the read, and then two live polls of the main loop.
+        ASSERT_TRUE(run_until([&] {
+            return !boxes.calls().empty() && is_connected() &&
+                   requests_after(frames_at_yes, 'V').size() >= 3;
+        }));
+        form->TimerVisualization->stop();
+        const auto polls = requests_after(frames_at_yes, 'V');
+        ASSERT_GE(polls.size(), 2u);
+        // The image read's last request is a live record; the main loop's first poll is the next.
+        const auto first_poll = polls[1];
+        std::size_t requests = 0;
+        for (const auto& f : sim.frames())
+            requests += f.at > given_up && f.at <= first_poll && f.bytes.size() == 6;
+        std::cout << (closed_long ? "closed long" : "closed briefly") << ": " << requests
+                  << " requests and "
+                  << std::chrono::duration<double>(first_poll - given_up).count()
+                  << " s from Yes to the first live poll\n";
+
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, LinkLostQuestion);
+        EXPECT_EQ(bytes_of(parameter_image()), image);
+        EXPECT_EQ(sim.image(), image);
+        EXPECT_FALSE(writes_anything(controller_requests()));
+        form.reset();
+        com_port().close();
+    }
 }

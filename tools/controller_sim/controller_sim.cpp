@@ -80,7 +80,6 @@ struct controller_sim_t::impl_t {
     line_failure_t line_failure;
     long answered_before = 0;
     bool line_failing = false;
-    std::chrono::steady_clock::time_point failing_since{};
     std::atomic<bool> babbling{false};
     std::array<random_reply_faults_t, 2> random_faults;  // by reply_side_t
     std::array<random_fault_counts_t, 2> random_counts;
@@ -240,17 +239,9 @@ struct controller_sim_t::impl_t {
             frames.push_back({at, piece.bytes});
             log_line(at, hex(piece.bytes));
             frames_changed.notify_all();
-            if (line_failing && line_failure.for_ms > 0 &&
-                at - failing_since >= std::chrono::milliseconds(line_failure.for_ms)) {
-                line_failing = false;
-                babbling = false;
-                line_failure = {};
-                note(at, "line healthy");
-            }
             if (line_failure.mode != line_mode_t::answering && !line_failing &&
                 answered_before >= line_failure.after) {
                 line_failing = true;
-                failing_since = at;
                 static const char* const names[] = {"", "line silent", "line late", "line babbling",
                                                     "line bad sum"};
                 note(at, names[int(line_failure.mode)]);

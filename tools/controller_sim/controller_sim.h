@@ -52,16 +52,13 @@ struct fault_t {
 // count): the controller stops answering (silent), answers every request delay_ms after it came
 // (late; the requests that come meanwhile are taken as they come, each answered its delay after
 // itself or right after the reply before it), sends garbage bytes without end and answers nothing
-// (babbling), or answers every request whole and on time with a sum off by one (bad_sum). With
-// for_ms, the failure ends that long after it began (noted "line healthy"): requests from then on
-// are answered as they come, after the replies still owed.
+// (babbling), or answers every request whole and on time with a sum off by one (bad_sum).
 enum class line_mode_t { answering, silent, late, babbling, bad_sum };
 struct line_failure_t {
     line_mode_t mode = line_mode_t::answering;
     int delay_ms = 0;
     long after = 0;
     char after_code = 'V';
-    int for_ms = 0;  // 0: until another failure is set
 };
 
 // Faults of a noisy line or a struggling controller, put on replies at random. Each reply, with
