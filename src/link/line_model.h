@@ -26,10 +26,11 @@
 // it began before was read whole, so such bytes cannot be part of an earlier reply of its; and
 // every reply still to come begins with its code, which such bytes do not hold. With both sides
 // in step, then, what a read finds after them holds no byte of another request's reply. A reply
-// whose code byte was spoilt into such a byte is this request's own: passed over, its read
-// starts at a later byte of it (or, holding no code, waits for a reply that is not coming), reads
-// a frame that runs past the reply's end, and fails the check every reply must pass, as that
-// reply would have failed it whole. While a side is out of step, the other's read passes over
+// whose code byte was spoilt into such a byte is this request's own, so passing over it brings in
+// no other reply either: the read starts at a later byte of it that holds a code, if any, and
+// the frame it takes runs past the reply's end; that frame must pass the whole check (code, sum,
+// terminator) at the wrong place, or the read fails and the side goes out of step, as it would
+// have with the spoilt byte read. While a side is out of step, the other's read passes over
 // nothing: a reply it still owes, with its code byte spoilt, must not be read from within.
 //
 // The line's state belongs to the device, not to one opening of the port: a controller that fell

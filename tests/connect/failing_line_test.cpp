@@ -147,13 +147,15 @@ TEST_F(FailingLine, AnImageReadWhoseEveryReplyIsLateFailsAtFortyBadReplies) {
 
     expect_operation_failed(boxes);
     EXPECT_FALSE(is_connected());
-    // Word 0 (a busy machine may make it take more tries), then the late line: every data read
-    // fails, and the barrier after it is sent once and listened for until its reply comes. The
-    // read stops at the fortieth failed check, each one request at most.
+    // Word 0, then the late line: every data read fails, and the barrier after it is sent once and
+    // listened for until its reply comes. The read stops at the fortieth failed check, each at
+    // most one data request and its barrier. (A busy machine that reads late may find a barrier's
+    // reply, or even a late data reply, already there: a request with no failed check of its own,
+    // so a request to each failed check is not a promise the program can keep there.)
     const unsigned failed = com_port().failed_reads() - failed_before;
     const unsigned requests = com_port().requests_sent() - sent_before;
     EXPECT_GE(failed, unsigned(line_model_t::failed_checks_for_lost_link));
-    EXPECT_LE(requests, 1u + failed);
+    EXPECT_LE(requests, 1u + 2u * failed);
     EXPECT_FALSE(writes_anything(controller_requests()));
 }
 

@@ -428,47 +428,39 @@ TEST_F(ImageTransferE2E, AWornLineIsReadWholeAndEveryByteIsTheControllers) {
     }
 }
 
-// A controller that sends a few bytes of no reply behind each of its replies, in the same burst:
-// it connects, its image is read whole and its live record polled, and the bytes cost nothing at
-// all: no barrier, no failed check, one request an item.
+// A controller that sends a few bytes of no reply behind each of its replies, in the same burst or
+// a few ms later, where they may land in the next request's read ahead of its reply: it connects,
+// its image is read whole and its live record polled at the main loop's pace, and the bytes cost
+// nothing at all, wherever they land: no barrier, no failed check, one request an item.
 TEST_F(ImageTransferE2E, AControllerThatSendsBytesBehindItsRepliesIsConnectedAndReadWhole) {
-    sim::random_faults_t trailing;
-    trailing.trailer = 1;
-    sim.set_random_faults(trailing, trailing);
-    ASSERT_TRUE(connect_controller(port).connected);
-    sim.clear_frames();
-    const unsigned failed_before = com_port().failed_reads();
+    for (const int gap_ms : {0, 3, 5, 10}) {
+        SCOPED_TRACE(testing::Message() << gap_ms << " ms behind");
+        set_pauses_skipped(gap_ms == 0);
+        sim::random_faults_t trailing;
+        trailing.trailer = 1;
+        trailing.trailer_gap_ms = gap_ms;
+        sim.set_random_faults(trailing, trailing);
+        com_port().close();
+        ASSERT_TRUE(connect_controller(port).connected);
+        sim.clear_frames();
+        const unsigned failed_before = com_port().failed_reads();
 
-    const image_read_result_t result = read_controller_parameters(options(true));
-    EXPECT_EQ(result.status, image_read_status_t::complete) << result.failed_items;
-    EXPECT_EQ(bytes_of(parameter_image()), sim.image());
-    int polled = 0;
-    for (int k = 0; k < 20; ++k) polled += read_live_data();
-    EXPECT_EQ(polled, 20);
-    EXPECT_GT(sim.random_fault_counts(sim::reply_side_t::controller).trailer, 250);
-    ASSERT_TRUE(sim.wait_until_idle(5000));
-    EXPECT_EQ(count_code(sim.frames(), 'I'), 0);
-    EXPECT_EQ(com_port().failed_reads(), failed_before);
-    EXPECT_EQ(count_code(sim.frames(), 'V'), 21);  // the image's and the twenty polls
-}
-
-// The same bytes a few ms after each reply, where they are thrown away before the next request:
-// the controller is connected and polled at the main loop's pace. (Whether they come before the
-// next request is the simulator's timing, not the program's, so the polls are counted loosely.)
-TEST_F(ImageTransferE2E, AControllerThatSendsBytesAFewMsAfterItsRepliesIsConnectedAndPolled) {
-    set_pauses_skipped(false);
-    sim::random_faults_t trailing;
-    trailing.trailer = 1;
-    trailing.trailer_gap_ms = 3;
-    sim.set_random_faults(trailing, trailing);
-    ASSERT_TRUE(connect_controller(port).connected);
-    int polled = 0;
-    for (int k = 0; k < 20; ++k) {
-        link_sleep(50);
-        polled += read_live_data();
+        const image_read_result_t result = read_controller_parameters(options(true));
+        EXPECT_EQ(result.status, image_read_status_t::complete) << result.failed_items;
+        EXPECT_EQ(bytes_of(parameter_image()), sim.image());
+        int polled = 0;
+        for (int k = 0; k < 20; ++k) {
+            if (gap_ms > 0) link_sleep(50);
+            polled += read_live_data();
+        }
+        EXPECT_EQ(polled, 20);
+        EXPECT_GT(sim.random_fault_counts(sim::reply_side_t::controller).trailer, 250);
+        sim.set_random_faults({});
+        ASSERT_TRUE(sim.wait_until_idle(5000));
+        EXPECT_EQ(count_code(sim.frames(), 'I'), 0);
+        EXPECT_EQ(com_port().failed_reads(), failed_before);
+        EXPECT_EQ(count_code(sim.frames(), 'V'), 21);  // the image's and the twenty polls
     }
-    EXPECT_GE(polled, 10);
-    EXPECT_GT(sim.random_fault_counts(sim::reply_side_t::controller).trailer, 10);
 }
 
 // A reply late once costs the item one retry, not the item: the retry waits for the late reply
