@@ -277,11 +277,11 @@ class answer_yes_after_t : public message_box_script_t {
 
 }  // namespace
 
-// A controller a second behind with every reply until the link is given up, on time again from
-// then on while it still owes what was asked before: Yes starts the port search, which opens the
-// port again. Whether the port stays closed briefly or longer than a reply can be late, the
-// search finds the controller, the image read back is the controller's byte for byte, and nothing
-// is written to it.
+// A controller a second behind with every reply until a moment after the link is given up, on
+// time again from then on while it still owes what was asked before: Yes starts the port search,
+// which opens the port again. Whether the port stays closed briefly or longer than a reply can be
+// late, the search finds the controller, the image read back is the controller's byte for byte,
+// and nothing is written to it.
 TEST_F(FailingLine, AControllerThatFellBehindIsFoundAgainByTheSearchAndReadWhole) {
     for (const bool closed_long : {false, true}) {
         SCOPED_TRACE(closed_long ? "closed longer than a reply can be late" : "closed briefly");
@@ -296,8 +296,12 @@ TEST_F(FailingLine, AControllerThatFellBehindIsFoundAgainByTheSearchAndReadWhole
         sim.set_line_failure({sim::line_mode_t::late, 1000, 3, 'V'});
         clock_type::time_point given_up{};
         std::size_t frames_at_yes = 0;
+        std::thread on_time_again;
         answer_yes_after_t boxes([&] {
-            sim.set_line_failure({});
+            on_time_again = std::thread([this] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                sim.set_line_failure({});
+            });
             if (closed_long)
                 std::this_thread::sleep_for(line_timing_t{}.read_wait *
                                             (line_model_t::reach_in_read_waits + 1));
@@ -311,6 +315,7 @@ TEST_F(FailingLine, AControllerThatFellBehindIsFoundAgainByTheSearchAndReadWhole
                    requests_after(frames_at_yes, 'V').size() >= 3;
         }));
         form->TimerVisualization->stop();
+        if (on_time_again.joinable()) on_time_again.join();
         const auto polls = requests_after(frames_at_yes, 'V');
         ASSERT_GE(polls.size(), 2u);
         // The image read's last request is a live record; the main loop's first poll is the next.
