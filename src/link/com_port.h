@@ -97,7 +97,8 @@ class com_port_t {
     using reply_check_t = bool (*)(const std::uint8_t* bytes, std::size_t n);
     bool read_barrier_reply(line_side_t side, std::size_t length, reply_check_t check,
                             reply_shape_t shape);
-    // The side was switched off or forgotten: its barrier is not known any longer.
+    // The side was switched off or forgotten: its barrier is not known any longer, unless the
+    // side still owes a reply.
     void forget(line_side_t side) { line_.model.forget(side); }
     const line_model_t& model() const { return line_.model; }
     line_model_t& model() { return line_.model; }

@@ -86,17 +86,17 @@ TEST_F(LineOrderE2E, NoSequenceOfInOrderFaultsStoresAReplyUnderAnotherRequest) {
         obd.unasked_frame = unasked_interface_frame();
         sim.set_random_faults(line, obd);
         std::mt19937 choose(seed);
-        // The port closed and opened again, as a reconnect or the port search does, at once or a
-        // few read waits later.
+        // The port closed and opened again, as a reconnect or the port search does: mostly at
+        // once, while a reply held back is still owed, else a few read waits later.
         auto reopen = [&] {
             com_port().close();
-            std::this_thread::sleep_for(wait * int(choose() % 4));
+            if (choose() % 4 == 0) std::this_thread::sleep_for(wait * int(1 + choose() % 3));
             ASSERT_TRUE(com_port().open(port));
             com_port().set_timing(line_timing_t{wait});
         };
         // Gives the controller's word a value no reply carried yet, reads it, and checks that the
         // image holds that value after a good read and the old one after a failed read. A failed
-        // read leaves a reply owed, often: then the port is reopened half the time.
+        // read often leaves a reply owed: the port is reopened after it.
         auto check_word = [&](int i, const auto& in_image, bool (*read)(int), auto set_in_sim) {
             const std::uint16_t value = fresh();
             set_in_sim(i, value);
@@ -104,7 +104,7 @@ TEST_F(LineOrderE2E, NoSequenceOfInOrderFaultsStoresAReplyUnderAnotherRequest) {
             const bool good = read(i);
             EXPECT_EQ(std::int64_t(in_image), good ? value : before) << i;
             stored += good;
-            if (!good && choose() % 2 == 0) reopen();
+            if (!good) reopen();
         };
         for (int step = 0; step < steps; ++step) {
             SCOPED_TRACE(testing::Message() << "step " << step);
