@@ -282,8 +282,11 @@ void map2d_tab_t::FitToLayout() {
     const int small_width = column_left(3) - column_left(0) - 1;
     for (std::size_t i = 0; i < LoadFrames.size(); ++i) {
         const int first = 3 * int(i);
-        LoadFrames[i]->setGeometry(gl + column_left(first) - 1, top,
-                                   i == 0 ? small_width : small_width + 1, height);
+        const int left = gl + column_left(first) - 1;
+        const int right = left + (i == 0 ? small_width : small_width + 1);
+        // A grid at the panel's very edge (a window below its design height) leaves no pixel
+        // left of it: the frame starts at the edge.
+        LoadFrames[i]->setGeometry(std::max(left, 0), top, right - std::max(left, 0), height);
     }
 
     // The labels are centred over their frames on the line the geometry gives.

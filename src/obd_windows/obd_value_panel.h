@@ -22,6 +22,6 @@ QFont obd_arial(int cell_height, bool bold);
 
 // Fits a wide panel's text (a status text or the VIN) to the panel, in the panel's face: a cell
 // of `cell` pixels on one line where the text fits so, otherwise the larger of a smaller size on
-// one line and on two. A status text's end says what matters (that a fault is in the system), so
-// it is never cut off.
+// one line and on two, below the smallest size only where neither fits there. A status text's end
+// says what matters (that a fault is in the system), so it is never cut off.
 void fit_obd_text(QLabel* panel, int cell);

@@ -150,6 +150,15 @@ line_fit_t fit_on_one_or_two_lines(const QFont& font,
     if (font.pixelSize() <= 0 || one_line(font)) return {font, false};
     QFont single = shrink_font_until(font, one_line);
     QFont wrapped = shrink_font_until(font, two_lines);
+    if (!one_line(single) && !two_lines(wrapped)) {
+        // Neither way at the smallest size: smaller still, where that shows the text whole.
+        QFont smaller = shrink_font_until(single, one_line, last_resort_font_pixels);
+        QFont smaller_wrapped = shrink_font_until(wrapped, two_lines, last_resort_font_pixels);
+        if (one_line(smaller) || two_lines(smaller_wrapped)) {
+            single = std::move(smaller);
+            wrapped = std::move(smaller_wrapped);
+        }
+    }
     // Two lines where they give the larger size, or where one line does not fit at the smallest.
     if (two_lines(wrapped) && (wrapped.pixelSize() > single.pixelSize() || !one_line(single)))
         return {std::move(wrapped), true};

@@ -37,6 +37,10 @@ QRect text_bounds(const QFont& font, const QRect& rect, int flags, const QString
 
 // No text is made smaller than this: below it, captions no longer read at 800 x 600.
 constexpr int min_font_pixels = 9;
+// ... except a text fitted on one line or two that fits its room neither way at that size: a cut
+// text loses its end, and a status's end says what matters. Such rooms come of a window smaller
+// than its layout's design, as on an 800 x 600 screen with the window's frame.
+constexpr int last_resort_font_pixels = 8;
 
 // Captions too long for their room in some language are drawn smaller rather than cut. These
 // make `font` a pixel smaller at a time until `fits` holds or it reaches `min_pixels`; a font
@@ -53,8 +57,10 @@ struct line_fit_t {
     bool two_lines = false;
 };
 // A text too long for its room on one line in `font`: the larger of a smaller font on one line
-// and a smaller font on two lines, rather than losing its end. `one_line` and `two_lines` say
-// whether the text fits the room in a font each way; `font` itself where it fits on one line.
+// and a smaller font on two lines (one line where they are alike), rather than losing its end.
+// `one_line` and `two_lines` say whether the text fits the room in a font each way; `font` itself
+// where it fits on one line. Where it fits neither way at min_font_pixels, the same down to
+// last_resort_font_pixels; where not even there, one line at min_font_pixels.
 line_fit_t fit_on_one_or_two_lines(const QFont& font,
                                    const std::function<bool(const QFont&)>& one_line,
                                    const std::function<bool(const QFont&)>& two_lines);

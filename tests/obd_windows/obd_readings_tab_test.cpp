@@ -7,6 +7,7 @@
 
 #include "diagnostics/obd_texts.h"
 #include "obd_windows_fixture.h"
+#include "window_pictures/window_tour.h"
 
 namespace {
 
@@ -38,11 +39,11 @@ class ObdReadings : public ObdWindowsTest {
     bool polling(const std::set<unsigned>& pids) {
         return tick_until([&] { return polled() == pids; }, 300);
     }
-    void show_at_800x600() {
+    // The window at 800 x 600: its inside, or, `whole`, the window with its frame, as on an
+    // 800 x 600 screen.
+    void show_at_800x600(bool whole = false) {
         form->show();
-        form->resize(800, 600 + form->height() - form->ClientArea->height());
-        QCoreApplication::processEvents();
-        form->FormResize();
+        size_main_window(*form, {800, 600}, whole);
     }
 };
 
@@ -106,23 +107,32 @@ TEST_F(ObdReadings, LostObdGivesOneMessageLeavesTheTabAndKeepsTheController) {
 }
 
 // The status texts, the longest the tab shows, come whole in the language's face at the smallest
-// window: the live tick fits each new text to its panel.
+// window, its inside or the whole of it at 800 x 600: the live tick fits each new text to its
+// panel.
 TEST_F(ObdReadings, ShowsTheFuelSystemsWholeInTheLanguagesFace) {
     // System 1 closed loop with a fault in the feedback, system 2 open loop on deceleration.
     sim.set_obd_pid(0x03, {0x10, 0x04});
-    show_at_800x600();
     box(0x03)->setChecked(true);
     ASSERT_TRUE(polling({0x03, 0x06, 0x07}));
     QLabel* system1 = panel("EditOBDReadFuelSystemStatus1");
     QLabel* system2 = panel("EditOBDReadFuelSystemStatus2");
-    for (QAction* language : {form->MenuPolish, form->MenuThai, form->MenuEnglish}) {
+    for (QAction* language : {form->MenuPolish, form->MenuThai, form->MenuEnglish, form->MenuDeutsh,
+                              form->MenuRussian, form->MenuRomanian}) {
         language->trigger();
-        SCOPED_TRACE(language->objectName().toStdString());
-        ASSERT_TRUE(tick_until([&] { return system1->text() == FuelSystemStatusTexts[4]; }));
-        EXPECT_EQ(system2->text(), FuelSystemStatusTexts[2]);
-        for (QLabel* p : {system1, system2, panel("EditOBDReadVIN")})
-            EXPECT_EQ(p->font().family(), form->font().family()) << p->objectName().toStdString();
-        expect_no_layout_faults(form.get(), "fuel systems");
+        // Sized after the language has given the menu bar its height.
+        for (bool whole : {false, true}) {
+            show_at_800x600(whole);
+            SCOPED_TRACE(language->objectName().toStdString() + (whole ? " whole" : " inside"));
+            ASSERT_TRUE(tick_until([&] { return system1->text() == FuelSystemStatusTexts[4]; }));
+            EXPECT_EQ(system2->text(), FuelSystemStatusTexts[2]);
+            for (QLabel* p : {system1, system2, panel("EditOBDReadVIN")})
+                EXPECT_EQ(p->font().family(), form->font().family())
+                    << p->objectName().toStdString();
+            // The whole window at 800 x 600 is smaller than its design: the page is judged, and
+            // may draw a text under the smallest size.
+            expect_no_layout_faults(whole ? form->TabOBDReadings : form.get(), "fuel systems",
+                                    test_support::min_text_pixels_for(form->ClientArea->size()));
+        }
     }
 }
 

@@ -96,10 +96,12 @@ class ObdWindowsTest : public ConnectTest {
     }
 
     // The widget as it is on screen now has no layout fault.
-    static void expect_no_layout_faults(QWidget* widget, const QString& name) {
+    static void expect_no_layout_faults(QWidget* widget, const QString& name,
+                                        int min_pixels = test_support::min_text_pixels) {
         QCoreApplication::processEvents();
         EXPECT_FALSE(widget->grab().toImage().isNull());
-        test_support::report_layout_faults(test_support::window_layout_faults(widget, name));
+        test_support::report_layout_faults(
+            test_support::window_layout_faults(widget, name, {}, min_pixels));
     }
 
     int phase_seen = -1;

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,26 @@ QSize caption_room(QAbstractButton* b, QStyle::SubElement contents) {
     option.initFrom(b);
     option.text = b->text();
     return b->style()->subElementRect(contents, &option, b).size();
+}
+
+// Where a line edit draws its text, as it lays its text out: inside its frame and text margins,
+// less two pixels on either side.
+int line_edit_text_width(const QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly()) option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents = edit->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                               .marginsRemoved(edit->textMargins());
+    constexpr int side_margin = 2;
+    return contents.width() - 2 * side_margin;
 }
 
 // The labels a slider draws under its scale, each an item of the slider's face: a label must not
@@ -230,8 +251,9 @@ layout_item_t widget_item(QWidget* w) {
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         const QFont font = edit->font();
         const QString text = edit->text();
-        add_text(item, text, QSize(edit->width() - 6, edit->height()), [font, text](int) {
-            return QSize(QFontMetrics(font).horizontalAdvance(text), 0);
+        // Wider than its room with the cursor after it, the edit scrolls the text.
+        add_text(item, text, QSize(line_edit_text_width(edit), edit->height()), [font, text](int) {
+            return QSize(QFontMetrics(font).horizontalAdvance(text) + 1, 0);
         });
     } else if (auto* button = qobject_cast<TAbColBitBtn*>(w)) {
         add_text(item, button->text(), button->caption_rect().size(),

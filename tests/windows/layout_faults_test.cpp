@@ -7,7 +7,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 
@@ -97,6 +99,39 @@ TEST(LayoutFaults, LetAnAllowedOverlapShortenTheLowerText) {
     ASSERT_EQ(faults.size(), 1u) << joined(faults);
     EXPECT_NE(faults[0].find("Caption: \"Caption under a button\" needs"), std::string::npos)
         << faults[0];
+}
+
+// A line edit too narrow for its text and the cursor after it scrolls the text, and the text's
+// first letter leaves its place: the checker finds a fault exactly where the edit draws so.
+TEST(LayoutFaults, FindAnEditThatScrollsItsText) {
+    sample_window_t w;
+    auto* edit = new QLineEdit("65500", w.group);
+    edit->setObjectName("Edit");
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, Qt::red);
+    edit->setPalette(palette);
+    edit->show();
+    const auto first_ink_at = [edit](int width) {
+        edit->setGeometry(10, 100, width, 23);
+        edit->setCursorPosition(int(edit->text().size()));
+        const QImage image = edit->grab().toImage();
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (const QColor c = image.pixelColor(x, y); c.red() > 160 && c.green() < 96)
+                    return x;
+        return -1;
+    };
+    const int in_place = first_ink_at(200);
+    ASSERT_GE(in_place, 0);
+    int scrolled = 0;
+    for (int width = 30; width <= 60; ++width) {
+        const bool moved = first_ink_at(width) != in_place;
+        scrolled += moved;
+        const std::string all = joined(w.faults());
+        EXPECT_EQ(all.find("here Edit: \"") != std::string::npos, moved) << width << " px\n" << all;
+    }
+    EXPECT_GT(scrolled, 0);
+    EXPECT_LT(scrolled, 31);
 }
 
 // A slider's scale labels are drawn on its face: a label cut by the face's edge, or running into

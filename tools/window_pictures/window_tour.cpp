@@ -66,12 +66,24 @@ std::unique_ptr<TMainForm> make_window(const startup_plan_t& plan, const family_
     return form;
 }
 
-// Gives the window this client size and runs the layout pass for it.
-void size_window(TMainForm& form, QSize client) {
-    const int menu = form.height() - form.ClientArea->height();
-    form.resize(client.width(), client.height() + menu);
-    QApplication::processEvents();
-    form.FormResize();
+// A size the main window is visited at: of its client area, or of the whole window with its frame.
+struct main_size_t {
+    QSize size;
+    bool whole;
+    QString name() const {
+        return QString("MainForm %1%2x%3")
+            .arg(whole ? "whole " : "")
+            .arg(size.width())
+            .arg(size.height());
+    }
+    void apply(TMainForm& form) const { size_main_window(form, size, whole); }
+};
+
+std::vector<main_size_t> main_window_sizes(const window_tour_t& tour) {
+    std::vector<main_size_t> sizes;
+    for (QSize size : tour.main_sizes) sizes.push_back({size, false});
+    for (QSize size : tour.whole_sizes) sizes.push_back({size, true});
+    return sizes;
 }
 
 // A flashing lamp shows in its lit half, as it does the moment it starts flashing, rather than in
@@ -133,6 +145,17 @@ void show_readings(QWidget& tab, int state) {
 
 }  // namespace
 
+void size_main_window(TMainForm& form, QSize size, bool whole) {
+    if (whole) {
+        form.SetOuterBounds(bounds_of(QRect(form.OuterGeometry().topLeft(), size)));
+    } else {
+        const int menu = form.height() - form.ClientArea->height();
+        form.resize(size.width(), size.height() + menu);
+    }
+    QApplication::processEvents();
+    form.FormResize();
+}
+
 bool tour_windows(const window_tour_t& tour,
                   const std::function<void(const window_stop_t&)>& visit_stop,
                   QStringList* errors) {
@@ -153,6 +176,7 @@ bool tour_windows(const window_tour_t& tour,
     message_box_script_t boxes;
     std::vector<bool> expected_box;  // by box: said a language is not in the folder
     const startup_plan_t plan = program_plan();
+    const std::vector<main_size_t> sizes = main_window_sizes(tour);
     for (const family_t& family : families) {
         if (!tour.families.contains(family.name)) continue;
         QStringList offered;
@@ -180,7 +204,7 @@ bool tour_windows(const window_tour_t& tour,
                 if (before == name && tour.through.isEmpty()) continue;
                 for (QAction* item : form->LanguageItems->actions())
                     if (item->objectName() == before) item->trigger();
-                if (!tour.through.isEmpty()) size_window(*form, tour.main_sizes.front());
+                if (!tour.through.isEmpty()) sizes.front().apply(*form);
             }
             // The menu offers languages the folder may not hold; choosing one of those only
             // says so.
@@ -195,9 +219,9 @@ bool tour_windows(const window_tour_t& tour,
             form->RefreshPanels();
             QApplication::processEvents();
             window_stop_t stop{family.name, language->objectName(), {}, nullptr};
-            for (QSize size : tour.main_sizes) {
-                size_window(*form, size);
-                stop.window = QString("MainForm %1x%2").arg(size.width()).arg(size.height());
+            for (const main_size_t& size : sizes) {
+                size.apply(*form);
+                stop.window = size.name();
                 stop.widget = form.get();
                 visit(stop);
             }
@@ -214,12 +238,9 @@ bool tour_windows(const window_tour_t& tour,
                 const bool readings = tab == form->TabOBDReadings;
                 for (int state = 0; state < (readings ? fuel_system_state_count : 1); ++state) {
                     if (readings) show_readings(*tab, state);
-                    for (QSize size : tour.main_sizes) {
-                        size_window(*form, size);
-                        stop.window = QString("MainForm %1x%2 %3")
-                                          .arg(size.width())
-                                          .arg(size.height())
-                                          .arg(tab->objectName());
+                    for (const main_size_t& size : sizes) {
+                        size.apply(*form);
+                        stop.window = size.name() + " " + tab->objectName();
                         if (readings) stop.window += QString(" %1").arg(state + 1);
                         stop.widget = form.get();
                         visit(stop);
@@ -230,7 +251,7 @@ bool tour_windows(const window_tour_t& tour,
             // The window in each colour theme, ending in the one start-up chooses.
             for (int theme : {0, 1, 2}) {
                 form->SelectTheme(theme);
-                size_window(*form, tour.main_sizes.front());
+                sizes.front().apply(*form);
                 stop.window = QString("MainForm Theme%1").arg(theme);
                 stop.widget = form.get();
                 visit(stop);

@@ -13,12 +13,13 @@
 #include <vector>
 
 class QWidget;
+class TMainForm;
 
 struct window_stop_t {
     QString family;    // "duro" or "pikar"
     QString language;  // the language item's object name ("MenuEnglish")
-    // "MainForm 800x600", "MainForm 800x600 TabMap2D", "MainForm Theme1", "MainForm FullScreen",
-    // or a dialog's name
+    // "MainForm 800x600", "MainForm 800x600 TabMap2D", "MainForm whole 800x600 TabMap2D",
+    // "MainForm Theme1", "MainForm FullScreen", or a dialog's name
     QString window;
     QWidget* widget;  // shown while the visit runs
 };
@@ -26,7 +27,10 @@ struct window_stop_t {
 struct window_tour_t {
     // Where localization/ and the factory templates lie.
     QString program_folder;
+    // The main window's sizes: of its client area, which its layout is designed for ...
     std::vector<QSize> main_sizes = {{800, 600}, {1024, 768}, {1280, 1024}, {1920, 1080}};
+    // ... and of the whole window, its frame included, as it is on a screen of that size.
+    std::vector<QSize> whole_sizes = {{800, 600}};
     QStringList families = {"duro", "pikar"};
     // The languages' item names; empty: every language the folder offers.
     QStringList languages;
@@ -41,3 +45,7 @@ struct window_tour_t {
 // or a box came.
 bool tour_windows(const window_tour_t& tour, const std::function<void(const window_stop_t&)>& visit,
                   QStringList* errors = nullptr);
+
+// Gives the main window `size`, of its client area or, `whole`, of the whole window with its
+// frame, and runs the layout pass for it.
+void size_main_window(TMainForm& form, QSize size, bool whole);
