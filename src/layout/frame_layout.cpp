@@ -64,20 +64,22 @@ void layout_left_panel(layout_table_t& t) {
     t.named("LabelLeftPanelOBDKindDuro", 3, false).v(113, {16, 25, 16});
     t.named("LabelLeftPanelOBDKindPikar", 3, false).v(272, {16, 25, 16});
     t.row("LabelLeftPanelOBDKind").h(130, {4, 122, 16}).v_as("LabelLeftPanelOBDKindDuro");
-    t.named("GroupBoxLeftPanelOBDCorrectionDuro", 3, false).v(113, {42, 65, 14});
-    t.named("GroupBoxLeftPanelOBDCorrectionPikar", 3, false).v(272, {42, 65, 14});
+    t.named("GroupBoxLeftPanelOBDCorrectionDuro", 3, false).v(113, {42, 67, 14});
+    t.named("GroupBoxLeftPanelOBDCorrectionPikar", 3, false).v(272, {42, 67, 14});
     t.row("GroupBoxLeftPanelOBDCorrection")
         .h(130, {4, 121, 14})
         .v_as("GroupBoxLeftPanelOBDCorrectionDuro");
     t.row("GroupBoxLeftPanelOBDLambda").h(130, {4, 121, 14}).v(272, {112, 153, 14});
 
     // Two readouts under the group's title, each a caption over its value (the value at the
-    // right), so long captions keep the full width.
-    t.parent("GroupBoxLeftPanelOBDCorrection");  // 121 x 65
-    t.row("LabelLeftPanelOBDShortTermCorrection").h(121, {4, 113, 12}).v(65, {14, 12, 12});
-    t.row("EditLeftPanelOBDShortTermCorrection").h(121, {62, 55, 12}).v(65, {26, 13, 12});
-    t.row("LabelLeftPanelOBDLongTermCorrection").h(121, {4, 113, 12}).v(65, {39, 12, 12});
-    t.row("EditLeftPanelOBDLongTermCorrection").h(121, {62, 55, 12}).v(65, {51, 13, 12});
+    // right), so long captions keep the full width. The first caption is two pixels taller than
+    // its font's cell: its Thai text stacks two marks over a letter and stands 12 pixels high even
+    // in the smallest font, and the whole window at 800 x 600 gives this row 13.
+    t.parent("GroupBoxLeftPanelOBDCorrection");  // 121 x 67
+    t.row("LabelLeftPanelOBDShortTermCorrection").h(121, {4, 113, 12}).v(67, {14, 14, 12});
+    t.row("EditLeftPanelOBDShortTermCorrection").h(121, {62, 55, 12}).v(67, {28, 13, 12});
+    t.row("LabelLeftPanelOBDLongTermCorrection").h(121, {4, 113, 12}).v(67, {41, 12, 12});
+    t.row("EditLeftPanelOBDLongTermCorrection").h(121, {62, 55, 12}).v(67, {53, 13, 12});
 
     t.parent("GroupBoxLeftPanelOBDLambda");  // 121 x 153
     t.row("AbVBarLeftPanelOBDLambda1").h(121, {8, 48, 0}).v(153, {18, 104, 0});

@@ -156,7 +156,7 @@ TEST(FrameLayout, StartsInTheDuroArrangementAndSwitchesByFamily) {
     f.engine.evaluate();
     EXPECT_EQ(f.rect("GroupBoxLeftPanelOBD"), QRect(0, 248, 130, 272));
     EXPECT_EQ(f.rect("LabelLeftPanelOBDKind").top(), 16);
-    EXPECT_EQ(f.rect("GroupBoxLeftPanelOBDCorrection"), QRect(4, 42, 121, 65));
+    EXPECT_EQ(f.rect("GroupBoxLeftPanelOBDCorrection"), QRect(4, 42, 121, 67));
     EXPECT_EQ(f.rect("GroupBoxLeftPanelOBDLambda"), QRect(4, 112, 121, 153));
     // The before-clips panel spans the whole width for family Pikar, so the injector-time
     // group, keyed by that panel, sits at 279 and is 323 wide; its block of four still fits.

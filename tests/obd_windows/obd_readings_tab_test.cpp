@@ -108,7 +108,7 @@ TEST_F(ObdReadings, LostObdGivesOneMessageLeavesTheTabAndKeepsTheController) {
 
 // The status texts, the longest the tab shows, come whole in the language's face at the smallest
 // window, its inside or the whole of it at 800 x 600: the live tick fits each new text to its
-// panel.
+// panel. So does the rest of the window, the left panel's OBD group shown with OBD connected.
 TEST_F(ObdReadings, ShowsTheFuelSystemsWholeInTheLanguagesFace) {
     // System 1 closed loop with a fault in the feedback, system 2 open loop on deceleration.
     sim.set_obd_pid(0x03, {0x10, 0x04});
@@ -128,9 +128,9 @@ TEST_F(ObdReadings, ShowsTheFuelSystemsWholeInTheLanguagesFace) {
             for (QLabel* p : {system1, system2, panel("EditOBDReadVIN")})
                 EXPECT_EQ(p->font().family(), form->font().family())
                     << p->objectName().toStdString();
-            // The whole window at 800 x 600 is smaller than its design: the page is judged, and
-            // may draw a text under the smallest size.
-            expect_no_layout_faults(whole ? form->TabOBDReadings : form.get(), "fuel systems",
+            // The whole window at 800 x 600 is smaller than its design: it may draw a text under
+            // the smallest size, but whole.
+            expect_no_layout_faults(form.get(), "fuel systems",
                                     test_support::min_text_pixels_for(form->ClientArea->size()));
         }
     }

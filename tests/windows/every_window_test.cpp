@@ -1,9 +1,10 @@
 // Every window of the program as an installer meets it: the main window at its sizes (the whole
-// window at 800 x 600 among them) and each dialog, for both controller families and in every
-// shipped language, on the family's factory settings. Nothing leaves its parent, no control lies on
-// another, every text fits (the status texts of the OBD windows each in turn), every control the
-// language gives its face draws in it, every instrument's scale tells its marks apart, and every
-// dialog lies whole on the smallest screen the program is made for.
+// window at 800 x 600 among them, each also with the left panel's OBD group) and each dialog, for
+// both controller families and in every shipped language, on the family's factory settings. Nothing
+// leaves its parent, no control lies on another, every text fits (the status texts of the OBD
+// windows each in turn), every control the language gives its face draws in it, every instrument's
+// scale tells its marks apart, and every dialog lies whole on the smallest screen the program is
+// made for.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -193,6 +194,7 @@ TEST_P(EveryWindow, FitsInEveryLanguage) {
          {"MenuEnglish", "MenuPolish", "MenuDeutsh", "MenuRussian", "MenuRomanian", "MenuThai"})
         EXPECT_TRUE(languages.contains(item)) << item;
     EXPECT_TRUE(windows.contains("MainForm 800x600"));
+    EXPECT_TRUE(windows.contains("MainForm whole 800x600 OBD"));
     EXPECT_TRUE(windows.contains("MainForm whole 800x600 TabOBDReadings 5"));
     // Each status panel of both OBD windows showed every text of its family, in every language.
     for (const QString& language : languages)

@@ -225,6 +225,17 @@ bool tour_windows(const window_tour_t& tour,
                 stop.widget = form.get();
                 visit(stop);
             }
+            // The same with the left panel's OBD group, which shows once the OBD interface is
+            // found, at the same sizes; hidden again, it leaves the stops that follow as they were.
+            if (auto* obd = form->findChild<QWidget*>(QStringLiteral("GroupBoxLeftPanelOBD"))) {
+                obd->show();
+                for (const main_size_t& size : sizes) {
+                    size.apply(*form);
+                    stop.window = size.name() + " OBD";
+                    visit(stop);
+                }
+                obd->hide();
+            }
             // Every other tab the program has, at the same sizes; the Parameters tab is the
             // window's own first view above.
             for (QWidget* tab :

@@ -1,8 +1,9 @@
 // A walk through the program's windows as an installer meets them: the main window at a few
-// sizes, in each colour theme and in full screen, and every dialog, for each controller family and
-// each offered language, with the family's factory settings loaded, the link shown as connected and
-// the car's freeze frames read. The OBD readings tab and the freeze-frame window show every status
-// text of the car's fuel systems and secondary air on the way.
+// sizes (also with the left panel's OBD group shown), in each colour theme and in full screen, and
+// every dialog, for each controller family and each offered language, with the family's factory
+// settings loaded, the link shown as connected and the car's freeze frames read. The OBD readings
+// tab and the freeze-frame window show every status text of the car's fuel systems and secondary
+// air on the way.
 // The picture tool saves what it visits; the layout tests check it.
 #pragma once
 
@@ -18,8 +19,9 @@ class TMainForm;
 struct window_stop_t {
     QString family;    // "duro" or "pikar"
     QString language;  // the language item's object name ("MenuEnglish")
-    // "MainForm 800x600", "MainForm 800x600 TabMap2D", "MainForm whole 800x600 TabMap2D",
-    // "MainForm Theme1", "MainForm FullScreen", or a dialog's name
+    // "MainForm 800x600", "MainForm whole 800x600 OBD" (the left panel's OBD group shown),
+    // "MainForm 800x600 TabMap2D", "MainForm whole 800x600 TabMap2D", "MainForm Theme1",
+    // "MainForm FullScreen", or a dialog's name
     QString window;
     QWidget* widget;  // shown while the visit runs
 };
