@@ -135,18 +135,20 @@ bool com_port_t::take_up_line(const line_device_t& device) {
     const auto waits_since = [&](const closed_line_t& closed) {
         return static_cast<long>((now - closed.closed_at) / wait);
     };
-    // A line closed longer than a reply can be late owes nothing any more.
-    std::erase_if(closed_lines_, [&](const closed_line_t& closed) {
-        return waits_since(closed) >= line_model_t::reach_in_read_waits;
-    });
     const auto kept =
         std::find_if(closed_lines_.begin(), closed_lines_.end(),
                      [&](const closed_line_t& closed) { return closed.device == device; });
-    if (kept == closed_lines_.end()) return false;
-    line_ = std::move(kept->line);
-    line_.model.reopened_after(waits_since(*kept));
-    closed_lines_.erase(kept);
-    return true;
+    bool taken_up = false;
+    if (kept != closed_lines_.end()) {
+        line_ = std::move(kept->line);
+        taken_up = line_.model.reopened_after(waits_since(*kept));
+        closed_lines_.erase(kept);
+    }
+    // The lines of other devices closed longer than a reply can be late owe nothing any more.
+    std::erase_if(closed_lines_, [&](const closed_line_t& closed) {
+        return !line_model_t::may_still_owe(waits_since(closed));
+    });
+    return taken_up;
 }
 
 void com_port_t::close() {

@@ -201,12 +201,13 @@ void line_model_t::reset() {
     sides_[1] = {};
 }
 
-void line_model_t::reopened_after(long read_waits) {
-    if (read_waits >= reach_in_read_waits) {
+bool line_model_t::reopened_after(long read_waits) {
+    if (!may_still_owe(read_waits)) {
         reset();
-        return;
+        return false;
     }
     for (side_state_t& s : sides_) {
         if (s.barrier_out) s.listens += static_cast<int>(read_waits);
     }
+    return true;
 }

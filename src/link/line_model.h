@@ -158,10 +158,14 @@ class line_model_t {
     void reset();
     // The port was closed for this many whole read waits and opened again on the same device:
     // each is a listen that heard nothing. Once they cover the longest listens' reach, whatever
-    // was owed came while nobody listened, and the line starts afresh.
-    void reopened_after(long read_waits);
+    // was owed came while nobody listened, and the line starts afresh; false then.
+    bool reopened_after(long read_waits);
     // The most read waits a reply may still come after its request: the controller's listens.
     static constexpr long reach_in_read_waits = controller_listens;
+    // Whether a line closed for this many read waits may still be owed a reply.
+    static constexpr bool may_still_owe(long read_waits_closed) {
+        return read_waits_closed < reach_in_read_waits;
+    }
 
   private:
     struct side_state_t {

@@ -36,6 +36,12 @@ class LineStep : public LinkTest {
     bytes_t word_reply(int value) const {
         return reply_frame('d', {0, std::uint8_t(value >> 8), std::uint8_t(value)});
     }
+    // The bytes of `first`, then those of `second`, as one burst.
+    template <class Bytes>
+    static bytes_t then(bytes_t first, const Bytes& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    }
     // The controller out of step, its identification out and its reply still to come.
     static void identification_out() {
         line_model_t& model = com_port().model();
@@ -56,8 +62,7 @@ class LineStep : public LinkTest {
 
 TEST_F(LineStep, BytesThatStartNoReplyCostNothingBehindAReplyOrQueuedBeforeARequest) {
     const unsigned failed_before = com_port().failed_reads();
-    bytes_t with_trailer = word_reply(0x0102);
-    with_trailer.insert(with_trailer.end(), {0x00, 0xFF, ';'});
+    const bytes_t with_trailer = then(word_reply(0x0102), bytes_t{0x00, 0xFF, ';'});
     controller->answer_next(with_trailer);
     ASSERT_TRUE(read_param(5));
     arrive_unasked({0x01, 0x3B, 0x25});
@@ -105,9 +110,7 @@ TEST_F(LineStep, ABarriersReplyTakenInByTheOtherSidesReadCountsAsFound) {
         SCOPED_TRACE(c.name);
         identification_out();
         ASSERT_TRUE(com_port().prepare_for_reply(line_side_t::obd));
-        bytes_t came = c.came;
-        came.insert(came.end(), identity.begin(), identity.end());
-        arrive_unasked(came);
+        arrive_unasked(then(c.came, identity));
         const bool whole = com_port().read(status.size());
         EXPECT_EQ(com_port().note_reply(line_side_t::obd, whole, status.size()), c.obd_read_good);
         expect_in_step_with_the_next_read_alone(8, 0x0C0D);
@@ -167,12 +170,8 @@ TEST_F(LineStep, AReaderOutOfStepTrustsNoValidReply) {
 // fails its check. With the OBD interface out of step, a read passes over nothing.
 TEST_F(LineStep, NoiseAheadOfAReplyInItsReadCostsNothingWhileBothSidesAreInStep) {
     const bytes_t trailer = {0x00, 0xFF, ';'};
-    auto behind = [](bytes_t head, const bytes_t& tail) {
-        head.insert(head.end(), tail.begin(), tail.end());
-        return head;
-    };
     const unsigned failed_before = com_port().failed_reads();
-    controller->answer_next(behind(trailer, word_reply(0x0102)));
+    controller->answer_next(then(trailer, word_reply(0x0102)));
     ASSERT_TRUE(read_param(5));
     EXPECT_EQ(w(5), 0x0102);
     EXPECT_EQ(codes_sent(), "d");
@@ -189,7 +188,7 @@ TEST_F(LineStep, NoiseAheadOfAReplyInItsReadCostsNothingWhileBothSidesAreInStep)
     ASSERT_TRUE(read_param(6));
     EXPECT_EQ(codes_sent(), "dId");
     com_port().model().data_read_ended(line_side_t::obd, read_end_t::short_read);
-    controller->answer_next(behind(trailer, word_reply(0x0506)));
+    controller->answer_next(then(trailer, word_reply(0x0506)));
     EXPECT_FALSE(read_param(7));
 }
 
@@ -201,9 +200,7 @@ TEST_F(LineStep, AnIdentificationOnALineOutOfStepFindsItsReplyBehindALateDataRep
     controller->stay_silent();
     EXPECT_FALSE(read_param(5));
     com_port().set_timing(test_support::generous_line_timing());
-    bytes_t late_then_identity = word_reply(0x0505);
-    late_then_identity.insert(late_then_identity.end(), identity.begin(), identity.end());
-    controller->answer_next(late_then_identity);
+    controller->answer_next(then(word_reply(0x0505), identity));
     EXPECT_EQ(identify_controller(), identify_known_family);
     EXPECT_EQ(codes_sent(), "dI");
     expect_in_step_with_the_next_read_alone(6, 0x0606);
@@ -217,10 +214,8 @@ TEST_F(LineStep, TheInterfacesBarrierReplyBehindTheIdentificationsBringsItInStep
     model.set_barrier(line_side_t::obd, answer);
     model.data_read_ended(line_side_t::obd, read_end_t::short_read);
     model.barrier_sent(line_side_t::obd);
-    bytes_t both = identity;
-    both.insert(both.end(), answer.begin(), answer.end());
     controller->answer_always({}, {});
-    controller->answer_next(both);
+    controller->answer_next(then(identity, answer));
     EXPECT_EQ(identify_controller(), identify_known_family);
     EXPECT_TRUE(model.in_step(line_side_t::obd));
     EXPECT_FALSE(model.barrier_out(line_side_t::obd));
@@ -229,9 +224,10 @@ TEST_F(LineStep, TheInterfacesBarrierReplyBehindTheIdentificationsBringsItInStep
 }
 
 // A listen waits its whole read wait from when it begins, not from the last request sent (here a
-// command, which is never answered): the reply that comes meanwhile is found.
+// command, which is never answered): the reply that comes meanwhile is found. The wait is long, so
+// that only a listen that began its wait at the command misses the reply, however busy the machine.
 TEST_F(LineStep, AListenWaitsFromItsOwnStart) {
-    const auto wait = std::chrono::milliseconds(500);
+    const auto wait = std::chrono::seconds(1);
     com_port().set_timing(line_timing_t{wait});
     identification_out();
     send_lpg();
@@ -258,9 +254,7 @@ TEST_F(LineStep, AReplyOwedAcrossAReopenIsNeverTakenForTheNextRequests) {
     ASSERT_TRUE(com_port().open(port));
     com_port().set_timing(test_support::generous_line_timing());
     // In order: word 5's reply first, then the answer to what was asked next.
-    bytes_t owed_then_identity = word_reply(0x0505);
-    owed_then_identity.insert(owed_then_identity.end(), identity.begin(), identity.end());
-    controller->answer_next(owed_then_identity);
+    controller->answer_next(then(word_reply(0x0505), identity));
     controller->answer_next(word_reply(0x0606));
     EXPECT_TRUE(read_param(6));
     EXPECT_EQ(w(6), 0x0606);
