@@ -171,7 +171,18 @@ bool com_port_t::read(std::size_t n) {
 }
 
 bool com_port_t::read_reply(std::size_t n) {
+    note_quiet_sides();
     return read_from_request(n, line_.model.passes_over_noise());
+}
+
+void com_port_t::note_quiet_sides() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto wait = std::max(timing_.read_wait, std::chrono::milliseconds(1));
+    for (line_side_t side : {line_side_t::controller, line_side_t::obd}) {
+        const auto& at = line_.asked_at[static_cast<int>(side)];
+        line_.model.asked_nothing_for(
+            side, at ? static_cast<long>((now - *at) / wait) : line_model_t::reach_in_read_waits);
+    }
 }
 
 bool com_port_t::read_from_request(std::size_t n, bool pass_over_noise) {
@@ -281,27 +292,35 @@ bool com_port_t::write(const std::uint8_t* data, std::size_t n) {
 
 bool com_port_t::prepare_for_reply(line_side_t side) {
     refused_ = false;
+    note_quiet_sides();
     // While the side's barrier reply is listened for, what came meanwhile may hold it, or its head.
     if (line_.model.in_step(side) || line_.model.sends_barrier(side)) discard_input();
-    if (!line_.model.in_step(side) && !bring_in_step(side)) {
+    if ((!line_.model.in_step(side) && !bring_in_step(side)) || line_.model.another_controller()) {
         refused_ = true;
         ++refusals_;
         return false;
     }
+    line_.model.request_sent(side);
+    line_.asked_at[static_cast<int>(side)] = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool com_port_t::listen_for_barrier(line_side_t side) {
+    note_quiet_sides();
+    if (line_.model.sends_barrier(side)) return false;
+    // What is queued may be the reply listened for: the read takes it.
+    line_.model.listened(side);
+    reply_due_since_.reset();
     return true;
 }
 
 bool com_port_t::prepare_barrier(line_side_t side, std::string request) {
     refused_ = false;
     line_.pending_barrier_request[static_cast<int>(side)] = std::move(request);
-    if (!line_.model.sends_barrier(side)) {
-        // What is queued may be the reply listened for: the read takes it.
-        line_.model.listened(side);
-        reply_due_since_.reset();
-        return false;
-    }
+    if (listen_for_barrier(side)) return false;
     discard_input();
     line_.model.barrier_sent(side);
+    line_.asked_at[static_cast<int>(side)] = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -340,26 +359,31 @@ bool com_port_t::await_barrier(line_side_t side) {
 }
 
 bool com_port_t::read_barrier_reply(line_side_t side, std::size_t length, reply_check_t check,
-                                    reply_shape_t shape) {
+                                    reply_shape_t shape, bool tells_who) {
     refused_ = false;
-    const std::string& frame = line_.model.barrier(side);
-    // Sent on a line in step, the request's reply is the first thing to come, and may tell of
-    // another controller; otherwise only the known reply, whole, is taken for it.
-    if (!frame.empty() && (line_.model.listening(side) || !line_.model.in_step(side))) {
+    const int s = static_cast<int>(side);
+    // Sent on a line in step, the request's reply is the first thing to come; otherwise the
+    // barrier's reply is looked for, whole, among whatever comes.
+    if (!line_.model.barrier(side).empty() &&
+        (line_.model.listening(side) || !line_.model.in_step(side))) {
         if (!await_barrier(side)) return false;
+        // Whoever answered, the one asking takes the reply found as the barrier from here on.
+        const std::string frame = line_.model.barrier(side);
         std::copy(frame.begin(), frame.end(), rx_buffer_.get());
         rx_count_ = frame.size();
         last_read_whole_ = true;
+        line_.barrier_request[s] = line_.pending_barrier_request[s];
+        line_.model.set_barrier(side, frame, shape, tells_who);
         return true;
     }
     last_read_whole_ = read_reply(length);
     if (last_read_whole_ && check(rx_buffer_.get(), rx_count_)) {
         // Its reply has a code no data reply shares, so whatever came before it cannot be taken
-        // for a data reply after it: the side is in step from here.
-        line_.barrier_request[static_cast<int>(side)] =
-            line_.pending_barrier_request[static_cast<int>(side)];
+        // for a data reply after it: the side is in step from here, and may tell of another
+        // controller.
+        line_.barrier_request[s] = line_.pending_barrier_request[s];
         line_.model.set_barrier(side, std::string(rx_buffer_.get(), rx_buffer_.get() + length),
-                                shape);
+                                shape, tells_who);
         // Bytes after it may stand before the next reply of this side.
         line_.model.bytes_unasked(rx_buffer_.get() + length, rx_count_ - length);
         return true;
@@ -385,6 +409,7 @@ bool com_port_t::note_reply(line_side_t side, bool valid, std::size_t reply_leng
                            : valid           ? read_end_t::valid
                                              : read_end_t::bad;
     const bool good = line_.model.data_read_ended(side, how);
+    note_quiet_sides();
     const std::uint8_t* bytes = rx_buffer_.get();
     if (!good) {
         ++failed_reads_;
@@ -421,6 +446,7 @@ std::size_t com_port_t::discard_input() {
         break;
     }
     ::tcflush(fd_, TCIFLUSH);
+    note_quiet_sides();
     // The reply of a barrier out may have come between two requests of the other side.
     line_.model.bytes_unasked(reinterpret_cast<const std::uint8_t*>(taken.data()), taken.size());
     return taken.size();

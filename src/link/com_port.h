@@ -73,11 +73,13 @@ class com_port_t {
     // Sends all n bytes and waits until they left; true only when every byte was written.
     bool write(const std::uint8_t* data, std::size_t n);
 
-    // Before a data request that expects a reply of this side: throws away what is queued (bytes
-    // no read asked for) and, when the side is out of step, sends its barrier (or listens for the
-    // one out) and looks for its reply. False when the side could not be brought in step: the
-    // request must not go out, and the next read fails at once (the failed check is already
-    // counted).
+    // Before a data request that expects a reply of this side: takes in what is queued as bytes
+    // no read asked for (while the side's barrier reply is listened for, only when its listens
+    // are over: the queue may hold that reply, or its head) and, when the side is out of step,
+    // sends its barrier (or listens for the one out) and looks for its reply. False when the side
+    // could not be brought in step, or when another controller answered that barrier: the
+    // request must not go out, and the next read fails at once (a failed check is already
+    // counted, or the link is lost).
     bool prepare_for_reply(line_side_t side);
     // After every checked data reply (valid: it arrived whole and passed its check): whether it
     // holds its request's reply. reply_length, when known, is the reply's length: bytes read
@@ -88,15 +90,20 @@ class com_port_t {
     // reply is still listened for, and this attempt listens for that reply instead of sending
     // another.
     bool prepare_barrier(line_side_t side, std::string request);
+    // Whether a barrier of the side is out whose reply is still listened for; if so, this
+    // attempt is one more listen, and read_barrier_reply reads it. Sends nothing.
+    bool listen_for_barrier(line_side_t side);
     // Reads the reply to the side's barrier request (sent or listened for). Sent on a line in
-    // step, or before any is known, a reply of `length` bytes from the first byte on that passes
-    // `check` becomes the side's barrier, with its request and shape: the bytes that bring the side
-    // back in step from then on. Listened for, or sent on a line out of step, the known barrier
-    // reply is looked for whole among whatever comes. On success the reply is at the start of
-    // the receive buffer; otherwise a failed check.
+    // step, or before any is known, a reply of `length` bytes that passes `check`, read as a
+    // reply is (passing over noise ahead of it while both sides are in step), becomes the side's
+    // barrier, with its request and shape: the bytes that bring the side back in step from then
+    // on. Listened for, or sent on a line out of step, the barrier's reply is looked for whole
+    // among whatever comes: the known one, or with tells_who any whole reply of its code and
+    // length, which is then taken as the barrier from here on (another controller answered). On
+    // success the reply is at the start of the receive buffer; otherwise a failed check.
     using reply_check_t = bool (*)(const std::uint8_t* bytes, std::size_t n);
     bool read_barrier_reply(line_side_t side, std::size_t length, reply_check_t check,
-                            reply_shape_t shape);
+                            reply_shape_t shape, bool tells_who = false);
     // The side was switched off or forgotten: its barrier is not known any longer, unless the
     // side still owes a reply.
     void forget(line_side_t side) { line_.model.forget(side); }
@@ -144,6 +151,8 @@ class com_port_t {
     bool await_barrier(line_side_t side);
     // A barrier failed: a failed check and a failed read. Always false.
     bool fail_barrier(line_side_t side);
+    // Tells the model how long each side has been asked nothing, by the clock in read waits.
+    void note_quiet_sides();
 
     // What the line of one device owes and knows: the model, the request that brings each side
     // back in step (empty: none known), and the one asked for last, which becomes it once its
@@ -152,6 +161,9 @@ class com_port_t {
         line_model_t model;
         std::string barrier_request[2];
         std::string pending_barrier_request[2];
+        // When each side was last sent a request that expects a reply (none: never, on this
+        // device).
+        std::optional<std::chrono::steady_clock::time_point> asked_at[2];
     };
     // The line of a device closed, kept for when it is opened again.
     struct closed_line_t {

@@ -38,9 +38,10 @@ bool is_image_valid() {
     return controller_link().image_valid;
 }
 
-identify_result_t identify_controller() {
+identify_result_t identify_controller(bool* asked) {
     link_sleep(20);
-    send_identify();
+    const bool sent = send_identify();
+    if (asked) *asked = sent;
     if (!check_identify_reply()) return identify_no_reply;
     const std::uint8_t* reply = com_port().rx_buffer();
     controller_link().controller_type = reply[1];
@@ -60,8 +61,11 @@ void release_port() {
 identify_result_t port_identification_t::ask() {
     // No turn of the main loop may poll between the request and its reply.
     const line_hold_t hold;
-    const identify_result_t result = identify_controller();
-    ++asked_;
+    bool sent = false;
+    const identify_result_t result = identify_controller(&sent);
+    // Listening for an identification still owed is no question of this asker's.
+    if (sent) ++asked_;
+    ++tries_;
     set_connected(result == identify_known_family);
     if (is_connected()) {
         reset_bad_reply_count();
@@ -84,7 +88,7 @@ connect_result_t connect_controller(int port) {
     port_identification_t identification;
     while (!identification.over()) {
         // A silent port costs three read waits: the window takes its events between them.
-        if (identification.asked() > 0) line_idle();
+        if (identification.tries() > 0) line_idle();
         result.identification = identification.ask();
     }
     result.connected = is_connected();

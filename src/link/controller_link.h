@@ -51,8 +51,9 @@ enum identify_result_t : int {
 };
 
 // Asks the controller on the open port who it is and keeps its type and version bytes (also
-// when the family is unknown).
-identify_result_t identify_controller();
+// when the family is unknown). While an identification is still out, it listens for that one's
+// reply instead of asking again; asked, when given, tells whether this one was sent.
+identify_result_t identify_controller(bool* asked = nullptr);
 
 struct connect_result_t {
     bool port_opened = false;
@@ -70,18 +71,25 @@ connect_result_t connect_controller(int port);
 
 // Asking the controller on an open port who is there, one identification at a time, so that a
 // caller can let the window take its input between them (the port search asks once a tick). A
-// port that no controller of a known family answered after identify_attempts of them is let go.
+// port that no controller of a known family answered after identify_attempts identifications of
+// this asker's own is let go. An identification still out when it starts (sent before the port
+// was closed and opened again) is listened for first, within its reach; those listens are no
+// attempts.
 class port_identification_t {
   public:
-    // One identification; it notes whether a controller of a known family answered. A new link
-    // starts with a clean count: what failed while finding it does not count against it.
+    // One identification, or one listen for the one out; it notes whether a controller of a
+    // known family answered. A new link starts with a clean count: what failed while finding it
+    // does not count against it.
     identify_result_t ask();
     // A known controller answered, or the port was let go.
     bool over() const;
+    // Identifications sent, and tries in all (listens included).
     int asked() const { return asked_; }
+    int tries() const { return tries_; }
 
   private:
     int asked_ = 0;
+    int tries_ = 0;
 };
 
 // Opens the port (closing the one open before).

@@ -13,11 +13,23 @@ std::uint8_t low_byte(std::uint16_t value) {
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 
-void send_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
-                  std::uint8_t p3 = 0) {
+void put_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0, std::uint8_t p3 = 0) {
     request_buffer() = make_request(code, p1, p2, p3);
     com_port().flush();
     send_frame();
+}
+
+unsigned failed_sends = 0;
+
+// A write or a command. Once another controller answered on the line, the program holds the
+// image of one that is gone: nothing goes out to the new one, and the write counts as failed.
+void send_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
+                  std::uint8_t p3 = 0) {
+    if (com_port().model().another_controller()) {
+        ++failed_sends;
+        return;
+    }
+    put_request(code, p1, p2, p3);
 }
 
 // Whatever may be queued goes before a request that expects a reply, and a line out of step is
@@ -25,7 +37,7 @@ void send_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
 void send_read_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
                        std::uint8_t p3 = 0) {
     if (!com_port().prepare_for_reply(line_side_t::controller)) return;
-    send_request(code, p1, p2, p3);
+    put_request(code, p1, p2, p3);
 }
 
 // The length of every reply by its code.
@@ -62,10 +74,6 @@ request_frame_t& request_buffer() {
     static request_frame_t buffer{};
     return buffer;
 }
-
-namespace {
-unsigned failed_sends = 0;
-}  // namespace
 
 void send_frame() {
     if (!com_port().write(request_buffer().data(), request_buffer().size())) ++failed_sends;
@@ -115,7 +123,7 @@ bool check_identify_reply() {
         [](const std::uint8_t* bytes, std::size_t n) {
             return reply_is_valid(bytes, n, identify_reply_size, 'I');
         },
-        whole_controller_reply_length);
+        whole_controller_reply_length, true);
 }
 
 std::uint8_t bad_reply_count() {
@@ -146,12 +154,14 @@ void drain_input() {
 void send_live_request() {
     send_read_request('V');
 }
-void send_identify() {
+bool send_identify() {
     // The identification is the controller's barrier, whoever asks it: only one may be out.
     const request_frame_t request = make_request('I');
-    if (com_port().prepare_barrier(line_side_t::controller,
-                                   std::string(request.begin(), request.end())))
-        send_request('I');
+    if (!com_port().prepare_barrier(line_side_t::controller,
+                                    std::string(request.begin(), request.end())))
+        return false;
+    put_request('I');
+    return true;
 }
 void send_petrol() {
     send_request('B');

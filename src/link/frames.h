@@ -57,9 +57,10 @@ std::optional<item_reply_t> read_item_reply(std::uint8_t code);
 // the bytes start none.
 std::size_t whole_controller_reply_length(const std::uint8_t* bytes, std::size_t n);
 // Reads and checks the identification reply (or, when this identification only listened for the
-// reply of one out, that reply). The first good one is the controller's barrier from then on: the
-// request and the reply that bring the line back in step; after that the same reply is looked
-// for whole among whatever comes.
+// reply of one out, that reply). The good one is the controller's barrier from then on: the
+// request and the reply that bring the line back in step. After that any whole identification
+// reply is looked for among whatever comes: the identification is answered by nothing else, so
+// one unlike it tells of another controller.
 bool check_identify_reply();
 
 // Consecutive failed controller checks, barriers' included. It stops at 255 so a silent
@@ -81,23 +82,24 @@ void drain_input();
 
 // Request senders. Each fills the request buffer and sends it; a 16-bit value travels high byte
 // first.
-void send_live_request();                                        // "V", reply "V" 67 bytes
-void send_identify();                                            // "I", reply "I" 5 bytes
-void send_petrol();                                              // "B"
-void send_auto();                                                // "A"
-void send_lpg();                                                 // "G"
-void send_erase_errors();                                        // "X"
-void send_injector_mask(std::uint16_t mask);                     // "O"
-void send_param_read(std::uint8_t index);                        // "d", reply "d"
-void send_param_prepare(std::uint8_t index);                     // "K"
-void send_param_set(std::uint8_t index, std::uint16_t value);    // "E"
-void send_param_store(std::uint8_t index, std::uint16_t value);  // "D"
-void send_work_time_read(std::uint8_t index);                    // "t", reply "t"
-void send_extra_read(std::uint8_t index);                        // "q", reply "d"
-void send_extra_write(std::uint8_t index, std::uint16_t value);  // "Q"
-void send_map2d_read(std::uint8_t entry);                        // "2", reply "d"
-void send_map2d_set(std::uint8_t entry, std::uint8_t value);     // "!"
-void send_map_read(std::uint8_t row, std::uint8_t column);       // "L", reply "d"
+void send_live_request();  // "V", reply "V" 67 bytes
+// "I", reply "I" 5 bytes. False when it listened for the identification still out instead.
+bool send_identify();
+void send_petrol();                                                            // "B"
+void send_auto();                                                              // "A"
+void send_lpg();                                                               // "G"
+void send_erase_errors();                                                      // "X"
+void send_injector_mask(std::uint16_t mask);                                   // "O"
+void send_param_read(std::uint8_t index);                                      // "d", reply "d"
+void send_param_prepare(std::uint8_t index);                                   // "K"
+void send_param_set(std::uint8_t index, std::uint16_t value);                  // "E"
+void send_param_store(std::uint8_t index, std::uint16_t value);                // "D"
+void send_work_time_read(std::uint8_t index);                                  // "t", reply "t"
+void send_extra_read(std::uint8_t index);                                      // "q", reply "d"
+void send_extra_write(std::uint8_t index, std::uint16_t value);                // "Q"
+void send_map2d_read(std::uint8_t entry);                                      // "2", reply "d"
+void send_map2d_set(std::uint8_t entry, std::uint8_t value);                   // "!"
+void send_map_read(std::uint8_t row, std::uint8_t column);                     // "L", reply "d"
 void send_map_set(std::uint8_t row, std::uint8_t column, std::uint8_t value);  // "F"
 void send_axis_read(std::uint8_t index);                                       // "}", reply "d"
 void send_axis_set(std::uint8_t index, std::uint16_t value);                   // "]"

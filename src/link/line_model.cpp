@@ -81,13 +81,16 @@ bool line_model_t::holds_spoilt_barrier_reply(line_side_t side, const std::uint8
     return false;
 }
 
-void line_model_t::set_barrier(line_side_t side, std::string frame, reply_shape_t shape) {
+void line_model_t::set_barrier(line_side_t side, std::string frame, reply_shape_t shape,
+                               bool tells_who) {
     side_state_t& s = of(side);
     s.barrier = std::move(frame);
     s.shape = shape;
+    s.tells_who = tells_who;
     s.in_step = true;
     s.barrier_out = false;
     s.listens = 0;
+    another_controller_ = false;
 }
 
 const std::string& line_model_t::barrier(line_side_t side) const {
@@ -98,11 +101,22 @@ bool line_model_t::in_step(line_side_t side) const {
     return of(side).in_step;
 }
 
+std::size_t line_model_t::find_barrier_reply(line_side_t side, const std::uint8_t* bytes,
+                                             std::size_t n) const {
+    const side_state_t& s = of(side);
+    if (!s.tells_who || !s.shape || s.barrier.empty()) return find_last(bytes, n, s.barrier);
+    for (std::size_t at = n; at-- > 0;) {
+        if (frame_byte_is(s.barrier, 0, bytes[at]) &&
+            s.shape(bytes + at, n - at) == s.barrier.size())
+            return at;
+    }
+    return n;
+}
+
 void line_model_t::find_barriers_out(const std::uint8_t* bytes, std::size_t n,
                                      std::size_t found_at[2]) const {
     for (line_side_t side : both_sides) {
-        const side_state_t& s = of(side);
-        found_at[index_of(side)] = s.barrier_out ? find_last(bytes, n, s.barrier) : n;
+        found_at[index_of(side)] = of(side).barrier_out ? find_barrier_reply(side, bytes, n) : n;
     }
 }
 
@@ -117,7 +131,14 @@ void line_model_t::settle(const std::uint8_t* bytes, std::size_t n, const std::s
             s.barrier_out = false;
             s.listens = 0;
             from = at + s.barrier.size();
-        } else if (!unasked) {
+            // The reply tells who answers now: another controller's, when unlike the one known.
+            std::string reply(bytes + at, bytes + from);
+            if (reply != s.barrier) {
+                another_controller_ = true;
+                s.barrier = std::move(reply);
+            }
+        } else if (!unasked || !s.may_owe) {
+            // Asked nothing that may still come, the side has no reply among bytes unasked.
             continue;
         }
         // The other side's barrier reply, found among the same bytes, is that side's.
@@ -158,7 +179,7 @@ bool line_model_t::data_read_ended(line_side_t side, read_end_t how) {
 }
 
 bool line_model_t::barrier_reply_in(line_side_t side, const std::uint8_t* bytes, std::size_t n) {
-    if (find_last(bytes, n, of(side).barrier) == n) return false;
+    if (find_barrier_reply(side, bytes, n) == n) return false;
     // Looked for, so it is out, whoever sent it.
     of(side).barrier_out = true;
     bytes_unasked(bytes, n);
@@ -177,6 +198,16 @@ bool line_model_t::sends_barrier(line_side_t side) const {
 void line_model_t::barrier_sent(line_side_t side) {
     of(side).barrier_out = true;
     of(side).listens = 0;
+    of(side).may_owe = true;
+}
+
+void line_model_t::asked_nothing_for(line_side_t side, long read_waits) {
+    side_state_t& s = of(side);
+    if (!s.may_owe || read_waits < listens_before_new_barrier(side)) return;
+    s.may_owe = false;
+    s.in_step = true;
+    s.barrier_out = false;
+    s.listens = 0;
 }
 
 void line_model_t::listened(line_side_t side) {
@@ -190,6 +221,7 @@ void line_model_t::count_failure(line_side_t side) {
 void line_model_t::clear_failed_checks() {
     failed_checks_ = 0;
     lost_ = false;
+    another_controller_ = false;
 }
 
 void line_model_t::forget(line_side_t side) {

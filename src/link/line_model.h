@@ -42,6 +42,18 @@
 // reach, whatever was owed has come and gone unheard, so the line starts afresh, as on a device
 // opened for the first time (which may be another controller: nothing of the old one is kept).
 //
+// A side owes replies only to what it was asked. Once its last request is older than its listens'
+// reach and nothing went to it since, every reply it owed has come or never will: it is in step,
+// with no barrier out, and bytes no read asked for cannot hold a reply of its (a side never asked,
+// an OBD interface that never answered its query, one switched off or found absent). The port
+// tells the model how old each side's last request is, in read waits.
+//
+// The controller's identification is answered by nothing else, so a whole identification reply
+// that passes its check is the reply of the identification out, whoever sends it: a reply unlike
+// the one known tells of another controller on the line (another family, type or version). It
+// brings the line in step all the same; a connect takes that controller as the one found, while a
+// connected program holds another controller's image and ends the link.
+//
 // Hence one rule for every reader:
 // - in step, a read that ends valid holds its own request's reply, however late it came;
 // - out of step, no reply is trusted: the next request of that side goes after its barrier, and
@@ -84,7 +96,11 @@ class line_model_t {
 
     // The side's barrier reply, exactly as it was read (empty: none known), and how the side's
     // replies are framed, so that a whole one is never taken for a spoilt barrier reply.
-    void set_barrier(line_side_t side, std::string frame, reply_shape_t shape = nullptr);
+    // tells_who: every whole reply with the barrier's code and length is a barrier reply, the
+    // known one or another's (the controller's identification); otherwise only the known one is.
+    // Taking a barrier reply as the one known ends the news of another controller on the line.
+    void set_barrier(line_side_t side, std::string frame, reply_shape_t shape = nullptr,
+                     bool tells_who = false);
     const std::string& barrier(line_side_t side) const;
     bool in_step(line_side_t side) const;
 
@@ -129,12 +145,26 @@ class line_model_t {
 
     // The controller's failed checks in a row.
     int failed_checks() const { return failed_checks_; }
-    // The controller's link is lost: forty failed checks, or given up by lose_link.
-    bool link_lost() const { return lost_ || failed_checks_ >= failed_checks_for_lost_link; }
+    // The controller's link is lost: forty failed checks, given up by lose_link, or another
+    // controller answered on the line.
+    bool link_lost() const {
+        return lost_ || another_controller_ || failed_checks_ >= failed_checks_for_lost_link;
+    }
+    // A barrier reply unlike the one known was found: another controller is on the line, and
+    // nothing of the image held for the one before may be written to it.
+    bool another_controller() const { return another_controller_; }
     // The line is gone for a reason no read can see (a request that could not be written).
     void lose_link() { lost_ = true; }
     // A new controller or a connection given up: the count starts again.
     void clear_failed_checks();
+
+    // A request that expects a reply went to the side (a barrier's is told by barrier_sent).
+    void request_sent(line_side_t side) { of(side).may_owe = true; }
+    // The side's last request is this many read waits old, with nothing sent to it since (a
+    // side never asked counts as asked long ago). Past its listens' reach it owes nothing.
+    void asked_nothing_for(line_side_t side, long read_waits);
+    // Whether the side may still owe a reply.
+    bool may_owe(line_side_t side) const { return of(side).may_owe; }
 
     // Whether the byte can start a reply of the side; of either side.
     static bool starts_reply(line_side_t side, std::uint8_t byte);
@@ -174,6 +204,9 @@ class line_model_t {
         reply_shape_t shape = nullptr;
         bool barrier_out = false;
         int listens = 0;
+        bool tells_who = false;
+        // Nothing asked of the side can still come: set only once its listens' reach passed.
+        bool may_owe = true;
     };
     side_state_t& of(line_side_t side) { return sides_[static_cast<int>(side)]; }
     const side_state_t& of(line_side_t side) const { return sides_[static_cast<int>(side)]; }
@@ -186,10 +219,15 @@ class line_model_t {
     void take_in(const std::uint8_t* bytes, std::size_t n, bool unasked);
     // Where the reply of each side's barrier out lies among the bytes (n: not there).
     void find_barriers_out(const std::uint8_t* bytes, std::size_t n, std::size_t found_at[2]) const;
+    // Where the last whole barrier reply of the side starts (n: none): the known one, or for a
+    // barrier that tells who answers, any whole reply of its code and length.
+    std::size_t find_barrier_reply(line_side_t side, const std::uint8_t* bytes,
+                                   std::size_t n) const;
     // The length of a whole reply of either side that starts at bytes[0]; 0 when none does.
     std::size_t whole_reply_at(const std::uint8_t* bytes, std::size_t n) const;
 
     side_state_t sides_[2];
     int failed_checks_ = 0;
     bool lost_ = false;
+    bool another_controller_ = false;
 };

@@ -121,12 +121,13 @@ TEST_F(FailingLine, ASilentControllerIsGivenUpAtTheFortiethFailedCheck) {
     const auto requests =
         requests_until_given_up({sim::line_mode_t::silent, 0, 0, 'V'}, false, most_waits);
     ASSERT_TRUE(requests);
-    // The first poll went unanswered, then the barrier, listened for and sent again: fewer
-    // requests than failed checks.
+    // The first poll went unanswered, then the barrier, listened for until the controller owes
+    // nothing; then the poll goes out again, alone, and its barrier after it: fewer requests than
+    // failed checks, and never two identifications out.
     ASSERT_FALSE(requests->empty());
-    EXPECT_EQ(requests->front().bytes[0], 'V');
     EXPECT_LE(requests->size(), std::size_t(line_model_t::failed_checks_for_lost_link));
-    for (std::size_t k = 1; k < requests->size(); ++k) EXPECT_EQ((*requests)[k].bytes[0], 'I');
+    for (std::size_t k = 0; k < requests->size(); ++k)
+        EXPECT_EQ((*requests)[k].bytes[0], k % 2 == 0 ? 'V' : 'I') << "request " << k;
     EXPECT_EQ(most_waits, 1u);
 }
 
@@ -159,8 +160,8 @@ TEST_F(FailingLine, AnImageReadWhoseEveryReplyIsLateFailsAtFortyBadReplies) {
     EXPECT_FALSE(writes_anything(controller_requests()));
 }
 
-// One identification goes out; it is the line's barrier, so the two attempts after it listen for
-// its reply instead of sending another.
+// Three identifications of the connect's own go out; each is the line's barrier, so the tries
+// after it listen for its reply until it can no longer come, and only then is the next sent.
 TEST_F(FailingLine, ASilentPortIsAskedThreeTimesAtTheReadWaitsPace) {
     sim.set_line_failure({sim::line_mode_t::silent, 0, 0, 'V'});
     make_window();
@@ -174,11 +175,12 @@ TEST_F(FailingLine, ASilentPortIsAskedThreeTimesAtTheReadWaitsPace) {
 
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].caption, "COM 3 (1)");
-    EXPECT_EQ(requests_after(0, 'I').size(), 1u);
-    // A pause of 20 ms and one read wait each, and nothing waited for besides: counted, not
+    EXPECT_EQ(requests_after(0, 'I').size(), 3u);
+    // A pause of 20 ms and one read wait each try, and nothing waited for besides: counted, not
     // timed, so that a loaded machine cannot make the spacing look shorter or longer.
-    EXPECT_EQ(identify_pauses, 3);
-    EXPECT_EQ(com_port().waits_run_out() - waits_before, 3u);
+    EXPECT_GE(identify_pauses, 3);
+    EXPECT_LE(identify_pauses, 3 + 2 * line_model_t::controller_listens);
+    EXPECT_EQ(com_port().waits_run_out() - waits_before, unsigned(identify_pauses));
 }
 
 }  // namespace
@@ -336,4 +338,119 @@ TEST_F(FailingLine, AControllerThatFellBehindIsFoundAgainByTheSearchAndReadWhole
         form.reset();
         com_port().close();
     }
+}
+
+// The installer moves the cable to another car with the adapter left in: a Duro falls silent
+// while polled, the link is given up, and a Pikar answers on the same device a moment later. Yes
+// soon after the question starts the port search, which opens the port while the Duro's
+// identification is still owed: the Pikar's whole reply is taken as the controller found, it is
+// read whole, and nothing of the Duro's image is written into it.
+TEST_F(FailingLine, AnotherControllerOnThePortIsFoundByTheSearchAndReadWhole) {
+    publish(1, "/nonexistent/lantera-port");
+    publish(2, "/nonexistent/lantera-port");
+    sim.set_obd_interface(false);
+    com_port().set_timing(test_support::generous_line_timing());
+    connect_window();
+    ASSERT_TRUE(is_duro_family());
+    form->SetLastPort(sim_port);
+    com_port().set_timing(line_timing_t{});
+    sim.set_line_failure({sim::line_mode_t::silent, 0, 3, 'V'});
+    std::vector<std::uint8_t> pikar_image;
+    clock_type::time_point yes{};
+    std::size_t frames_at_yes = 0;
+    std::thread swap;
+    answer_yes_after_t boxes([&] {
+        sim.set_param(7, 0x1234);
+        sim.set_param(9, 0x0042);
+        pikar_image = sim.image();
+        swap = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            sim.set_identity(sim::type_pikar, 0x20);
+            sim.set_line_failure({});
+        });
+        yes = clock_type::now();
+        frames_at_yes = sim.frames().size();
+    });
+    form->TimerVisualization->start();
+    ASSERT_TRUE(run_until([&] {
+        return !boxes.calls().empty() && is_connected() &&
+               requests_after(frames_at_yes, 'V').size() >= 3;
+    }));
+    form->TimerVisualization->stop();
+    if (swap.joinable()) swap.join();
+    const auto polls = requests_after(frames_at_yes, 'V');
+    const auto first_poll = polls[1];  // the image read's live record comes first
+    std::size_t requests = 0;
+    for (const auto& f : sim.frames())
+        requests += f.at > yes && f.at <= first_poll && f.bytes.size() == 6;
+    std::cout << "swap: " << requests << " requests and "
+              << std::chrono::duration<double>(first_poll - yes).count()
+              << " s from Yes to the first live poll\n";
+
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, LinkLostQuestion);
+    EXPECT_TRUE(is_pikar_family());
+    EXPECT_EQ(controller_type(), sim::type_pikar);
+    EXPECT_EQ(controller_version(), 0x20);
+    EXPECT_EQ(bytes_of(parameter_image()), pikar_image);
+    EXPECT_EQ(sim.image(), pikar_image);
+    request_list_t after_yes;
+    const auto frames = sim.frames();
+    for (std::size_t k = frames_at_yes; k < frames.size(); ++k)
+        if (frames[k].bytes.size() == 6)
+            after_yes.emplace_back(frames[k].bytes.begin(), frames[k].bytes.begin() + 4);
+    EXPECT_FALSE(writes_anything(after_yes));
+}
+
+// A connect right after one whose identifications went unanswered (the controller not answering
+// yet) listens for the one still owed, then asks on its own and connects.
+TEST_F(FailingLine, AConnectRightAfterAnUnansweredOneListensThenAsks) {
+    sim.set_obd_interface(false);
+    sim.set_line_failure({sim::line_mode_t::silent, 0, 0, 'I'});
+    make_window();
+    message_box_script_t boxes;
+    form->MenuCOM3->trigger();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].caption, "COM 3 (1)");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    sim.set_line_failure({});
+    const std::size_t frames_before = sim.frames().size();
+    const auto asked = clock_type::now();
+    form->MenuCOM3->trigger();
+    const auto connected = clock_type::now();
+    EXPECT_TRUE(is_connected());
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(bytes_of(parameter_image()), sim.image());
+    const auto identifications = requests_after(frames_before, 'I');
+    ASSERT_EQ(identifications.size(), 1u);
+    std::cout << "connect after an unanswered one: "
+              << std::chrono::duration<double>(identifications.front() - asked).count()
+              << " s to its identification, "
+              << std::chrono::duration<double>(connected - asked).count()
+              << " s to the image read\n";
+}
+
+// A controller with no OBD interface whose every reply has bytes of no reply ahead of it and a
+// few milliseconds behind it: the interface's query is never answered, and the controller is
+// connected, read whole and polled with no failed read and no identification after the connect.
+TEST_F(FailingLine, AControllerWithNoObdInterfaceAndNoiseAroundItsRepliesIsPolledWhole) {
+    sim.set_obd_interface(false);
+    sim::random_faults_t noisy;
+    noisy.lead = 1;
+    noisy.trailer = 1;
+    noisy.trailer_gap_ms = 5;
+    sim.set_random_faults(noisy);
+    com_port().set_timing(test_support::generous_line_timing());
+    connect_window();
+    EXPECT_FALSE(obd_interface_present());
+    EXPECT_EQ(bytes_of(parameter_image()), sim.image());
+    const std::size_t frames_before = sim.frames().size();
+    const unsigned failed_before = com_port().failed_reads();
+    form->TimerVisualization->start();
+    ASSERT_TRUE(run_until([&] { return requests_after(frames_before, 'V').size() >= 30; }));
+    form->TimerVisualization->stop();
+    EXPECT_EQ(com_port().failed_reads(), failed_before);
+    EXPECT_TRUE(requests_after(0, 'I').size() == 1u);
+    EXPECT_GT(sim.random_fault_counts(sim::reply_side_t::controller).lead, 250);
+    EXPECT_TRUE(is_connected());
 }

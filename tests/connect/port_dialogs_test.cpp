@@ -88,10 +88,13 @@ TEST_F(PortDialogs, AutodetectionFindsTheControllerBehindMissingAndSilentPorts) 
     publish(1, "/nonexistent/lantera-port");
     publish(2, silent.device());
     make_window();
+    // The silent port is asked three times, each listened for through its reach: a short wait
+    // keeps that short, while the controller's replies still make it on a busy machine.
+    com_port().set_timing(line_timing_t{std::chrono::milliseconds(150)});
     form->SetLastPort(8);
     message_box_script_t boxes;
     when_shown(
-        &autodetect(), [] {}, -99, 20000);  // a watchdog only: the ticks do the work
+        &autodetect(), [] {}, -99, 60000);  // a watchdog only: the ticks do the work
     form->TimerVisualization->start();
     form->MenuAutodetect->trigger();
     form->TimerVisualization->stop();
@@ -136,11 +139,10 @@ TEST_F(PortDialogs, AutodetectionGoesRoundThePortsAndWaitsAfterTooManyMissingOne
     EXPECT_TRUE(boxes.calls().empty());
 }
 
-// A step asks one question, so the window takes its input between the three a silent port gets;
-// the port is let go after the third, and also when the search is cancelled while it is open.
-// The first question is the line's barrier out: the two ticks after it listen for its reply
-// rather than ask again, each one read wait, and so does the fourth, which opens the port again:
-// the reply owed outlives the port's closing.
+// A step asks one question at most and waits one read wait, so the window takes its input
+// between them. A silent port gets three identifications, each listened for by the steps after it
+// until its reply can no longer come, and is let go after the third; the step that opens it again
+// listens for that one still owed rather than ask: what the line owes outlives the port's closing.
 TEST_F(PortDialogs, AutodetectionAsksASilentPortOnceATick) {
     publish(1, sim.device_path());
     for (int port = 2; port <= 8; ++port) publish(port, "/nonexistent/lantera-port");
@@ -155,22 +157,35 @@ TEST_F(PortDialogs, AutodetectionAsksASilentPortOnceATick) {
     when_shown(&d, [&] {
         sim.clear_frames();
         const unsigned waits_before = com_port().waits_run_out();
-        // The fourth step goes round the missing ports back to the silent one.
-        for (std::size_t step = 1; step <= 4; ++step) {
+        // Until the port is let go, then one step more, which goes round the missing ports back
+        // to the silent one.
+        const std::size_t most_steps = 3 * (line_model_t::controller_listens + 1);
+        bool let_go = false;
+        for (std::size_t step = 1; step <= most_steps; ++step) {
             d.AutodetectStep();
             EXPECT_EQ(d.ProbingPort(), 1);
             EXPECT_TRUE(sim.wait_until_idle(5000));
             asked.push_back(sim.frames().size());
             waits.push_back(com_port().waits_run_out() - waits_before);
             open.push_back(com_port().is_open());
+            if (let_go) break;
+            let_go = !com_port().is_open();
         }
         d.ButtonCancel->click();
     });
     message_box_script_t boxes;
     form->MenuAutodetect->trigger();
-    EXPECT_EQ(asked, (std::vector<std::size_t>{1, 1, 1, 1}));
-    EXPECT_EQ(waits, (std::vector<unsigned>{1, 2, 3, 4}));
-    EXPECT_EQ(open, (std::vector<bool>{true, true, false, true}));
+    ASSERT_GE(asked.size(), 5u);
+    const std::size_t steps = asked.size();
+    for (std::size_t k = 0; k < steps; ++k) {
+        EXPECT_EQ(waits[k], k + 1) << "step " << k + 1;
+        const std::size_t before = k == 0 ? 0 : asked[k - 1];
+        EXPECT_LE(asked[k] - before, 1u) << "step " << k + 1;
+        EXPECT_EQ(open[k], k != steps - 2) << "step " << k + 1;
+    }
+    EXPECT_EQ(asked.front(), 1u);
+    EXPECT_EQ(asked[steps - 2], 3u);
+    EXPECT_EQ(asked.back(), 3u);  // opened again: listens for the third, still owed
     EXPECT_FALSE(com_port().is_open());
     EXPECT_FALSE(is_connected());
     EXPECT_TRUE(boxes.calls().empty());

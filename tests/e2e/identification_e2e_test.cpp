@@ -53,16 +53,16 @@ TEST_F(IdentificationE2E, GivesUpOnAnUnknownFamilyAfterThreeAttempts) {
     EXPECT_EQ(sim.frames().size(), 3u);
 }
 
-// The first identification is the line's barrier out: the two attempts after it listen for its
-// reply rather than send another that could not be told from it.
+// Three identifications of its own, each listened for until its reply can no longer come.
 TEST_F(IdentificationE2E, GivesUpOnASilentControllerAfterThreeAttempts) {
+    com_port().set_timing(line_timing_t{});  // nothing answers: the program's own wait will do
     sim.inject({sim::fault_kind_t::no_reply, 3});
     const connect_result_t result = connect_controller(port);
     EXPECT_TRUE(result.port_opened);
     EXPECT_EQ(result.identification, identify_no_reply);
     EXPECT_FALSE(com_port().is_open());
     EXPECT_EQ(bad_reply_count(), 0);
-    EXPECT_EQ(sim.frames().size(), 1u);
+    EXPECT_EQ(sim.frames().size(), 3u);
 }
 
 TEST_F(IdentificationE2E, ConnectsWhenTheFirstIdentificationsReplyComesLate) {

@@ -279,6 +279,76 @@ TEST(LineModel, ForgetsASideOnlyWhenItOwesNothing) {
     EXPECT_TRUE(model.barrier(ifc).empty());
 }
 
+// The identification is answered by nothing else: a whole, checked identification reply is the
+// reply of the one out, whoever sends it, and one unlike the reply known tells of another
+// controller (the link ends until a connect takes it). A reply that fails its check is nobody's.
+TEST(LineModel, AnIdentificationsWholeReplyTellsWhoIsOnTheLine) {
+    const std::string pikar = "I\x44\x20\x64;";
+    const std::string bad_sum = "I\x44\x20\x65;";
+    const struct {
+        const char* name;
+        std::string came;
+        bool in_step;
+        bool another;
+    } cases[] = {
+        {"the same controller", "\x01" + identity_frame, true, false},
+        {"another controller", "\x01" + pikar, true, true},
+        {"the known reply behind another's", pikar + identity_frame, true, false},
+        {"a reply failing its check", bad_sum, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        line_model_t model;
+        model.set_barrier(ctl, identity_frame, whole_controller_reply_length, true);
+        model.data_read_ended(ctl, cut_short);
+        model.barrier_sent(ctl);
+        model.bytes_unasked(bytes_of(c.came), c.came.size());
+        EXPECT_EQ(model.in_step(ctl), c.in_step);
+        EXPECT_EQ(model.another_controller(), c.another);
+        EXPECT_EQ(model.link_lost(), c.another);
+        EXPECT_EQ(model.barrier(ctl), c.another ? pikar : identity_frame);
+        // Taken by a connect, it is the barrier known from then on.
+        model.set_barrier(ctl, model.barrier(ctl), whole_controller_reply_length, true);
+        EXPECT_FALSE(model.link_lost());
+    }
+    // Only the known interface answer is the interface's barrier reply.
+    line_model_t model;
+    model.set_barrier(ifc, interface_answer);
+    model.barrier_sent(ifc);
+    const std::string other_answer = std::string("S \x25\x43\x02\x86%", 7);
+    EXPECT_FALSE(model.barrier_reply_in(ifc, bytes_of(other_answer), other_answer.size()));
+}
+
+// A side asked nothing for its listens' reach owes nothing: it is in step with no barrier out,
+// and bytes of its reply codes that nobody asked for put it out of step only while it may still
+// owe a reply.
+TEST(LineModel, ASideAskedNothingForItsReachOwesNothing) {
+    const std::string status_code = "S\x01\x02";
+    for (line_side_t side : {ctl, ifc}) {
+        SCOPED_TRACE(side == ctl ? "controller" : "interface");
+        const long reach = line_model_t::listens_before_new_barrier(side);
+        const std::string codes = side == ctl ? "d\x01\x02" : status_code;
+        line_model_t model;
+        model.set_barrier(ctl, identity_frame);
+        model.set_barrier(ifc, interface_answer);
+        model.data_read_ended(side, cut_short);
+        model.barrier_sent(side);
+        model.asked_nothing_for(side, reach - 1);
+        EXPECT_FALSE(model.in_step(side));
+        EXPECT_TRUE(model.barrier_out(side));
+        model.asked_nothing_for(side, reach);
+        EXPECT_TRUE(model.in_step(side));
+        EXPECT_FALSE(model.barrier_out(side));
+        EXPECT_FALSE(model.may_owe(side));
+        model.bytes_unasked(bytes_of(codes), codes.size());
+        EXPECT_TRUE(model.in_step(side));
+        // Asked again, it may owe again.
+        model.request_sent(side);
+        model.bytes_unasked(bytes_of(codes), codes.size());
+        EXPECT_FALSE(model.in_step(side));
+    }
+}
+
 TEST(LineModel, FindsTheLastWholeCopyOfAFrame) {
     const struct {
         std::string bytes;

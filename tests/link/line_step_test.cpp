@@ -11,6 +11,7 @@
 #include "link/frames.h"
 #include "link/items.h"
 #include "link_fixture.h"
+#include "support/pty_pair.h"
 
 using test_support::bytes_t;
 using test_support::reply_frame;
@@ -118,19 +119,29 @@ TEST_F(LineStep, ABarriersReplyTakenInByTheOtherSidesReadCountsAsFound) {
 }
 
 // Sixteen read waits, about a second at the program's own wait: as long as a controller that
-// fell behind is late.
-TEST_F(LineStep, ListensSixteenTimesForTheIdentificationOutBeforeSendingAnother) {
-    com_port().set_timing(line_timing_t{std::chrono::milliseconds(5)});
+// fell behind is late. Until they have passed since the identification went out, reads only
+// listen for its reply; then the controller owes nothing, and the read goes out alone.
+TEST_F(LineStep, ListensForTheIdentificationOutUntilItsReachHasPassedThenReadsAlone) {
+    const line_timing_t timing{std::chrono::milliseconds(20)};
+    com_port().set_timing(timing);
     controller->answer_always({}, {});  // nothing answers
     EXPECT_FALSE(read_param(5));
     EXPECT_FALSE(read_param(5));  // the barrier goes out; the read is refused
     EXPECT_EQ(codes_sent(), "dI");
-    for (int listen = 1; listen <= 16; ++listen) {
+    const auto identification_sent = std::chrono::steady_clock::now();
+    int listens = 0;
+    std::string codes;
+    while (codes.empty() && listens <= line_model_t::controller_listens) {
         EXPECT_FALSE(read_param(5));
-        EXPECT_EQ(codes_sent(), "") << "listen " << listen;
+        codes = codes_sent();
+        if (codes.empty()) ++listens;
     }
-    EXPECT_FALSE(read_param(5));
-    EXPECT_EQ(codes_sent(), "I");
+    EXPECT_EQ(codes, "d");
+    EXPECT_GE(listens, 1);
+    EXPECT_LT(listens, line_model_t::controller_listens);
+    // Time only grows on a busy machine: the read never goes out before the reach.
+    EXPECT_GE(std::chrono::steady_clock::now() - identification_sent,
+              timing.read_wait * line_model_t::controller_listens);
 }
 
 // An identification asked for any reason is the barrier out: the next identification, the next
@@ -300,6 +311,84 @@ TEST_F(LineStep, ADeviceMadeAnewStartsAfresh) {
     controller->answer_next(identity);
     EXPECT_EQ(identify_controller(), identify_known_family);
     EXPECT_EQ(codes_sent(), "I");
+}
+
+// What came while the port was closed is taken in when it opens again: the reply of the
+// identification out is found there, and the next read goes out alone.
+TEST_F(LineStep, AReplyThatCameWhileThePortWasClosedIsTakenInAtTheReopen) {
+    com_port().set_timing(line_timing_t{std::chrono::milliseconds(200)});
+    controller->answer_always({}, {});
+    EXPECT_EQ(identify_controller(), identify_no_reply);
+    com_port().close();
+    arrive_unasked(identity);
+    ASSERT_TRUE(com_port().open(port));
+    com_port().set_timing(test_support::generous_line_timing());
+    EXPECT_EQ(codes_sent(), "I");
+    expect_in_step_with_the_next_read_alone(6, 0x0606);
+}
+
+// Opening another device meanwhile keeps this one's line: the identification still out is
+// listened for, not sent a second time.
+TEST_F(LineStep, AnotherDeviceOpenedMeanwhileKeepsTheLineOfThisOne) {
+    com_port().set_timing(line_timing_t{std::chrono::milliseconds(200)});
+    controller->answer_always({}, {});
+    EXPECT_EQ(identify_controller(), identify_no_reply);
+    com_port().close();
+    constexpr int other_port = port + 1;
+    test_support::pty_pair_t other;
+    other.publish_as_port(other_port);
+    ASSERT_TRUE(com_port().open(other_port));
+    com_port().close();
+    ASSERT_TRUE(com_port().open(port));
+    test_support::forget_port(other_port);
+    com_port().set_timing(test_support::generous_line_timing());
+    arrive_unasked(identity);
+    EXPECT_EQ(identify_controller(), identify_known_family);
+    EXPECT_EQ(codes_sent(), "I");
+}
+
+// Noise that comes in several pieces ahead of the reply is all passed over, not only the first.
+TEST_F(LineStep, NoiseAheadOfAReplyInSeveralPiecesCostsNothing) {
+    const bytes_t noise = {0x00, 0xFF, 0x01, 0x02};
+    // Two bytes a piece, 100 ms apart: two pieces of noise, then the reply.
+    controller->answer_next(then(noise, word_reply(0x0708)), 5, 100);
+    ASSERT_TRUE(read_param(5));
+    EXPECT_EQ(w(5), 0x0708);
+    EXPECT_EQ(codes_sent(), "d");
+}
+
+// A connect's identification takes a whole identification reply from whoever answers, also while
+// listening for one still out: another controller on the line is the one found.
+TEST_F(LineStep, AnIdentificationListenedForTakesAnotherControllersReply) {
+    const bytes_t pikar = test_support::reply_frame('I', {0x44, 0x20});
+    identification_out();
+    com_port().close();
+    ASSERT_TRUE(com_port().open(port));
+    arrive_unasked(pikar);
+    EXPECT_EQ(identify_controller(), identify_known_family);
+    EXPECT_EQ(controller_type(), 0x44);
+    EXPECT_EQ(codes_sent(), "");
+    EXPECT_FALSE(com_port().model().link_lost());
+    expect_in_step_with_the_next_read_alone(6, 0x0606);
+}
+
+// Connected, a barrier answered by another controller ends the link: the program holds the image
+// of the one before, so the read it was for does not go out, and neither does any write.
+TEST_F(LineStep, ABarrierAnsweredByAnotherControllerEndsTheLinkAndNothingIsWritten) {
+    com_port().set_timing(line_timing_t{std::chrono::milliseconds(50)});
+    controller->answer_always({}, {});
+    controller->stay_silent();
+    EXPECT_FALSE(read_param(5));
+    com_port().set_timing(test_support::generous_line_timing());
+    controller->answer_next(test_support::reply_frame('I', {0x44, 0x20}));
+    EXPECT_FALSE(read_param(6));
+    EXPECT_EQ(codes_sent(), "dI");
+    EXPECT_TRUE(controller_link_lost());
+    w(3) = 0x1234;
+    write_param(3);
+    send_petrol();
+    EXPECT_FALSE(write_or_give_up([] { write_param(3); }));
+    EXPECT_EQ(codes_sent(), "");
 }
 
 }  // namespace

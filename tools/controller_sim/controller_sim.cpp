@@ -221,6 +221,10 @@ struct controller_sim_t::impl_t {
             ++counts.unasked;
             note(at, "frame unasked" + whose);
         }
+        if (!drawn.lead.empty()) {
+            ++counts.lead;
+            note(at, "lead before reply" + whose);
+        }
         // A trailer or a frame behind leaves the reply whole: the controller still meant it as it
         // went out.
         return drawn.garbled || !drawn.noise.empty() || drawn.held || drawn.cut;

@@ -69,8 +69,9 @@ struct line_failure_t {
 // may also be cut short (only its first 1 to n-1 bytes sent) or followed by a trailer (1 to 3
 // bytes none of which starts a reply of either side, in the reply's own write or trailer_gap_ms
 // after it). The far end may also send frames nobody asked for, right behind a reply in its
-// burst: the reply once more (twice), or unasked_frame (unasked). The draws come from a
-// std::mt19937 seeded with `seed`, the same number of them for every reply: a seed gives the same
+// burst: the reply once more (twice), or unasked_frame (unasked). A reply may also be led by 1 to
+// 3 bytes none of which starts a reply of either side, in its own burst (lead). The draws come from
+// a std::mt19937 seeded with `seed`, the same number of them for every reply: a seed gives the same
 // faults to the same run of replies.
 struct random_faults_t {
     std::uint32_t seed = 1;
@@ -86,6 +87,7 @@ struct random_faults_t {
     double twice = 0;
     double unasked = 0;
     std::vector<std::uint8_t> unasked_frame{};
+    double lead = 0;
 };
 
 // The controller answers its own requests and passes its OBD interface's replies on; each side
@@ -101,6 +103,7 @@ struct random_fault_counts_t {
     long trailer = 0;
     long twice = 0;
     long unasked = 0;
+    long lead = 0;
 };
 
 struct frame_record_t {
@@ -136,7 +139,7 @@ class controller_sim_t {
     // Random faults on the controller's replies and on the OBD interface's, from the next reply
     // on; the counts start again. Each fault put on a reply is noted ("lost reply", "garbled
     // reply", "noise before reply", "held back N ms", "cut reply", "trailer after reply", "reply
-    // sent twice", "frame unasked"; an OBD reply's with " (OBD)" after it).
+    // sent twice", "frame unasked", "lead before reply"; an OBD reply's with " (OBD)" after it).
     void set_random_faults(random_faults_t controller, random_faults_t obd = {});
     random_fault_counts_t random_fault_counts(reply_side_t side) const;
 

@@ -264,12 +264,16 @@ drawn_faults_t random_reply_faults_t::draw(bytes_t& reply) {
     const std::uint32_t cut = detail(), trailer = detail(), cut_at = detail();
     drawn.cut = reply.size() > 1 && happens(cut, settings_.cut);
     if (drawn.cut) reply.resize(1 + cut_at % (reply.size() - 1));
-    if (happens(trailer, settings_.trailer)) {
-        drawn.trailer.resize(1 + detail() % 3);
-        for (auto& b : drawn.trailer) {
+    // Bytes that can start no reply of either side.
+    const auto no_reply_bytes = [&detail](bytes_t& bytes) {
+        bytes.resize(1 + detail() % 3);
+        for (auto& b : bytes) {
             do b = std::uint8_t(detail());
             while (reply_codes.find(char(b)) != std::string_view::npos);
         }
+    };
+    if (happens(trailer, settings_.trailer)) {
+        no_reply_bytes(drawn.trailer);
         drawn.trailer_gap_ms = settings_.trailer_gap_ms;
     }
     const std::uint32_t twice = detail(), unasked = detail();
@@ -279,6 +283,7 @@ drawn_faults_t random_reply_faults_t::draw(bytes_t& reply) {
     if (drawn.unasked)
         drawn.behind.insert(drawn.behind.end(), settings_.unasked_frame.begin(),
                             settings_.unasked_frame.end());
+    if (happens(detail(), settings_.lead)) no_reply_bytes(drawn.lead);
     return drawn;
 }
 
@@ -287,6 +292,7 @@ void random_reply_faults_t::put_on(const drawn_faults_t& drawn,
     if (chunks.empty()) return;
     auto& first = chunks.front();
     first.bytes.insert(first.bytes.begin(), drawn.noise.begin(), drawn.noise.end());
+    first.bytes.insert(first.bytes.begin(), drawn.lead.begin(), drawn.lead.end());
     first.delay_ms += drawn.held_ms;
     chunks.back().bytes.insert(chunks.back().bytes.end(), drawn.behind.begin(), drawn.behind.end());
     if (drawn.trailer.empty()) return;

@@ -122,6 +122,7 @@ struct drawn_faults_t {
     bool twice = false;
     bool unasked = false;
     bytes_t behind;  // frames nobody asked for, in the reply's burst right behind it
+    bytes_t lead;    // bytes of no reply sent right ahead of the reply, in its burst
 };
 
 // The first bytes of every reply of the controller and of its OBD interface: a trailer holds none.
