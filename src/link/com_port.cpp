@@ -362,8 +362,9 @@ bool com_port_t::read_barrier_reply(line_side_t side, std::size_t length, reply_
                                     reply_shape_t shape, bool tells_who) {
     refused_ = false;
     const int s = static_cast<int>(side);
-    // Sent on a line in step, the request's reply is the first thing to come; otherwise the
-    // barrier's reply is looked for, whole, among whatever comes.
+    // Sent on a line in step, the request's reply is the next reply to come (read as any reply
+    // is, past noise ahead of it); otherwise the barrier's reply is looked for, whole, among
+    // whatever comes.
     if (!line_.model.barrier(side).empty() &&
         (line_.model.listening(side) || !line_.model.in_step(side))) {
         if (!await_barrier(side)) return false;

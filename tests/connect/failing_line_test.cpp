@@ -450,7 +450,7 @@ TEST_F(FailingLine, AControllerWithNoObdInterfaceAndNoiseAroundItsRepliesIsPolle
     ASSERT_TRUE(run_until([&] { return requests_after(frames_before, 'V').size() >= 30; }));
     form->TimerVisualization->stop();
     EXPECT_EQ(com_port().failed_reads(), failed_before);
-    EXPECT_TRUE(requests_after(0, 'I').size() == 1u);
+    EXPECT_EQ(requests_after(frames_before, 'I').size(), 0u);
     EXPECT_GT(sim.random_fault_counts(sim::reply_side_t::controller).lead, 250);
     EXPECT_TRUE(is_connected());
 }

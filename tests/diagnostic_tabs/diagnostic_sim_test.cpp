@@ -320,11 +320,14 @@ TEST_F(SimulatedDiagnostics, AHeldBackCodeListIsNeverTakenForThePressures) {
         ASSERT_NEAR(mapping_pressure(0), 0.999, 0.003) << "tick " << i;
         ASSERT_NEAR(mapping_pressure(1), 1.999, 0.003) << "tick " << i;
     }
-    if (!obd_codes_shown(2)) {
-        // The read that met the held list failed; asked again, the list comes whole.
+    // The read that met the held list failed; the installer asks again until the list comes
+    // whole (on a line whose replies are held back now and then, a reading asked again may fail
+    // too).
+    for (int ask = 0; ask < 10 && !obd_codes_shown(2); ++ask) {
         tab().ButtonReadOBDErrorCodes->click();
-        ASSERT_TRUE(tick_until([&] { return obd_codes_shown(2); }));
+        tick_until([&] { return obd_codes_shown(2); });
     }
+    ASSERT_TRUE(obd_codes_shown(2));
     EXPECT_GE(pressure_queries(), queries_before + 20);
     EXPECT_NEAR(mapping_pressure(0), 0.999, 0.003);
     EXPECT_LE(most_waits, 1u);

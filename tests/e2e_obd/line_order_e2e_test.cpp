@@ -3,7 +3,9 @@
 // bytes of no reply, a copy of themselves or a frame nobody asked for, or held back (which holds
 // back every reply after them), in some runs by up to most of the listens' reach. The program
 // asks as it does at work, identifications, item reads and the interface's queries and reads
-// mixed, and closes and opens its port again meanwhile, with replies still owed.
+// mixed, and closes and opens its port again meanwhile, with replies still owed, now and then
+// opening another device between two openings of the controller's, while the far end may turn into
+// another controller across a close, and in some runs has no OBD interface that ever answers.
 // Every reply carries a value no other reply has, so a value stored under another request's
 // reply shows at once: whatever a read stored is the value its own request was answered with,
 // and a read that failed stored nothing.
@@ -21,6 +23,8 @@
 #include "link/parameter_image.h"
 #include "link/pause.h"
 #include "obd_sim_fixture.h"
+#include "support/port_device.h"
+#include "support/pty_pair.h"
 
 namespace {
 
@@ -63,6 +67,12 @@ TEST_F(LineOrderE2E, NoSequenceOfInOrderFaultsStoresAReplyUnderAnotherRequest) {
     constexpr int steps = 40;
     int stored = 0;
     long faults = 0;
+    // Another device the port search opens between two openings of the controller's port.
+    test_support::pty_pair_t other_device;
+    constexpr int other_port = port + 1;
+    other_device.publish_as_port(other_port);
+    const std::uint8_t identities[] = {sim::type_duro, sim::type_pikar};
+    int swaps = 0;
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);
         const std::uint32_t seed = 1000 + static_cast<std::uint32_t>(run);
@@ -85,12 +95,21 @@ TEST_F(LineOrderE2E, NoSequenceOfInOrderFaultsStoresAReplyUnderAnotherRequest) {
         obd.seed = seed + 500;
         obd.unasked_frame = unasked_interface_frame();
         sim.set_random_faults(line, obd);
+        sim.set_obd_interface(run % 3 != 2);
         std::mt19937 choose(seed);
         // The port closed and opened again, as a reconnect or the port search does: mostly at
         // once, while a reply held back is still owed, else a few read waits later.
         auto reopen = [&] {
             com_port().close();
             if (choose() % 4 == 0) std::this_thread::sleep_for(wait * int(1 + choose() % 3));
+            if (choose() % 4 == 0) {
+                ASSERT_TRUE(com_port().open(other_port));
+                com_port().close();
+            }
+            // The cable moved to another car.
+            if (choose() % 6 == 0) {
+                sim.set_identity(identities[++swaps % 2], 0x12);
+            }
             ASSERT_TRUE(com_port().open(port));
             com_port().set_timing(line_timing_t{wait});
         };
@@ -108,7 +127,8 @@ TEST_F(LineOrderE2E, NoSequenceOfInOrderFaultsStoresAReplyUnderAnotherRequest) {
         };
         for (int step = 0; step < steps; ++step) {
             SCOPED_TRACE(testing::Message() << "step " << step);
-            // This test is about what is stored, not about giving up a worn line.
+            // This test is about what is stored, not about giving up a worn line. A link ended by
+            // another controller is taken up by its next identification.
             if (controller_link_lost()) reset_bad_reply_count();
             switch (choose() % 7) {
                 case 0:
@@ -165,6 +185,8 @@ TEST_F(LineOrderE2E, NoSequenceOfInOrderFaultsStoresAReplyUnderAnotherRequest) {
     // The runs did what they are for: many faults, and most reads still stored their value.
     EXPECT_GT(faults, runs * steps / 8);
     EXPECT_GT(stored, runs);
+    EXPECT_GT(swaps, runs / 2);
+    test_support::forget_port(other_port);
 }
 
 }  // namespace
