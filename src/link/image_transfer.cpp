@@ -1,5 +1,8 @@
 #include "link/image_transfer.h"
 
+#include <functional>
+#include <vector>
+
 #include "link/car_data.h"
 #include "link/com_port.h"
 #include "link/controller_link.h"
@@ -97,6 +100,19 @@ int read_items(progress_counter_t& progress) {
     return failed;
 }
 
+// Reads again the items a write was asked for while the image was read, one after another (the
+// program takes its events only between the tries of one that failed); returns how many failed.
+int read_noted_items(image_read_guard_t& guard) {
+    int failed = 0;
+    for (int round = 0; round < noted_item_read_rounds; ++round) {
+        const std::vector<std::function<bool()>> reads = guard.take_noted_reads();
+        if (reads.empty()) return failed;
+        for (const std::function<bool()>& read : reads)
+            if (controller_link_lost() || !read_with_retries(read, true)) ++failed;
+    }
+    return failed + static_cast<int>(guard.take_noted_reads().size());
+}
+
 }  // namespace
 
 void write_image(const transfer_progress_t& progress) {
@@ -146,6 +162,7 @@ void write_image(const transfer_progress_t& progress) {
 
 image_read_result_t read_controller_parameters(const image_read_options_t& options) {
     const line_hold_t hold;
+    image_read_guard_t guard;
     image_read_result_t result;
     auto fail = [&result](int failed) {
         controller_link().image_valid = false;
@@ -169,14 +186,15 @@ image_read_result_t read_controller_parameters(const image_read_options_t& optio
             result.template_failed = true;
         } else {
             if (options.before_template_write) options.before_template_write();
-            write_image(options.progress);
+            guard.own_writes([&options] { write_image(options.progress); });
             result.template_written = true;
             if (!read_marker()) return fail(1);
         }
     }
 
     progress_counter_t bar(options.progress, 1, read_image_steps);
-    const int failed = read_items(bar);
+    int failed = read_items(bar);
+    if (failed == 0) failed = read_noted_items(guard);
     if (failed > 0) return fail(failed);
     result.status = image_read_status_t::complete;
     return result;

@@ -18,6 +18,10 @@ constexpr int read_image_steps = 269;
 // (replies lost, spoilt or held back now and then) reads every item, while a line that fails
 // for good is given up by its count of failed checks.
 constexpr int item_read_tries = 5;
+// Items a write was asked for while the image was read are read again once it is in, and so
+// are those asked for meanwhile (between the tries of an item that failed once), for this many
+// rounds at most; an item still noted after them counts as failed.
+constexpr int noted_item_read_rounds = 3;
 
 // Writes every item of the image to the controller, the image marker (word 0) last, then asks
 // the engine to run on petrol. Writes are not answered: only a read-back shows what arrived.
@@ -59,4 +63,6 @@ struct image_read_result_t {
 // comes first; a controller that reports it was never set up is offered the factory template.
 // Each failed item is tried again; when one still fails, or the line goes silent, the read
 // stops counting as the controller's image (is_image_valid() turns false) and reports failure.
+// No item write but the template's goes out while it runs (see image_read_guard_t): the items
+// one was asked for are read again at the end.
 image_read_result_t read_controller_parameters(const image_read_options_t& options);

@@ -1,5 +1,6 @@
 #include "link/items.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -70,8 +71,41 @@ void send_if_line_there(const std::function<void(const item_values_t&)>& send,
     if (com_port().is_open()) send(values);
 }
 
+// ---- writes kept off the line while the whole image is read ----
+
+// An item, named by the read that fetches it from the controller.
+struct item_ref_t {
+    bool (*read)(int);
+    int index;
+    bool operator==(const item_ref_t&) const = default;
+};
+
+struct image_read_state_t {
+    int reads = 0;
+    int own_writes = 0;
+    // Items a write was asked for meanwhile, each once, in the order asked.
+    std::vector<item_ref_t> noted;
+};
+
+image_read_state_t& image_read_state() {
+    static image_read_state_t s;
+    return s;
+}
+
+// A write asked for while the image is read, by anything but the read itself, was computed from
+// an image partly read and partly left from before: it stays off the line, and its item is read
+// again once the whole image is in.
+bool kept_off_by_image_read(item_ref_t item) {
+    image_read_state_t& s = image_read_state();
+    if (s.reads == 0 || s.own_writes > 0) return false;
+    if (std::find(s.noted.begin(), s.noted.end(), item) == s.noted.end()) s.noted.push_back(item);
+    return true;
+}
+
 // Sends an item's write now, or keeps it, with the values of this moment, while writes are held.
-void put_item(std::function<item_values_t()> now, std::function<void(const item_values_t&)> send) {
+void put_item(std::function<item_values_t()> now, std::function<void(const item_values_t&)> send,
+              item_ref_t item) {
+    if (kept_off_by_image_read(item)) return;
     item_values_t values = now();
     if (!write_hold().holding) {
         send_if_line_there(send, values);
@@ -81,6 +115,29 @@ void put_item(std::function<item_values_t()> now, std::function<void(const item_
 }
 
 }  // namespace
+
+image_read_guard_t::image_read_guard_t() {
+    ++image_read_state().reads;
+}
+
+image_read_guard_t::~image_read_guard_t() {
+    image_read_state_t& s = image_read_state();
+    if (--s.reads == 0) s.noted.clear();
+}
+
+std::vector<std::function<bool()>> image_read_guard_t::take_noted_reads() {
+    std::vector<std::function<bool()>> reads;
+    for (item_ref_t item : std::exchange(image_read_state().noted, {}))
+        reads.emplace_back([item] { return item.read(item.index); });
+    return reads;
+}
+
+void image_read_guard_t::own_writes(const std::function<void()>& writes) {
+    int& own = image_read_state().own_writes;
+    ++own;
+    writes();
+    --own;
+}
 
 void hold_item_writes() {
     write_hold().holding = true;
@@ -123,7 +180,8 @@ void write_param(int i) {
                  send_param_set(byte_of(i), v[0]);
                  link_sleep(20);
                  send_param_store(byte_of(i), v[0]);
-             });
+             },
+             {read_param, i});
 }
 
 void write_extra_word(int i) {
@@ -137,7 +195,8 @@ void write_extra_word(int i) {
                  plain_sleep(30);
                  send_table_store(slot, v[0]);
                  plain_sleep(10);
-             });
+             },
+             {read_extra_word, i});
 }
 
 namespace {
@@ -146,7 +205,7 @@ namespace {
 // table slot.
 template <std::size_t N>
 void write_table_byte(int e, std::array<std::uint8_t, N> ParameterImage::*stored, int slot,
-                      void (*send_set)(std::uint8_t, std::uint8_t)) {
+                      void (*send_set)(std::uint8_t, std::uint8_t), bool (*read)(int)) {
     put_item([e, stored] { return item_values_t{(parameter_image().*stored)[std::size_t(e)]}; },
              [e, slot, send_set](const item_values_t& v) {
                  const auto value = byte_of(v[0]);
@@ -156,14 +215,15 @@ void write_table_byte(int e, std::array<std::uint8_t, N> ParameterImage::*stored
                  link_sleep(30);
                  send_table_store(byte_of(slot), value);
                  link_sleep(10);
-             });
+             },
+             {read, e});
 }
 
 }  // namespace
 
 void write_map2d_entry(int e) {
     if (!in_range(e, ParameterImage::map2d_entry_count)) return;
-    write_table_byte(e, &ParameterImage::map2d, e, send_map2d_set);
+    write_table_byte(e, &ParameterImage::map2d, e, send_map2d_set, read_map2d_entry);
 }
 
 void write_map3d_cell(int c, int r) {
@@ -186,7 +246,8 @@ void write_map3d_cell(int c, int r) {
             link_sleep(20);
             send_word_store(slot, v[1]);
             link_sleep(20);
-        });
+        },
+        {read_map3d_cell, r * ParameterImage::map3d_columns + c});
 }
 
 void write_axis_point(int i) {
@@ -199,19 +260,20 @@ void write_axis_point(int i) {
                  link_sleep(20);
                  send_word_store(byte_of(i), v[0]);
                  link_sleep(30);
-             });
+             },
+             {read_axis_point, i});
 }
 
 void write_map_gas_value(int e) {
     if (!in_range(e, ParameterImage::map_gas_value_count)) return;
     write_table_byte(e, &ParameterImage::map_gas_values, map_gas_value_table_slot(e),
-                     send_map_gas_value_set);
+                     send_map_gas_value_set, read_map_gas_value);
 }
 
 void write_map_gas_point(int e) {
     if (!in_range(e, ParameterImage::map_gas_point_count)) return;
     write_table_byte(e, &ParameterImage::map_gas_points, map_gas_point_table_slot(e),
-                     send_map_gas_point_set);
+                     send_map_gas_point_set, read_map_gas_point);
 }
 
 void write_car_word(int i) {
@@ -231,7 +293,8 @@ void write_car_word(int i) {
                 send_car_store(byte_of(i), high, low);
             }
             link_sleep(30);
-        });
+        },
+        {read_car_word, i});
 }
 
 void write_car_data() {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <vector>
 
 // Parameter word i (0-63): prepare, set, store.
 void write_param(int i);
@@ -36,6 +38,25 @@ std::size_t held_item_writes();
 // or read from the controller, on its own and is newer than the held values).
 void send_held_item_write();
 void drop_held_item_writes();
+
+// Keeping the whole-image read the line's only user. While an image_read_guard_t lives, an item
+// write asked for by anything but the read itself (a view refreshed by an event the read let
+// through between two items) sends nothing, and its item is noted, each once: its value came from
+// an image partly read and partly left from before. Once the whole image is in, the read fetches
+// the noted items again, so the image holds what the controller holds; the corrections the whole
+// image calls for are written after the read.
+class image_read_guard_t {
+  public:
+    image_read_guard_t();
+    // Drops the notes left: a read that did not complete fetches nothing again.
+    ~image_read_guard_t();
+    image_read_guard_t(const image_read_guard_t&) = delete;
+    image_read_guard_t& operator=(const image_read_guard_t&) = delete;
+    // Runs the read's own writes (the factory template into a blank controller): they go out.
+    void own_writes(const std::function<void()>& writes);
+    // The reads of the items noted since the last call, in the order noted.
+    std::vector<std::function<bool()>> take_noted_reads();
+};
 
 bool read_param(int i);
 bool read_extra_word(int i);

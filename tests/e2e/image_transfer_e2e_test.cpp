@@ -143,12 +143,23 @@ TEST_F(ImageTransferE2E, ReadsTheWholeImageOfEachFamily) {
 TEST_F(ImageTransferE2E, LeavesABlankControllerAloneWhenTheInstallerDeclines) {
     sim.set_param(0, 0xFFFF);
     identify_as(sim::type_duro);
-    const image_read_result_t result = read_controller_parameters(options(false));
+    // The window refreshes while the question waits: its writes send nothing.
+    auto o = options(false);
+    o.set_up_blank_controller = [ask = o.set_up_blank_controller] {
+        write_param(5);
+        return ask();
+    };
+    const image_read_result_t result = read_controller_parameters(o);
     EXPECT_EQ(result.status, image_read_status_t::declined);
     EXPECT_TRUE(result.blank_controller);
     EXPECT_EQ(questions, 1);
     EXPECT_FALSE(is_image_valid());
     EXPECT_EQ(sim.frames().size(), 1u);  // only the read of word 0
+    // Once the read is over writes go out again, and nothing noted during it is read.
+    write_param(5);
+    ASSERT_TRUE(sim.wait_for_frames(4, 5000));
+    EXPECT_EQ(count_code(sim.frames(), 'K'), 1);
+    EXPECT_EQ(count_word(sim.frames(), 5), 0);
 }
 
 TEST_F(ImageTransferE2E, SetsUpABlankControllerFromItsFamilysTemplate) {
@@ -476,4 +487,54 @@ TEST_F(ImageTransferE2E, AReplyLateOnceCostsOneRetry) {
     EXPECT_EQ(result.status, image_read_status_t::complete);
     EXPECT_EQ(bytes_of(parameter_image()), sim.image());
     EXPECT_EQ(count_word(sim.frames(), 20), 2);
+}
+
+// A view refreshed between two items of the read asks for writes computed from the image as it
+// stands then. None goes out; each item asked for is read again once the whole image is in, once
+// however often it was asked for, so the image is the controller's again. A re-read that fails
+// counts as a failed item.
+TEST_F(ImageTransferE2E, WritesAskedForDuringTheReadSendNothingAndTheirItemsAreReadAgain) {
+    for (const bool reread_fails : {false, true}) {
+        SCOPED_TRACE(reread_fails ? "the re-read fails" : "the re-read answers");
+        parameter_image() = ParameterImage{};
+        car_data() = CarData{};
+        identify_as(sim::type_duro);
+        auto o = options(true);
+        o.progress = [this, reread_fails](int position, int) {
+            if (position != 3) return;  // words 1 and 2 are in, word 60 is not
+            ParameterImage& image = parameter_image();
+            image.param_words[1] = 150;
+            write_param(1);
+            write_param(60);
+            write_map3d_cell(2, 5);
+            write_param(1);
+            write_car_word(3);
+            if (reread_fails)
+                sim.inject({sim::fault_kind_t::wrong_code, item_read_tries, 0, 'd', 1});
+        };
+
+        const image_read_result_t result = read_controller_parameters(o);
+
+        EXPECT_EQ(sim.image(), bytes_of(patterned_image()));
+        const std::vector<sim::frame_record_t> frames = sim.frames();
+        if (reread_fails) {
+            EXPECT_EQ(result.status, image_read_status_t::failed);
+            EXPECT_EQ(result.failed_items, 1);
+            EXPECT_FALSE(is_image_valid());
+            EXPECT_EQ(count_code(frames, 'K'), 0);
+            continue;
+        }
+        EXPECT_EQ(result.status, image_read_status_t::complete);
+        EXPECT_EQ(bytes_of(parameter_image()), sim.image());
+        EXPECT_EQ(bytes(car_data().bytes.begin(), car_data().bytes.end()), car_record());
+        // The read's own requests, then the re-reads in the order first asked: nothing else.
+        ASSERT_EQ(frames.size(), 269u + 4);
+        const std::vector<bytes> rereads = {
+            {'d', 1, 0, 0}, {'d', 60, 0, 0}, {'L', 5, 2, 0}, {'P', 3, 0, 0}};
+        for (std::size_t k = 0; k < rereads.size(); ++k) {
+            EXPECT_EQ(bytes(frames[269 + k].bytes.begin(), frames[269 + k].bytes.begin() + 4),
+                      rereads[k])
+                << k;
+        }
+    }
 }

@@ -2,6 +2,7 @@
 // the controller simulator, which holds the duro factory settings; and what went on the line.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "controller_sim/controller_sim.h"
@@ -50,6 +51,8 @@ class SimulatedMapWindow : public PanelsTest {
         options.modules[static_cast<int>(module_id::Map2D)] = make_map2d_tab;
         options.modules[static_cast<int>(module_id::Map3D)] = make_map3d_tab;
         options.modules[static_cast<int>(module_id::Autoadaptation)] = make_autoadaptation_tab;
+        for (int m = 0; m < module_count; ++m)
+            if (more_modules[m]) options.modules[m] = more_modules[m];
         options.arguments = {"lantera", QString::fromStdString(family)};
         // The real line: the main loop reads the simulator.
         options.io = [] { return main_loop_io_t::real(); };
@@ -76,6 +79,8 @@ class SimulatedMapWindow : public PanelsTest {
     expected::requests_t sent() { return test_support::take_sent(sim); }
 
     sim::controller_sim_t sim;
+    // Tab modules the window gets besides the map tabs.
+    std::array<module_factory_t, module_count> more_modules{};
 
     // The tab's page at the window's client sizes of both ends, laid out without showing the
     // window (which would run its start-up on the connection), has no layout fault.
