@@ -1,7 +1,6 @@
 #include "obd_windows/obd_value_panel.h"
 
 #include <QLabel>
-#include <algorithm>
 
 #include "platform/font_height.h"
 
@@ -29,21 +28,9 @@ QFont obd_arial(int cell_height, bool bold) {
 
 void fit_obd_text(QLabel* panel, int cell) {
     const QFont base = font_with_cell_height(panel->font(), cell);
-    const QString text = panel->text();
-    const int align = int(panel->alignment());
-    // As the panel draws it: lines taller than the panel's inside are clipped to it, so every
-    // glyph must lie inside.
-    auto fits = [&](const QFont& f, int wrap) {
-        const QSize room = label_text_rect(panel, f).size();
-        const QRect need = text_bounds(f, QRect(QPoint(), room), wrap, text);
-        const int pitch = std::max(1, QFontMetrics(f).lineSpacing());
-        const int lines = (need.height() + pitch / 2) / pitch;
-        return need.width() <= room.width() && lines <= (wrap ? 2 : 1) &&
-               drawn_ink_height(f, room, align | wrap, text) <= room.height();
-    };
     const line_fit_t fit = fit_on_one_or_two_lines(
-        base, [&](const QFont& f) { return fits(f, 0); },
-        [&](const QFont& f) { return fits(f, Qt::TextWordWrap); });
+        base, [&](const QFont& f) { return label_shows_whole(panel, f, false); },
+        [&](const QFont& f) { return label_shows_whole(panel, f, true); });
     panel->setWordWrap(fit.two_lines);
     set_widget_font_size(panel, fit.font);
 }

@@ -143,22 +143,22 @@ QFont shrink_font_to_width(QFont font, const QString& text, int room, int min_pi
         std::move(font), [&](const QFont& f) { return text_advance(f, text) <= room; }, min_pixels);
 }
 
+QFont shrink_font_to_last_resort(QFont font, const std::function<bool(const QFont&)>& fits) {
+    QFont shrunk = shrink_font_until(std::move(font), fits);
+    if (fits(shrunk)) return shrunk;
+    QFont smaller = shrink_font_until(shrunk, fits, last_resort_font_pixels);
+    return fits(smaller) ? smaller : shrunk;
+}
+
 line_fit_t fit_on_one_or_two_lines(const QFont& font,
                                    const std::function<bool(const QFont&)>& one_line,
                                    const std::function<bool(const QFont&)>& two_lines) {
     // A font not yet sized by the layout is left as it is.
     if (font.pixelSize() <= 0 || one_line(font)) return {font, false};
-    QFont single = shrink_font_until(font, one_line);
-    QFont wrapped = shrink_font_until(font, two_lines);
-    if (!one_line(single) && !two_lines(wrapped)) {
-        // Neither way at the smallest size: smaller still, where that shows the text whole.
-        QFont smaller = shrink_font_until(single, one_line, last_resort_font_pixels);
-        QFont smaller_wrapped = shrink_font_until(wrapped, two_lines, last_resort_font_pixels);
-        if (one_line(smaller) || two_lines(smaller_wrapped)) {
-            single = std::move(smaller);
-            wrapped = std::move(smaller_wrapped);
-        }
-    }
+    // A way that does not fit at the smallest size goes down to the last resort; it is taken
+    // there only where the other way does not fit at a larger size.
+    QFont single = shrink_font_to_last_resort(font, one_line);
+    QFont wrapped = shrink_font_to_last_resort(font, two_lines);
     // Two lines where they give the larger size, or where one line does not fit at the smallest.
     if (two_lines(wrapped) && (wrapped.pixelSize() > single.pixelSize() || !one_line(single)))
         return {std::move(wrapped), true};
@@ -323,13 +323,15 @@ QRect label_text_rect(const QLabel* label, const QFont& font) {
     return rect;
 }
 
-int drawn_ink_height(const QFont& font, QSize room, int flags, const QString& text) {
-    // Asked for each size a fit tries, at every pass of the panels that fit their texts.
-    static QHash<drawn_text_t, int> measured;
+ink_rows_t drawn_ink_rows(const QFont& font, QSize room, int flags, const QString& text) {
+    // Asked for each size a fit tries, at every pass of the captions and panels that fit their
+    // texts.
+    static QHash<drawn_text_t, ink_rows_t> measured;
     if (measured.size() > 4000) measured.clear();
     const drawn_text_t key{font, text, room, flags};
     if (const auto it = measured.constFind(key); it != measured.constEnd()) return *it;
-    // Drawn unclipped, with room around the rectangle for whatever leaves it.
+    // Drawn unclipped, with room around the rectangle for whatever leaves it, at whole pixels from
+    // it as on a widget, so that the glyphs fall on the same rows.
     const int margin = 4 * QFontMetrics(font).lineSpacing();
     QImage image(room.width() + 2 * margin, room.height() + 2 * margin, QImage::Format_Alpha8);
     image.fill(0);
@@ -339,8 +341,18 @@ int drawn_ink_height(const QFont& font, QSize room, int flags, const QString& te
         painter.drawText(QRect(QPoint(margin, margin), room), flags | Qt::TextDontClip, text);
     }
     const auto [top, bottom] = ink_rows(image);
-    const int middle = margin + room.height() / 2;
-    const int need = top < bottom ? 2 * std::max(middle - top, bottom - middle) : 0;
-    measured.insert(key, need);
-    return need;
+    const ink_rows_t rows = top < bottom ? ink_rows_t{top - margin, bottom - margin} : ink_rows_t{};
+    measured.insert(key, rows);
+    return rows;
+}
+
+bool label_shows_whole(const QLabel* label, const QFont& font, bool wrapped) {
+    const QString text = label->text();
+    const QSize room = label_text_rect(label, font).size();
+    const int wrap = wrapped ? int(Qt::TextWordWrap) : 0;
+    const QRect need = text_bounds(font, QRect(QPoint(), room), wrap, text);
+    const int pitch = std::max(1, QFontMetrics(font).lineSpacing());
+    const int lines = (need.height() + pitch / 2) / pitch;
+    return need.width() <= room.width() && lines <= (wrapped ? 2 : 1) &&
+           drawn_ink_rows(font, room, int(label->alignment()) | wrap, text).inside(room.height());
 }

@@ -37,9 +37,10 @@ QRect text_bounds(const QFont& font, const QRect& rect, int flags, const QString
 
 // No text is made smaller than this: below it, captions no longer read at 800 x 600.
 constexpr int min_font_pixels = 9;
-// ... except a text fitted on one line or two that fits its room neither way at that size: a cut
-// text loses its end, and a status's end says what matters. Such rooms come of a window smaller
-// than its layout's design, as on an 800 x 600 screen with the window's frame.
+// ... except a text fitted to its room that shows whole there at no size from that one on: a cut
+// text loses its end, or the marks below its letters, and a status's end says what matters. Such
+// rooms come of a window smaller than its layout's design, as on an 800 x 600 screen with the
+// window's frame.
 constexpr int last_resort_font_pixels = 8;
 
 // Captions too long for their room in some language are drawn smaller rather than cut. These
@@ -50,6 +51,9 @@ QFont shrink_font_until(QFont font, const std::function<bool(const QFont&)>& fit
 // ... until `text` takes at most `room` pixels on one line.
 QFont shrink_font_to_width(QFont font, const QString& text, int room,
                            int min_pixels = min_font_pixels);
+// ... until `fits` holds, where it holds at min_font_pixels; where not, at last_resort_font_pixels
+// where it holds there; where not even there, at min_font_pixels.
+QFont shrink_font_to_last_resort(QFont font, const std::function<bool(const QFont&)>& fits);
 
 // How a text is drawn in its room: in which font, on one line or wrapped onto two.
 struct line_fit_t {
@@ -95,8 +99,19 @@ int centred_ink_height(const QFont& font, const QString& text);
 // wider than this is clipped to it.
 QRect label_text_rect(const QLabel* label, const QFont& font);
 
-// The same for `text` drawn as QPainter::drawText draws it in a rectangle of `room` with `flags`
-// (alignment, wrapping): twice the farther of its ink's top and bottom from the rectangle's middle.
-// At most room's height exactly where no glyph leaves the rectangle, where Qt clips a text whose
-// lines are taller than it.
-int drawn_ink_height(const QFont& font, QSize room, int flags, const QString& text);
+// The rows `text` inks where QPainter::drawText draws it in a rectangle of `room` with `flags`
+// (alignment, wrapping), from the rectangle's top: from the first row that holds ink to the row
+// past the last, marks stacked above and below the letters included; empty where nothing is drawn.
+// Qt places a line by its font's line, not by its ink, and clips lines taller than the rectangle to
+// it: the ink may lie off the rectangle's middle, and whatever leaves the rectangle is lost.
+struct ink_rows_t {
+    int top = 0;
+    int bottom = 0;
+    bool inside(int height) const { return top >= 0 && bottom <= height; }
+};
+ink_rows_t drawn_ink_rows(const QFont& font, QSize room, int flags, const QString& text);
+
+// Whether a label of plain text shows its text whole in `font`, on one line or, `wrapped`, word-
+// wrapped onto two at most: no wider than the rectangle it draws the text in (label_text_rect),
+// every glyph's ink inside it where the label draws it.
+bool label_shows_whole(const QLabel* label, const QFont& font, bool wrapped);

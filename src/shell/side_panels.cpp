@@ -106,16 +106,13 @@ const lang_data_t* current_language() {
 }
 
 // A caption in a row too narrow for a long translation, or too low for the marks its script
-// stacks above and below the letters, gets a smaller font rather than losing its ends.
+// stacks above and below the letters, gets a smaller font rather than losing its ends. It is judged
+// by its ink where the label draws it: Qt places the line by the font's line, not by its ink, and
+// in a low row the ink can lie a row off the middle.
 void shrink_font_to_fit(QLabel* label) {
-    const QRect room = label->contentsRect();
-    const QString text = label->text();
-    const auto fits = [&](const QFont& f) {
-        return text_advance(f, text) <= room.width() &&
-               centred_ink_height(f, text) <= room.height();
-    };
+    const auto fits = [label](const QFont& f) { return label_shows_whole(label, f, false); };
     if (label->font().pixelSize() <= 0 || fits(label->font())) return;
-    set_widget_font_size(label, shrink_font_until(label->font(), fits));
+    set_widget_font_size(label, shrink_font_to_last_resort(label->font(), fits));
 }
 
 bool live_data_read(TMainForm& form) {

@@ -128,10 +128,9 @@ TEST_F(ObdReadings, ShowsTheFuelSystemsWholeInTheLanguagesFace) {
             for (QLabel* p : {system1, system2, panel("EditOBDReadVIN")})
                 EXPECT_EQ(p->font().family(), form->font().family())
                     << p->objectName().toStdString();
-            // The whole window at 800 x 600 is smaller than its design: it may draw a text under
-            // the smallest size, but whole.
-            expect_no_layout_faults(form.get(), "fuel systems",
-                                    test_support::min_text_pixels_for(form->ClientArea->size()));
+            // The whole window at 800 x 600 is smaller than its design: a text under the smallest
+            // size only at the fit's last resort, and whole.
+            expect_no_layout_faults(form.get(), "fuel systems");
         }
     }
 }

@@ -31,15 +31,18 @@ struct panel_fit_t {
     bool two_lines;
 };
 
-// The panels: 345 x 26 a fuel system's at 800 x 600 inside, 345 x 25 at 800 x 600 with the frame,
-// 345 x 19 the secondary air's, wider and higher ones on larger windows.
+// The panels: 345 x 26 a fuel system's at 800 x 600 inside, 345 x 25 and 343 x 25 the two systems'
+// at 800 x 600 with the frame, 345 x 19 the secondary air's, wider and higher ones on larger
+// windows.
 const panel_fit_t panel_fits[] = {
     {"Calibri", after_catalyst, {345, 19}, 14, false},  // fits as it is
     {"Calibri", english, {345, 19}, 10, false},         // too low for two lines
     {"Calibri", english, {345, 40}, 14, true},          // one line only at 10
     {"Calibri", polish, {445, 26}, 10, false},          // two lines only at 9
     {"Calibri", polish, {345, 26}, 9, true},            // one line not even at 9
-    {"Calibri", polish, {345, 25}, 8, false},           // neither way at 9: a pixel smaller
+    {"Calibri", polish, {345, 25}, 9, true},            // two lines' ink off the middle, whole
+    {"Calibri", polish, {343, 25}, 9, true},
+    {"Calibri", polish, {345, 24}, 8, false},  // neither way at 9: a pixel smaller
     {"Calibri", german, {345, 25}, 9, false},
     {"Loma", thai, {345, 25}, 10, false},  // marks stacked above and below the letters
     {"Loma", thai, {345, 40}, 13, true},
@@ -60,8 +63,8 @@ TEST(ObdTextFit, TakesTheLargerOfOneLineAndTwoAndShowsTheTextWhole) {
         fit_obd_text(panel, -14);
         EXPECT_EQ(panel->font().pixelSize(), c.pixels);
         EXPECT_EQ(panel->wordWrap(), c.two_lines);
-        test_support::report_layout_faults(
-            test_support::window_layout_faults(&page, "fit", {}, last_resort_font_pixels));
+        // Under the smallest size only as the fit's last resort.
+        test_support::report_layout_faults(test_support::window_layout_faults(&page, "fit"));
     }
 }
 

@@ -90,7 +90,6 @@ class ScopesTest : public PanelsTest {
     // Layout faults of the tab at its current size.
     void expect_no_layout_faults(const QString& where) {
         test_support::report_layout_faults(test_support::window_layout_faults(
-            form->TabOscilloscopes, where, {},
-            test_support::min_text_pixels_for(form->ClientArea->size())));
+            form->TabOscilloscopes, where, {}, test_support::min_text_pixels_for(*form)));
     }
 };

@@ -66,9 +66,8 @@ class ParametersLayout : public ParametersTest {
                 font_cell_height(w->font()) < 8)
                 note(w, QString("shrunk to %1 pixels").arg(font_cell_height(w->font())));
         }
-        for (std::string& f : test_support::layout_faults(
-                 items, where, dots_over_caption,
-                 test_support::min_text_pixels_for(form->ClientArea->size())))
+        for (std::string& f : test_support::layout_faults(items, where, dots_over_caption,
+                                                          test_support::min_text_pixels_for(*form)))
             out.push_back(std::move(f));
         // Every hint of the language, word-wrapped, inside the hint label.
         QLabel* hint = tab().MemoAdvancedHint;

@@ -15,8 +15,7 @@ std::vector<std::string> faults(TMainForm& form, const QString& where) {
     for (const simple_assoc_t& e : form.PanelsState.Layout.Resizer.assoc_list())
         if (auto* w = qobject_cast<QWidget*>(e.control); w && w->isVisibleTo(&form))
             items.push_back(test_support::widget_item(w));
-    return test_support::layout_faults(items, where, {},
-                                       test_support::min_text_pixels_for(form.ClientArea->size()));
+    return test_support::layout_faults(items, where, {}, test_support::min_text_pixels_for(form));
 }
 
 struct case_t {

@@ -110,7 +110,21 @@ void add_scale_labels(const TAbHSlider* slider, std::vector<layout_item_t>& item
     }
 }
 
+// A text under the smallest size where the fit takes its last resort: the size a pixel under it,
+// where the text shows whole neither on one line nor on two at the smallest.
+bool last_resort(const layout_item_t& item, int min_pixels) {
+    return item.text_pixels >= last_resort_font_pixels && item.shows_whole_at &&
+           !item.shows_whole_at(min_pixels);
+}
+
 }  // namespace
+
+int min_text_pixels_for(const QWidget& main_window) {
+    const QSize whole = main_window.frameGeometry().size();
+    return whole.width() >= frame_design::min_width && whole.height() >= frame_design::min_height
+               ? min_text_pixels
+               : 0;
+}
 
 overlap_t designed_overlap(const layout_item_t& lower, const layout_item_t& upper) {
     // Titles and legends are laid on the canvas they head.
@@ -176,7 +190,8 @@ std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
             if (i < j && under == overlap_t::fault && judge(other, item) == overlap_t::fault)
                 note(item, "overlaps " + other.name);
         }
-        if (!item.text.isEmpty() && item.text_pixels > 0 && item.text_pixels < min_pixels)
+        if (!item.text.isEmpty() && item.text_pixels > 0 && item.text_pixels < min_pixels &&
+            !last_resort(item, min_pixels))
             note(item, QString("\"%1\" at %2 px, under %3")
                            .arg(item.text)
                            .arg(item.text_pixels)
@@ -220,30 +235,25 @@ layout_item_t widget_item(QWidget* w) {
         if (label->pixmap().isNull() && !rich) {
             const QFont font = label->font();
             const QString text = label->text();
-            // The room is where the label draws its text, its frame's indent left out.
+            // The room is where the label draws its text, its frame's indent left out. Qt places
+            // the lines by the font's line, not their ink, and clips lines taller than the room
+            // to it: every glyph's ink must lie inside, where the label draws it.
             const QSize inside = label_text_rect(label, font).size();
-            if (label->wordWrap()) {
-                // Lines taller than the room are clipped to it: every glyph must lie inside.
-                const int flags = int(label->alignment()) | Qt::TextWordWrap;
-                add_text(item, text, inside, [font, flags, text, inside](int width) {
-                    const QRect need = QFontMetrics(font).boundingRect(QRect(0, 0, width, 1 << 16),
-                                                                       Qt::TextWordWrap, text);
-                    return QSize(need.width(), drawn_ink_height(font, QSize(width, inside.height()),
-                                                                flags, text));
-                });
-            } else {
-                // A sunken field's frame may clip the leading: two pixels of slack.
-                add_text(item, text, inside + QSize(0, 2), [font, text](int width) {
-                    const QFontMetrics fm(font);
-                    const QRect need = fm.boundingRect(QRect(0, 0, width, 1 << 16), 0, text);
-                    // Lines above the last (the text's own line breaks) take their pitch; the
-                    // last, what its ink needs (no more than the whole text's on one line).
-                    const int lines = std::max(
-                        1, (need.height() + fm.lineSpacing() / 2) / std::max(1, fm.lineSpacing()));
-                    return QSize(need.width(),
-                                 (lines - 1) * fm.lineSpacing() + centred_ink_height(font, text));
-                });
-            }
+            const int wrap = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+            const int flags = int(label->alignment()) | wrap;
+            add_text(item, text, inside, [font, flags, wrap, text, inside](int width) {
+                const QRect need =
+                    QFontMetrics(font).boundingRect(QRect(0, 0, width, 1 << 16), wrap, text);
+                const ink_rows_t ink =
+                    drawn_ink_rows(font, QSize(width, inside.height()), flags, text);
+                return QSize(need.width(),
+                             std::max(ink.bottom, inside.height()) - std::min(ink.top, 0));
+            });
+            item.shows_whole_at = [label](int pixels) {
+                QFont f = label->font();
+                f.setPixelSize(pixels);
+                return label_shows_whole(label, f, false) || label_shows_whole(label, f, true);
+            };
         }
     } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
         add_text(item, box->title(), QSize(box->width() - 16, box->height()),

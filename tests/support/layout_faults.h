@@ -32,23 +32,22 @@ struct layout_item_t {
     QString text;
     QSize text_room;
     std::function<QSize(int width)> text_need;
-    // The pixel size the text is drawn at (0: not known).
+    // The pixel size the text is drawn at (0: not known), and whether the text would show whole in
+    // its room at a size, on one line or on two (null: not known).
     int text_pixels = 0;
+    std::function<bool(int pixels)> shows_whole_at;
     // Where the control may lie over its siblings: none left, the pair is checked.
     bool checks_overlaps = true;
 };
 
-// No text is drawn smaller than this, in any language.
+// No text is drawn smaller than this, in any language, but at the fit's last resort: a text that
+// shows whole in its room at this size neither on one line nor on two.
 constexpr int min_text_pixels = min_font_pixels;
 
-// The smallest text size to judge on a main window whose client area is `client_area`: below the
-// smallest design size the window draws every text smaller, and none is judged.
-inline int min_text_pixels_for(QSize client_area) {
-    return client_area.width() >= frame_design::min_width &&
-                   client_area.height() >= frame_design::min_height
-               ? min_text_pixels
-               : 0;
-}
+// The smallest text size to judge on a main window: min_text_pixels from the smallest window the
+// program is made for up, the whole window on an 800 x 600 screen, its frame included. A smaller
+// window draws every text smaller, and none is judged.
+int min_text_pixels_for(const QWidget& main_window);
 
 enum class overlap_t {
     fault,
@@ -66,7 +65,7 @@ using overlap_rule_t =
 overlap_t designed_overlap(const layout_item_t& lower, const layout_item_t& upper);
 
 // Every fault of the items, one line each, prefixed by `where`. A text under `min_pixels` is one
-// (0 where the main window is below its smallest design size, and draws every text smaller).
+// unless it is the fit's last resort (0: no size is judged).
 std::vector<std::string> layout_faults(const std::vector<layout_item_t>& items,
                                        const QString& where, const overlap_rule_t& rule = {},
                                        int min_pixels = min_text_pixels);

@@ -1,8 +1,9 @@
 // Every window of the program as an installer meets it: the main window at its sizes (the whole
-// window at 800 x 600 among them, each also with the left panel's OBD group) and each dialog, for
-// both controller families and in every shipped language, on the family's factory settings. Nothing
-// leaves its parent, no control lies on another, every text fits (the status texts of the OBD
-// windows each in turn), every control the language gives its face draws in it, every instrument's
+// window at 800 x 600 among them, each also with the left panel's OBD group, and in each colour
+// theme) and each dialog, for both controller families and in every shipped language, on the
+// family's factory settings. Nothing leaves its parent, no control lies on another, every text fits
+// (the status texts of the OBD windows each in turn) and no text is under the smallest size but at
+// the fit's last resort, every control the language gives its face draws in it, every instrument's
 // scale tells its marks apart, and every dialog lies whole on the smallest screen the program is
 // made for.
 #include <gtest/gtest.h>
@@ -157,14 +158,12 @@ TEST_P(EveryWindow, FitsInEveryLanguage) {
             windows.insert(stop.window);
             languages.insert(stop.language);
             EXPECT_TRUE(stop.widget->isVisible()) << stop.window.toStdString();
-            // A main window smaller than its design (the whole window at 800 x 600) may draw a
-            // text smaller than the smallest size, but still whole.
-            const auto* main_form = qobject_cast<const TMainForm*>(stop.widget);
+            // Every stop is a window the program is made for, the whole window at 800 x 600
+            // smaller than its layout's design among them: every text whole by its ink, and
+            // under the smallest size only at the fit's last resort.
             test_support::report_layout_faults(
                 test_support::window_layout_faults(
-                    stop.widget, stop.family + " " + stop.language + " " + stop.window, {},
-                    main_form ? test_support::min_text_pixels_for(main_form->ClientArea->size())
-                              : test_support::min_text_pixels),
+                    stop.widget, stop.family + " " + stop.language + " " + stop.window),
                 10);
             // A dialog is no larger than the smallest screen and is placed whole on its own.
             if (qobject_cast<QDialog*>(stop.widget)) {
@@ -196,6 +195,7 @@ TEST_P(EveryWindow, FitsInEveryLanguage) {
     EXPECT_TRUE(windows.contains("MainForm 800x600"));
     EXPECT_TRUE(windows.contains("MainForm whole 800x600 OBD"));
     EXPECT_TRUE(windows.contains("MainForm whole 800x600 TabOBDReadings 5"));
+    EXPECT_TRUE(windows.contains("MainForm whole 800x600 Theme2"));
     // Each status panel of both OBD windows showed every text of its family, in every language.
     for (const QString& language : languages)
         for (const status_panel_t& p : status_panels) {

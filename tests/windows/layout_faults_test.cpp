@@ -237,35 +237,96 @@ TEST(LayoutFaults, FindWrappedLinesClippedByTheirLabelAndTextsUnderAFramesIndent
     }
 }
 
-// A glyph is cut where its ink leaves the control, marks stacked above a letter included; a line
-// taller than its ink (room a face keeps for marks the text does not use) cuts nothing.
-TEST(LayoutFaults, FindGlyphsCutAtTheTopOrBottom) {
-    const QString stacked = QString::fromUtf8("\u0e19\u0e49\u0e33\u0e15\u0e32\u0e25");
-    const QString flat = QString::fromUtf8("\u0e15\u0e32\u0e25");
-    QFont thai("Loma");
-    thai.setPixelSize(12);
-    const int line = font_cell_height(thai);
-    const int stacked_need = centred_ink_height(thai, stacked);
-    const int flat_need = centred_ink_height(thai, flat);
-    ASSERT_LT(flat_need, stacked_need);
-    ASSERT_LT(stacked_need, line);
+// The rows of a grab that hold the red ink of a text on white, at a quarter of full ink or more.
+int red_ink_rows(const QImage& image) {
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).green() <= 191) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+// A label places its line by the font's line, not by the ink, and clips a line taller than the
+// label to it: a glyph is found cut exactly where the label loses a row of its ink, marks stacked
+// above and below the letters included, whichever way the label aligns it; a line taller than its
+// ink (room a face keeps for marks the text does not use) cuts nothing.
+TEST(LayoutFaults, FindGlyphsCutExactlyWhereTheLabelLosesInk) {
+    const QString stacked = QString::fromUtf8("อุณหภูมิหม้อต้ม");
+    const QString flat = QString::fromUtf8("ตาล");
+    int cut_stacked_whole_flat = 0;
+    for (const int pixels : {9, 12}) {
+        QFont thai("Loma");
+        thai.setPixelSize(pixels);
+        const int line = font_cell_height(thai);
+        for (const Qt::Alignment align :
+             {Qt::Alignment(Qt::AlignCenter), Qt::AlignLeft | Qt::AlignBottom}) {
+            for (int height = line - 6; height <= line; ++height) {
+                bool flat_cut = false;
+                for (const QString& text : {flat, stacked}) {
+                    sample_window_t w;
+                    w.caption->setFont(thai);
+                    w.caption->setAlignment(align);
+                    w.caption->setText(text);
+                    w.caption->setAutoFillBackground(true);
+                    QPalette palette = w.caption->palette();
+                    palette.setColor(QPalette::Window, Qt::white);
+                    palette.setColor(QPalette::WindowText, Qt::red);
+                    w.caption->setPalette(palette);
+                    w.caption->setGeometry(10, 30, 120, 3 * line);
+                    const int whole = red_ink_rows(w.caption->grab().toImage());
+                    w.caption->setGeometry(10, 30, 120, height);
+                    const bool cut = red_ink_rows(w.caption->grab().toImage()) < whole;
+                    const std::string all = joined(w.faults());
+                    EXPECT_EQ(all.find("here Caption: \"") != std::string::npos, cut)
+                        << text.toStdString() << " at " << pixels << " px in " << height << " px\n"
+                        << all;
+                    if (text == flat) flat_cut = cut;
+                    if (text == stacked && cut && !flat_cut) ++cut_stacked_whole_flat;
+                }
+            }
+        }
+    }
+    // The heights tried tell the ink from the line.
+    EXPECT_GT(cut_stacked_whole_flat, 0);
+}
+
+// A text a pixel under the smallest size is the fit's last resort where it shows whole at the
+// smallest size neither on one line nor on two; where it would either way, it is too small.
+TEST(LayoutFaults, AllowAPixelUnderTheSmallestSizeOnlyWhereNoWayShowsTheTextWhole) {
+    const QString text = QString::fromUtf8(
+        "Pętla zamknięta na co najmniej jednej sondzie lambda, z usterką w układzie sprzężenia "
+        "zwrotnego");
+    QFont font("Carlito");
+    font.setBold(true);
+    font.setPixelSize(min_font_pixels);
+    const QFontMetrics fm(font);  // at the smallest size
+    const int one_line = fm.horizontalAdvance(text) + 4 * fm.horizontalAdvance('x');
+    font.setPixelSize(last_resort_font_pixels);
+    const QFontMetrics under(font);
     const struct {
-        QString text;
-        int height;  // of the label; the checker allows two pixels of slack
-        bool cut;
+        QSize size;
+        bool wrap;
+        bool too_small;
     } cases[] = {
-        {stacked, stacked_need - 2, false},
-        {stacked, stacked_need - 3, true},
-        {flat, stacked_need - 3, false},
+        {{one_line, fm.height() + 4}, false, true},              // one line at 9 too
+        {{one_line * 3 / 5, 3 * fm.lineSpacing()}, true, true},  // two lines at 9 too
+        {{one_line * 3 / 5, under.lineSpacing() + under.height() + 2}, true, false},
+        {{one_line / 2, fm.height() + 4}, false, false},  // cut either way: found as cut
     };
     for (const auto& c : cases) {
         sample_window_t w;
-        w.caption->setFont(thai);
-        w.caption->setText(c.text);
-        w.caption->setGeometry(10, 30, 120, c.height);
+        w.group->resize(one_line + 40, 180);
+        w.caption->setFont(font);
+        w.caption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        w.caption->setWordWrap(c.wrap);
+        w.caption->setText(text);
+        w.caption->setGeometry(10, 60, c.size.width(), c.size.height());
         const std::string all = joined(w.faults());
-        EXPECT_EQ(all.find("here Caption: \"") != std::string::npos, c.cut)
-            << c.text.toStdString() << " in " << c.height << " px\n"
+        EXPECT_EQ(all.find(" at 8 px, under 9") != std::string::npos, c.too_small)
+            << c.size.width() << "x" << c.size.height() << "\n"
             << all;
     }
 }

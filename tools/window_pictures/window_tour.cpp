@@ -259,13 +259,23 @@ bool tour_windows(const window_tour_t& tour,
                 }
             }
             form->ShowTab(form->TabParameters->objectName());
-            // The window in each colour theme, ending in the one start-up chooses.
+            // The window in each colour theme, ending in the one start-up chooses: as the whole
+            // window on the smallest screens, where the least room is, and at the first size,
+            // where the window is left.
+            std::vector<const main_size_t*> theme_sizes;
+            for (const main_size_t& size : sizes)
+                if (size.whole) theme_sizes.push_back(&size);
+            theme_sizes.push_back(&sizes.front());
             for (int theme : {0, 1, 2}) {
                 form->SelectTheme(theme);
-                sizes.front().apply(*form);
-                stop.window = QString("MainForm Theme%1").arg(theme);
-                stop.widget = form.get();
-                visit(stop);
+                for (const main_size_t* size : theme_sizes) {
+                    size->apply(*form);
+                    const QString name = QString("Theme%1").arg(theme);
+                    stop.window =
+                        size == &sizes.front() ? "MainForm " + name : size->name() + " " + name;
+                    stop.widget = form.get();
+                    visit(stop);
+                }
             }
             // Full screen, with the caption bar that takes the title bar's place.
             // The window system sizes the window a moment later; the pass that follows settles

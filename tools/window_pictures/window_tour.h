@@ -21,7 +21,7 @@ struct window_stop_t {
     QString language;  // the language item's object name ("MenuEnglish")
     // "MainForm 800x600", "MainForm whole 800x600 OBD" (the left panel's OBD group shown),
     // "MainForm 800x600 TabMap2D", "MainForm whole 800x600 TabMap2D", "MainForm Theme1",
-    // "MainForm FullScreen", or a dialog's name
+    // "MainForm whole 800x600 Theme1", "MainForm FullScreen", or a dialog's name
     QString window;
     QWidget* widget;  // shown while the visit runs
 };
