@@ -314,7 +314,7 @@ TEST(LayoutFaults, AllowAPixelUnderTheSmallestSizeOnlyWhereNoWayShowsTheTextWhol
         {{one_line, fm.height() + 4}, false, true},              // one line at 9 too
         {{one_line * 3 / 5, 3 * fm.lineSpacing()}, true, true},  // two lines at 9 too
         {{one_line * 3 / 5, under.lineSpacing() + under.height() + 2}, true, false},
-        {{one_line / 2, fm.height() + 4}, false, false},  // cut either way: found as cut
+        {{one_line / 2, fm.height() + 4}, false, false},  // neither way at 9 nor at 8
     };
     for (const auto& c : cases) {
         sample_window_t w;
