@@ -189,19 +189,12 @@ bool obd_connect(bool on) {
     link_sleep(query_pause_ms);
     // The interface's answer, as read when it was first read, brings the channel back in step
     // whenever it fell out of step: no data reply shares it.
-    const auto read_answer = [] {
-        return com_port().read_barrier_reply(
-            line_side_t::obd, obd_interface_reply_size,
-            [](const std::uint8_t* bytes, std::size_t n) {
-                return obd_fixed_reply_ok(bytes, n, obd_interface_reply_size, 'S');
-            },
-            obd_whole_reply_length);
-    };
-    bool valid = read_answer();
-    // An answer still owed is listened for through its reach at once, without asking again: a
-    // controller with no interface then owes nothing on its side, and the controller's reads pass
-    // over noise from their first.
-    while (!valid && com_port().listen_for_barrier(line_side_t::obd)) valid = read_answer();
+    const bool valid = com_port().read_barrier_reply(
+        line_side_t::obd, obd_interface_reply_size,
+        [](const std::uint8_t* bytes, std::size_t n) {
+            return obd_fixed_reply_ok(bytes, n, obd_interface_reply_size, 'S');
+        },
+        obd_whole_reply_length);
     reply_buffer().take_from_port(false);
     count_run(valid);
     const bool present = valid && obd_reply()[1] == obd_present_byte;

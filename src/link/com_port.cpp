@@ -197,7 +197,13 @@ bool com_port_t::read_from_request(std::size_t n, bool pass_over_noise) {
     const auto now = std::chrono::steady_clock::now();
     const auto deadline = (reply_due_since_ ? *reply_due_since_ : now) + timing_.read_wait;
     reply_due_since_.reset();
+    noise_passed_ = 0;
     last_read_whole_ = fill(n, deadline, false, pass_over_noise);
+    // Behind noise, a frame taken from within a barrier reply still owed (spoilt in its code
+    // byte) is nobody's reply.
+    if (last_read_whole_ &&
+        line_.model.may_lie_in_barrier_reply(noise_passed_, rx_buffer_.get(), rx_count_))
+        last_read_whole_ = false;
     return last_read_whole_;
 }
 
@@ -263,6 +269,7 @@ void com_port_t::drop_noise_ahead_of_reply() {
     std::uint8_t* const end = buffer + rx_count_;
     std::uint8_t* const first = std::find_if(buffer, end, line_model_t::starts_any_reply);
     if (first == buffer) return;
+    noise_passed_ += static_cast<std::size_t>(first - buffer);
     std::copy(first, end, buffer);
     rx_count_ = static_cast<std::size_t>(end - first);
 }
@@ -362,6 +369,7 @@ bool com_port_t::read_barrier_reply(line_side_t side, std::size_t length, reply_
                                     reply_shape_t shape, bool tells_who) {
     refused_ = false;
     const int s = static_cast<int>(side);
+    line_.model.expect_barrier_reply_length(side, length);
     // Sent on a line in step, the request's reply is the next reply to come (read as any reply
     // is, past noise ahead of it); otherwise the barrier's reply is looked for, whole, among
     // whatever comes.

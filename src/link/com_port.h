@@ -66,9 +66,11 @@ class com_port_t {
     // Once part of a reply is in, it waits about the wire time of the rest before looking again,
     // so a reply arriving a byte at a time costs a few wake-ups, not one per byte.
     bool read(std::size_t n);
-    // Reads a reply of n bytes from its first byte on, as read does; while both sides are in
-    // step, bytes ahead of it that can start no reply (noise, a trailer of the reply before that
-    // came after this request went out) are passed over.
+    // Reads a reply of n bytes from its first byte on, as read does; while the line model lets
+    // it (both sides in step, or one owing only its barrier's reply), bytes ahead of it that can
+    // start no reply (noise, a trailer of the reply before that came after this request went
+    // out) are passed over. A frame behind them that may lie inside the barrier reply still owed
+    // fails the read.
     bool read_reply(std::size_t n);
     // Sends all n bytes and waits until they left; true only when every byte was written.
     bool write(const std::uint8_t* data, std::size_t n);
@@ -90,9 +92,6 @@ class com_port_t {
     // reply is still listened for, and this attempt listens for that reply instead of sending
     // another.
     bool prepare_barrier(line_side_t side, std::string request);
-    // Whether a barrier of the side is out whose reply is still listened for; if so, this
-    // attempt is one more listen, and read_barrier_reply reads it. Sends nothing.
-    bool listen_for_barrier(line_side_t side);
     // Reads the reply to the side's barrier request (sent or listened for). Sent on a line in
     // step, or before any is known, a reply of `length` bytes that passes `check`, read as a
     // reply is (passing over noise ahead of it while both sides are in step), becomes the side's
@@ -153,6 +152,9 @@ class com_port_t {
     bool fail_barrier(line_side_t side);
     // Tells the model how long each side has been asked nothing, by the clock in read waits.
     void note_quiet_sides();
+    // Whether a barrier of the side is out whose reply is still listened for; if so, this
+    // attempt is one more listen, and read_barrier_reply reads it. Sends nothing.
+    bool listen_for_barrier(line_side_t side);
 
     // What the line of one device owes and knows: the model, the request that brings each side
     // back in step (empty: none known), and the one asked for last, which becomes it once its
@@ -185,6 +187,8 @@ class com_port_t {
     std::size_t rx_count_ = 0;
     // Whether the last read got all it asked for.
     bool last_read_whole_ = true;
+    // Bytes the last read passed over ahead of its reply.
+    std::size_t noise_passed_ = 0;
     // When the request whose reply the next read takes went out.
     std::optional<std::chrono::steady_clock::time_point> reply_due_since_;
     unsigned failed_reads_ = 0;

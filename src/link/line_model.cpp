@@ -5,9 +5,11 @@
 
 namespace {
 
-// The first bytes of every reply each side sends.
+// The first bytes of every reply each side sends, and the last.
 constexpr std::string_view controller_reply_codes = "VIdte";
 constexpr std::string_view obd_reply_codes = "SR";
+constexpr std::uint8_t controller_terminator = ';';
+constexpr std::uint8_t obd_terminator = '%';
 
 constexpr line_side_t both_sides[] = {line_side_t::controller, line_side_t::obd};
 
@@ -29,6 +31,27 @@ bool line_model_t::starts_reply(line_side_t side, std::uint8_t byte) {
     const std::string_view codes =
         side == line_side_t::controller ? controller_reply_codes : obd_reply_codes;
     return codes.find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+std::uint8_t line_model_t::reply_terminator(line_side_t side) {
+    return side == line_side_t::controller ? controller_terminator : obd_terminator;
+}
+
+bool line_model_t::may_lie_in_barrier_reply(std::size_t passed, const std::uint8_t* frame,
+                                            std::size_t n) const {
+    if (passed == 0) return false;
+    for (line_side_t side : both_sides) {
+        if (!owes_only_its_barrier(side)) continue;
+        const side_state_t& s = of(side);
+        const std::size_t length = s.barrier.empty() ? s.barrier_length : s.barrier.size();
+        // Not known how long its reply is: no frame behind noise can be told from one inside it.
+        if (length < 2) return true;
+        // A reply whose spoilt code byte was passed over k + 1 - length bytes before the frame
+        // ends at the frame's byte k.
+        for (std::size_t k = 0; k + 1 < length && k < n; ++k)
+            if (frame[k] == reply_terminator(side) && passed + k + 1 >= length) return true;
+    }
+    return false;
 }
 
 bool line_model_t::starts_any_reply(std::uint8_t byte) {
@@ -90,6 +113,7 @@ void line_model_t::set_barrier(line_side_t side, std::string frame, reply_shape_
     s.in_step = true;
     s.barrier_out = false;
     s.listens = 0;
+    s.owes_data = false;
     another_controller_ = false;
 }
 
@@ -130,6 +154,7 @@ void line_model_t::settle(const std::uint8_t* bytes, std::size_t n, const std::s
             s.in_step = true;
             s.barrier_out = false;
             s.listens = 0;
+            s.owes_data = false;
             from = at + s.barrier.size();
             // The reply tells who answers now: another controller's, when unlike the one known.
             std::string reply(bytes + at, bytes + from);
@@ -148,6 +173,7 @@ void line_model_t::settle(const std::uint8_t* bytes, std::size_t n, const std::s
             if (i >= other_at && i < other_end) continue;
             if (starts_reply(side, bytes[i])) {
                 s.in_step = false;
+                s.owes_data = true;
                 break;
             }
         }
@@ -174,6 +200,8 @@ bool line_model_t::data_read_ended(line_side_t side, read_end_t how) {
         return true;
     }
     of(side).in_step = false;
+    // Its reply may still come, late.
+    of(side).owes_data = true;
     count_failure(side);
     return false;
 }
@@ -203,11 +231,12 @@ void line_model_t::barrier_sent(line_side_t side) {
 
 void line_model_t::asked_nothing_for(line_side_t side, long read_waits) {
     side_state_t& s = of(side);
-    if (!s.may_owe || read_waits < listens_before_new_barrier(side)) return;
+    if (!s.may_owe || read_waits < reach_in_read_waits) return;
     s.may_owe = false;
     s.in_step = true;
     s.barrier_out = false;
     s.listens = 0;
+    s.owes_data = false;
 }
 
 void line_model_t::listened(line_side_t side) {

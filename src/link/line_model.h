@@ -31,7 +31,13 @@
 // the frame it takes runs past the reply's end; that frame must pass the whole check (code, sum,
 // terminator) at the wrong place, or the read fails and the side goes out of step, as it would
 // have with the spoilt byte read. While a side is out of step, the other's read passes over
-// nothing: a reply it still owes, with its code byte spoilt, must not be read from within.
+// nothing: a reply it still owes, with its code byte spoilt, must not be read from within. One
+// side out of step is known to the byte, though: one that owes nothing but the reply to a barrier
+// it was sent while in step (the interface's query at connect, which a controller with no
+// interface never answers). That reply's length and terminator are known, so a frame taken past
+// noise can be told from one taken from within it, spoilt in its code byte: only there does the
+// side's terminator stand in the frame where the barrier reply would end, behind a byte passed
+// over. Such a read fails; any other passes over noise as with both sides in step.
 //
 // The line's state belongs to the device, not to one opening of the port: a controller that fell
 // behind still answers what was asked before the port was closed. Closing the port and opening
@@ -42,11 +48,11 @@
 // reach, whatever was owed has come and gone unheard, so the line starts afresh, as on a device
 // opened for the first time (which may be another controller: nothing of the old one is kept).
 //
-// A side owes replies only to what it was asked. Once its last request is older than its listens'
-// reach and nothing went to it since, every reply it owed has come or never will: it is in step,
-// with no barrier out, and bytes no read asked for cannot hold a reply of its (a side never asked,
-// an OBD interface that never answered its query, one switched off or found absent). The port
-// tells the model how old each side's last request is, in read waits.
+// A side owes replies only to what it was asked. Once its last request is older than the longest
+// listens' reach and nothing went to it since, every reply it owed has come or never will: it is in
+// step, with no barrier out, and bytes no read asked for cannot hold a reply of its (a side never
+// asked, an OBD interface that never answered its query, one switched off or found absent). The
+// port tells the model how old each side's last request is, in read waits.
 //
 // The controller's identification is answered by nothing else, so a whole identification reply
 // that passes its check is the reply of the identification out, whoever sends it: a reply unlike
@@ -161,7 +167,8 @@ class line_model_t {
     // A request that expects a reply went to the side (a barrier's is told by barrier_sent).
     void request_sent(line_side_t side) { of(side).may_owe = true; }
     // The side's last request is this many read waits old, with nothing sent to it since (a
-    // side never asked counts as asked long ago). Past its listens' reach it owes nothing.
+    // side never asked counts as asked long ago). Past the reach (reach_in_read_waits) it owes
+    // nothing.
     void asked_nothing_for(line_side_t side, long read_waits);
     // Whether the side may still owe a reply.
     bool may_owe(line_side_t side) const { return of(side).may_owe; }
@@ -169,11 +176,24 @@ class line_model_t {
     // Whether the byte can start a reply of the side; of either side.
     static bool starts_reply(line_side_t side, std::uint8_t byte);
     static bool starts_any_reply(std::uint8_t byte);
-    // Whether a read may pass over bytes ahead of its reply that can start no reply: only while
-    // both sides are in step.
+    // Whether a read may pass over bytes ahead of its reply that can start no reply: while each
+    // side is in step or owes nothing but the reply to a barrier sent to it in step.
     bool passes_over_noise() const {
-        return in_step(line_side_t::controller) && in_step(line_side_t::obd);
+        return passes_over_noise_of(line_side_t::controller) &&
+               passes_over_noise_of(line_side_t::obd);
     }
+    // The length of the reply to the side's barrier out, for a barrier whose reply is not known
+    // yet (the first one sent).
+    void expect_barrier_reply_length(line_side_t side, std::size_t length) {
+        of(side).barrier_length = length;
+    }
+    // Whether a frame of n bytes taken behind `passed` bytes passed over may lie inside the
+    // barrier reply a side still owes, its code byte spoilt into one of the bytes passed over:
+    // the side's terminator stands in the frame where that reply would end.
+    bool may_lie_in_barrier_reply(std::size_t passed, const std::uint8_t* frame,
+                                  std::size_t n) const;
+    // The last byte of every reply of the side.
+    static std::uint8_t reply_terminator(line_side_t side);
     // Where the last whole copy of frame starts in [bytes, bytes + n); n when there is none.
     static std::size_t find_last(const std::uint8_t* bytes, std::size_t n,
                                  const std::string& frame);
@@ -205,9 +225,21 @@ class line_model_t {
         bool barrier_out = false;
         int listens = 0;
         bool tells_who = false;
-        // Nothing asked of the side can still come: set only once its listens' reach passed.
+        // Nothing asked of the side can still come: set only once the reach passed.
         bool may_owe = true;
+        // A reply of a data request, or bytes nobody asked for, may still be on their way: the
+        // side owes more than its barrier's reply.
+        bool owes_data = false;
+        // The length of its barrier's reply, when no reply is known yet.
+        std::size_t barrier_length = 0;
     };
+    bool owes_only_its_barrier(line_side_t side) const {
+        const side_state_t& s = of(side);
+        return !s.in_step && s.barrier_out && !s.owes_data;
+    }
+    bool passes_over_noise_of(line_side_t side) const {
+        return in_step(side) || owes_only_its_barrier(side);
+    }
     side_state_t& of(line_side_t side) { return sides_[static_cast<int>(side)]; }
     const side_state_t& of(line_side_t side) const { return sides_[static_cast<int>(side)]; }
     void count_failure(line_side_t side);

@@ -421,7 +421,13 @@ TEST_F(FailingLine, AConnectRightAfterAnUnansweredOneListensThenAsks) {
     EXPECT_TRUE(is_connected());
     EXPECT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(bytes_of(parameter_image()), sim.image());
-    const auto identifications = requests_after(frames_before, 'I');
+    // The connect's own identifications, before the image read's first request (a line whose
+    // replies are held back now and then may need barriers during the read).
+    const auto reads = requests_after(frames_before, 'd');
+    ASSERT_FALSE(reads.empty());
+    std::vector<clock_type::time_point> identifications;
+    for (const auto at : requests_after(frames_before, 'I'))
+        if (at < reads.front()) identifications.push_back(at);
     ASSERT_EQ(identifications.size(), 1u);
     std::cout << "connect after an unanswered one: "
               << std::chrono::duration<double>(identifications.front() - asked).count()

@@ -84,11 +84,12 @@ class SimPty : public ::testing::Test {
         return sim::receive(fd, count, quiet_ms);
     }
 
-    // One request and its reply, with the line quiet for a moment after.
+    // One request and its reply. The reply is waited for as long as any other: one held back
+    // by LANTERA_SIM_JITTER_MS must not be taken for the next request's.
     template <typename Request>
     bytes_t exchange(const Request& request, std::size_t reply_size) {
         EXPECT_EQ(::write(fd, request.data(), request.size()), ssize_t(request.size()));
-        return receive(reply_size, 300);
+        return receive(reply_size);
     }
 
     controller_sim_t simulator;

@@ -48,21 +48,19 @@ TEST_F(ObdChannelTest, SilentInterfaceCountsAsAFailureOutsideTheControllerCount)
     EXPECT_EQ(bad_reply_count(), 0) << "OBD replies never count towards losing the controller";
 }
 
-// The query is the channel's barrier. Unanswered, it is listened for through its reach at once,
-// without asking again: afterwards an interface that never answers owes nothing, so bytes of its
-// codes put nothing out of step, and the next connect asks again.
-TEST_F(ObdChannelTest, ASilentQueryIsListenedForThroughItsReachAndThenOwesNothing) {
-    com_port().set_timing(line_timing_t{std::chrono::milliseconds(5)});
+// The query is the channel's barrier: while its reply is owed, the next two queries listen for
+// it rather than send another that could not be told from it; the third asks again.
+TEST_F(ObdChannelTest, ASilentQueryIsListenedForTwiceBeforeTheInterfaceIsAskedAgain) {
+    // Long enough that the line's reach (after which the interface owes nothing and would be
+    // asked at once) does not pass during the listens, even on a busy machine.
+    com_port().set_timing(line_timing_t{std::chrono::milliseconds(100)});
     EXPECT_FALSE(obd_connect(true));
     EXPECT_EQ(sent(1).size(), 1u);
-    EXPECT_EQ(obd_channel().failure_run, 1);
-    const line_model_t& model = com_port().model();
-    EXPECT_TRUE(model.in_step(line_side_t::obd));
-    EXPECT_FALSE(model.barrier_out(line_side_t::obd));
-    const bytes_t stray = obd_var({1, 2});
-    com_port().model().bytes_unasked(stray.data(), stray.size());
-    EXPECT_TRUE(model.in_step(line_side_t::obd));
-
+    for (int listen = 1; listen <= 2; ++listen) {
+        EXPECT_FALSE(obd_connect(true));
+        EXPECT_EQ(sent_so_far().size(), 1u) << "listen " << listen;
+    }
+    EXPECT_EQ(obd_channel().failure_run, 3);
     com_port().set_timing(test_support::generous_line_timing());
     interface->answer_next(interface_reply(0x20, 36, 'C', 2));
     EXPECT_TRUE(obd_connect(true));

@@ -326,7 +326,7 @@ TEST(LineModel, ASideAskedNothingForItsReachOwesNothing) {
     const std::string status_code = "S\x01\x02";
     for (line_side_t side : {ctl, ifc}) {
         SCOPED_TRACE(side == ctl ? "controller" : "interface");
-        const long reach = line_model_t::listens_before_new_barrier(side);
+        const long reach = line_model_t::reach_in_read_waits;
         const std::string codes = side == ctl ? "d\x01\x02" : status_code;
         line_model_t model;
         model.set_barrier(ctl, identity_frame);
@@ -347,6 +347,38 @@ TEST(LineModel, ASideAskedNothingForItsReachOwesNothing) {
         model.bytes_unasked(bytes_of(codes), codes.size());
         EXPECT_FALSE(model.in_step(side));
     }
+}
+
+// Beside a side that owes nothing but the reply to a barrier sent to it in step, a read passes
+// over noise; a frame taken behind noise fails only where it may lie inside that reply, spoilt in
+// its code byte: the side's terminator stands in it where the reply would end. A side that may
+// still owe a data reply lets no read pass over anything.
+TEST(LineModel, PassesOverNoiseBesideASideOwingOnlyItsBarriersReply) {
+    line_model_t model;
+    model.barrier_sent(ifc);
+    model.barrier_failed(ifc);  // the first query, unanswered
+    model.expect_barrier_reply_length(ifc, 7);
+    EXPECT_TRUE(model.passes_over_noise());
+    const std::string plain = "d\x00\x12\x34\x46;";
+    const std::string inside = "d\x1F\x20%d;";  // an answer's tail, then a reply's head
+    const struct {
+        const char* name;
+        std::size_t passed;
+        std::string frame;
+        bool may_lie_inside;
+    } cases[] = {
+        {"nothing passed over", 0, inside, false},
+        {"a reply behind noise", 3, plain, false},
+        {"the terminator where the answer would end", 3, inside, true},
+        {"too few bytes passed over to hold its head", 2, inside, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(model.may_lie_in_barrier_reply(c.passed, bytes_of(c.frame), c.frame.size()),
+                  c.may_lie_inside)
+            << c.name;
+    }
+    model.data_read_ended(ifc, cut_short);
+    EXPECT_FALSE(model.passes_over_noise());
 }
 
 TEST(LineModel, FindsTheLastWholeCopyOfAFrame) {

@@ -391,4 +391,32 @@ TEST_F(LineStep, ABarrierAnsweredByAnotherControllerEndsTheLinkAndNothingIsWritt
     EXPECT_EQ(codes_sent(), "");
 }
 
+// A controller with no OBD interface never answers the interface's query. Beside that one reply
+// owed, noise ahead of a controller's reply costs nothing; but a frame behind noise that may lie
+// inside the interface's answer, spoilt in its code byte, is nobody's reply: here the answer's
+// tail and the reply's head make a frame that passes the controller's check.
+TEST_F(LineStep, BesideAnInterfaceQueryUnansweredNoiseCostsNothingButNoFrameIsReadFromItsAnswer) {
+    com_port().set_timing(line_timing_t{std::chrono::milliseconds(100)});
+    const request_frame_t query = {'P', 0x21, 0, 0, 0, '%'};
+    ASSERT_TRUE(
+        com_port().prepare_barrier(line_side_t::obd, std::string(query.begin(), query.end())));
+    EXPECT_FALSE(com_port().read_barrier_reply(
+        line_side_t::obd, 7, [](const std::uint8_t*, std::size_t) { return false; }, nullptr));
+    ASSERT_FALSE(com_port().model().in_step(line_side_t::obd));
+    com_port().set_timing(test_support::generous_line_timing());
+
+    const bytes_t noise = {0x00, 0xFF};
+    controller->answer_next(then(noise, word_reply(0x0102)));
+    ASSERT_TRUE(read_param(5));
+    EXPECT_EQ(w(5), 0x0102);
+
+    // The answer's tail behind its spoilt code byte, then word 59's reply (its first byte ';').
+    const bytes_t spoilt_answer = {0x01, 0x20, 0x24, 'd', 0x1F, 0x20, '%'};
+    w(59) = 0;
+    controller->answer_next(then(spoilt_answer, test_support::reply_frame('d', {';', 0x12, 0x34})));
+    EXPECT_FALSE(read_param(59));
+    EXPECT_EQ(w(59), 0);
+    EXPECT_EQ(codes_sent(), "dd");
+}
+
 }  // namespace
