@@ -312,19 +312,16 @@ bool com_port_t::prepare_for_reply(line_side_t side) {
     return true;
 }
 
-bool com_port_t::listen_for_barrier(line_side_t side) {
-    note_quiet_sides();
-    if (line_.model.sends_barrier(side)) return false;
-    // What is queued may be the reply listened for: the read takes it.
-    line_.model.listened(side);
-    reply_due_since_.reset();
-    return true;
-}
-
 bool com_port_t::prepare_barrier(line_side_t side, std::string request) {
     refused_ = false;
     line_.pending_barrier_request[static_cast<int>(side)] = std::move(request);
-    if (listen_for_barrier(side)) return false;
+    note_quiet_sides();
+    if (!line_.model.sends_barrier(side)) {
+        // What is queued may be the reply listened for: the read takes it.
+        line_.model.listened(side);
+        reply_due_since_.reset();
+        return false;
+    }
     discard_input();
     line_.model.barrier_sent(side);
     line_.asked_at[static_cast<int>(side)] = std::chrono::steady_clock::now();

@@ -152,9 +152,6 @@ class com_port_t {
     bool fail_barrier(line_side_t side);
     // Tells the model how long each side has been asked nothing, by the clock in read waits.
     void note_quiet_sides();
-    // Whether a barrier of the side is out whose reply is still listened for; if so, this
-    // attempt is one more listen, and read_barrier_reply reads it. Sends nothing.
-    bool listen_for_barrier(line_side_t side);
 
     // What the line of one device owes and knows: the model, the request that brings each side
     // back in step (empty: none known), and the one asked for last, which becomes it once its

@@ -87,7 +87,7 @@ connect_result_t connect_controller(int port) {
     const line_hold_t hold;
     port_identification_t identification;
     while (!identification.over()) {
-        // A silent port costs three read waits: the window takes its events between them.
+        // A silent port costs a read wait a try: the window takes its events between them.
         if (identification.tries() > 0) line_idle();
         result.identification = identification.ask();
     }

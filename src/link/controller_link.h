@@ -83,8 +83,7 @@ class port_identification_t {
     identify_result_t ask();
     // A known controller answered, or the port was let go.
     bool over() const;
-    // Identifications sent, and tries in all (listens included).
-    int asked() const { return asked_; }
+    // Tries in all, listens included.
     int tries() const { return tries_; }
 
   private:

@@ -75,6 +75,27 @@ class FailingLine : public ConnectTest {
         loop.exec();
         return done();
     }
+    // Runs the window until the link-lost question was answered, the port search found a
+    // controller and read it, and the main loop polled it twice; prints what that cost from Yes
+    // (at `yes`, when the simulator had taken `frames_at_yes` frames) to the first live poll.
+    void run_until_polled_again(const message_box_script_t& boxes, const std::size_t& frames_at_yes,
+                                const clock_type::time_point& yes, const std::string& what) {
+        form->TimerVisualization->start();
+        const bool polled = run_until([&] {
+            return !boxes.calls().empty() && is_connected() &&
+                   requests_after(frames_at_yes, 'V').size() >= 3;
+        });
+        form->TimerVisualization->stop();
+        ASSERT_TRUE(polled);
+        // The image read's last request is a live record; the main loop's first poll is the next.
+        const auto first_poll = requests_after(frames_at_yes, 'V')[1];
+        std::size_t requests = 0;
+        for (const auto& f : sim.frames())
+            requests += f.at > yes && f.at <= first_poll && f.bytes.size() == 6;
+        std::cout << what << ": " << requests << " requests and "
+                  << std::chrono::duration<double>(first_poll - yes).count()
+                  << " s from Yes to the first live poll\n";
+    }
     // Connects with the OBD interface found or not (at the long wait: connecting is not what
     // these tests are about), then lets the line fail from the next request on and runs the
     // window at the program's own waits until the link-lost question, and five ticks more. The
@@ -126,8 +147,19 @@ TEST_F(FailingLine, ASilentControllerIsGivenUpAtTheFortiethFailedCheck) {
     // failed checks, and never two identifications out.
     ASSERT_FALSE(requests->empty());
     EXPECT_LE(requests->size(), std::size_t(line_model_t::failed_checks_for_lost_link));
-    for (std::size_t k = 0; k < requests->size(); ++k)
-        EXPECT_EQ((*requests)[k].bytes[0], k % 2 == 0 ? 'V' : 'I') << "request " << k;
+    // A poll may follow a poll, and an identification an identification, only once the reach
+    // has passed between them (less a read wait for when the simulator took each): on a machine
+    // too busy to tick within it. Time only grows there, so this bound holds however busy.
+    const auto reach = line_timing_t{}.read_wait * (line_model_t::reach_in_read_waits - 1);
+    EXPECT_EQ(requests->front().bytes[0], 'V');
+    for (std::size_t k = 1; k < requests->size(); ++k) {
+        const auto& r = (*requests)[k];
+        const auto& before = (*requests)[k - 1];
+        EXPECT_TRUE(r.bytes[0] == 'V' || r.bytes[0] == 'I') << "request " << k;
+        if (r.bytes[0] == before.bytes[0]) {
+            EXPECT_GE(r.at - before.at, reach) << "request " << k;
+        }
+    }
     EXPECT_EQ(most_waits, 1u);
 }
 
@@ -310,25 +342,10 @@ TEST_F(FailingLine, AControllerThatFellBehindIsFoundAgainByTheSearchAndReadWhole
             given_up = clock_type::now();
             frames_at_yes = sim.frames().size();
         });
-        form->TimerVisualization->start();
-        // The question, the search, the read, and then two live polls of the main loop.
-        ASSERT_TRUE(run_until([&] {
-            return !boxes.calls().empty() && is_connected() &&
-                   requests_after(frames_at_yes, 'V').size() >= 3;
-        }));
-        form->TimerVisualization->stop();
+        run_until_polled_again(boxes, frames_at_yes, given_up,
+                               closed_long ? "closed long" : "closed briefly");
         if (on_time_again.joinable()) on_time_again.join();
-        const auto polls = requests_after(frames_at_yes, 'V');
-        ASSERT_GE(polls.size(), 2u);
-        // The image read's last request is a live record; the main loop's first poll is the next.
-        const auto first_poll = polls[1];
-        std::size_t requests = 0;
-        for (const auto& f : sim.frames())
-            requests += f.at > given_up && f.at <= first_poll && f.bytes.size() == 6;
-        std::cout << (closed_long ? "closed long" : "closed briefly") << ": " << requests
-                  << " requests and "
-                  << std::chrono::duration<double>(first_poll - given_up).count()
-                  << " s from Yes to the first live poll\n";
+        if (HasFatalFailure()) return;
 
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].text, LinkLostQuestion);
@@ -371,21 +388,9 @@ TEST_F(FailingLine, AnotherControllerOnThePortIsFoundByTheSearchAndReadWhole) {
         yes = clock_type::now();
         frames_at_yes = sim.frames().size();
     });
-    form->TimerVisualization->start();
-    ASSERT_TRUE(run_until([&] {
-        return !boxes.calls().empty() && is_connected() &&
-               requests_after(frames_at_yes, 'V').size() >= 3;
-    }));
-    form->TimerVisualization->stop();
+    run_until_polled_again(boxes, frames_at_yes, yes, "swap");
     if (swap.joinable()) swap.join();
-    const auto polls = requests_after(frames_at_yes, 'V');
-    const auto first_poll = polls[1];  // the image read's live record comes first
-    std::size_t requests = 0;
-    for (const auto& f : sim.frames())
-        requests += f.at > yes && f.at <= first_poll && f.bytes.size() == 6;
-    std::cout << "swap: " << requests << " requests and "
-              << std::chrono::duration<double>(first_poll - yes).count()
-              << " s from Yes to the first live poll\n";
+    if (HasFatalFailure()) return;
 
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, LinkLostQuestion);

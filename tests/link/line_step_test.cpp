@@ -122,26 +122,35 @@ TEST_F(LineStep, ABarriersReplyTakenInByTheOtherSidesReadCountsAsFound) {
 // fell behind is late. Until they have passed since the identification went out, reads only
 // listen for its reply; then the controller owes nothing, and the read goes out alone.
 TEST_F(LineStep, ListensForTheIdentificationOutUntilItsReachHasPassedThenReadsAlone) {
+    using clock = std::chrono::steady_clock;
     const line_timing_t timing{std::chrono::milliseconds(20)};
+    const auto reach = timing.read_wait * line_model_t::controller_listens;
     com_port().set_timing(timing);
     controller->answer_always({}, {});  // nothing answers
     EXPECT_FALSE(read_param(5));
-    EXPECT_FALSE(read_param(5));  // the barrier goes out; the read is refused
+    // The barrier goes out, no sooner than now; the read is refused.
+    const auto before_identification = clock::now();
+    EXPECT_FALSE(read_param(5));
     EXPECT_EQ(codes_sent(), "dI");
-    const auto identification_sent = std::chrono::steady_clock::now();
     int listens = 0;
     std::string codes;
     while (codes.empty() && listens <= line_model_t::controller_listens) {
         EXPECT_FALSE(read_param(5));
+        const auto after_read = clock::now();
         codes = codes_sent();
-        if (codes.empty()) ++listens;
+        if (codes.empty()) {
+            ++listens;
+        } else {
+            // The read went out no sooner than the reach after the identification.
+            EXPECT_GE(after_read - before_identification, reach);
+        }
+        // Surely within the reach, a read only listens; a busy machine only makes that rarer.
+        if (after_read - before_identification < reach) {
+            EXPECT_EQ(codes, "");
+        }
     }
     EXPECT_EQ(codes, "d");
-    EXPECT_GE(listens, 1);
     EXPECT_LT(listens, line_model_t::controller_listens);
-    // Time only grows on a busy machine: the read never goes out before the reach.
-    EXPECT_GE(std::chrono::steady_clock::now() - identification_sent,
-              timing.read_wait * line_model_t::controller_listens);
 }
 
 // An identification asked for any reason is the barrier out: the next identification, the next
