@@ -129,7 +129,8 @@ void send_obd_request(std::uint8_t code, std::uint8_t parameter) {
     if (is_interface_query(code, parameter)) {
         if (!port.prepare_barrier(line_side_t::obd, std::string(request.begin(), request.end())))
             return;
-    } else if (expects_reply(code, parameter) && !port.prepare_for_reply(line_side_t::obd)) {
+    } else if (expects_reply(code, parameter) ? !port.prepare_for_reply(line_side_t::obd)
+                                              : !port.prepare_for_write()) {
         return;
     }
     // A failed write shows as a failed reply, or as a request without effect.

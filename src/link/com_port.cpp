@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -123,6 +124,7 @@ bool com_port_t::open(int n) {
         // The replies owed may have come meanwhile, the barrier's among them.
         discard_input();
     } else {
+        line_.told_at = std::chrono::steady_clock::now();
         ::tcflush(fd, TCIFLUSH);
     }
     line_.model.clear_failed_checks();
@@ -141,8 +143,9 @@ bool com_port_t::take_up_line(const line_device_t& device) {
     bool taken_up = false;
     if (kept != closed_lines_.end()) {
         line_ = std::move(kept->line);
-        taken_up = line_.model.reopened_after(waits_since(*kept));
         closed_lines_.erase(kept);
+        // The time it was closed is told as any other.
+        taken_up = line_now().reopened();
     }
     // The lines of other devices closed longer than a reply can be late owe nothing any more.
     std::erase_if(closed_lines_, [&](const closed_line_t& closed) {
@@ -155,6 +158,7 @@ void com_port_t::close() {
     if (fd_ >= 0) {
         ::close(fd_);  // also releases the lock
         fd_ = -1;
+        line_now().closed();
         // A controller that fell behind still answers what was asked, and may be opened again
         // before it has.
         std::erase_if(closed_lines_,
@@ -171,18 +175,19 @@ bool com_port_t::read(std::size_t n) {
 }
 
 bool com_port_t::read_reply(std::size_t n) {
-    note_quiet_sides();
+    // Told the time when its request was prepared: the read's own wait is no listen.
     return read_from_request(n, line_.model.passes_over_noise());
 }
 
-void com_port_t::note_quiet_sides() {
+line_model_t& com_port_t::line_now() {
     const auto now = std::chrono::steady_clock::now();
     const auto wait = std::max(timing_.read_wait, std::chrono::milliseconds(1));
-    for (line_side_t side : {line_side_t::controller, line_side_t::obd}) {
-        const auto& at = line_.asked_at[static_cast<int>(side)];
-        line_.model.asked_nothing_for(
-            side, at ? static_cast<long>((now - *at) / wait) : line_model_t::reach_in_read_waits);
+    const auto passed = (now - line_.told_at) / wait;
+    if (passed > 0) {
+        line_.told_at += passed * wait;
+        line_.model.read_waits_passed(static_cast<long>(passed));
     }
+    return line_.model;
 }
 
 bool com_port_t::read_from_request(std::size_t n, bool pass_over_noise) {
@@ -297,34 +302,53 @@ bool com_port_t::write(const std::uint8_t* data, std::size_t n) {
     return left == 0;
 }
 
+bool com_port_t::refuse() {
+    refused_ = true;
+    ++refusals_;
+    return false;
+}
+
+bool com_port_t::controller_known() {
+    if (line_.model.another_controller()) return false;
+    if (line_.model.knows_controller()) return true;
+    // The controller's barrier is its identification: brought in step, it is known.
+    return bring_in_step(line_side_t::controller) && line_.model.knows_controller() &&
+           !line_.model.another_controller();
+}
+
 bool com_port_t::prepare_for_reply(line_side_t side) {
     refused_ = false;
-    note_quiet_sides();
+    const line_model_t& model = line_now();
     // While the side's barrier reply is listened for, what came meanwhile may hold it, or its head.
-    if (line_.model.in_step(side) || line_.model.sends_barrier(side)) discard_input();
-    if ((!line_.model.in_step(side) && !bring_in_step(side)) || line_.model.another_controller()) {
-        refused_ = true;
-        ++refusals_;
-        return false;
-    }
+    if (model.in_step(side) || model.sends_barrier(side)) discard_input();
+    if (!controller_known() || (!model.in_step(side) && !bring_in_step(side)) ||
+        model.another_controller())
+        return refuse();
     line_.model.request_sent(side);
-    line_.asked_at[static_cast<int>(side)] = std::chrono::steady_clock::now();
     return true;
+}
+
+bool com_port_t::prepare_for_write() {
+    refused_ = false;
+    if (fd_ < 0) return false;
+    line_now();
+    return controller_known();
 }
 
 bool com_port_t::prepare_barrier(line_side_t side, std::string request) {
     refused_ = false;
     line_.pending_barrier_request[static_cast<int>(side)] = std::move(request);
-    note_quiet_sides();
-    if (!line_.model.sends_barrier(side)) {
+    line_model_t& model = line_now();
+    // The interface answers through the controller: it is asked only with the controller known.
+    if (side == line_side_t::obd && !controller_known()) return refuse();
+    if (!model.sends_barrier(side)) {
         // What is queued may be the reply listened for: the read takes it.
-        line_.model.listened(side);
+        model.listened(side);
         reply_due_since_.reset();
         return false;
     }
     discard_input();
-    line_.model.barrier_sent(side);
-    line_.asked_at[static_cast<int>(side)] = std::chrono::steady_clock::now();
+    model.barrier_sent(side);
     return true;
 }
 
@@ -364,7 +388,12 @@ bool com_port_t::await_barrier(line_side_t side) {
 
 bool com_port_t::read_barrier_reply(line_side_t side, std::size_t length, reply_check_t check,
                                     reply_shape_t shape, bool tells_who) {
-    refused_ = false;
+    // Not asked, and not listened for: its failed check was counted where it was refused.
+    if (std::exchange(refused_, false)) {
+        rx_count_ = 0;
+        last_read_whole_ = false;
+        return false;
+    }
     const int s = static_cast<int>(side);
     line_.model.expect_barrier_reply_length(side, length);
     // Sent on a line in step, the request's reply is the next reply to come (read as any reply
@@ -415,7 +444,6 @@ bool com_port_t::note_reply(line_side_t side, bool valid, std::size_t reply_leng
                            : valid           ? read_end_t::valid
                                              : read_end_t::bad;
     const bool good = line_.model.data_read_ended(side, how);
-    note_quiet_sides();
     const std::uint8_t* bytes = rx_buffer_.get();
     if (!good) {
         ++failed_reads_;
@@ -438,6 +466,7 @@ void com_port_t::flush() {
 
 std::size_t com_port_t::discard_input() {
     if (fd_ < 0) return 0;
+    line_now();
     // Read rather than flushed: the model hears what came unasked, and whose it may be.
     std::string taken;
     std::uint8_t scratch[512];
@@ -452,7 +481,6 @@ std::size_t com_port_t::discard_input() {
         break;
     }
     ::tcflush(fd_, TCIFLUSH);
-    note_quiet_sides();
     // The reply of a barrier out may have come between two requests of the other side.
     line_.model.bytes_unasked(reinterpret_cast<const std::uint8_t*>(taken.data()), taken.size());
     return taken.size();

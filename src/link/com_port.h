@@ -82,7 +82,14 @@ class com_port_t {
     // could not be brought in step, or when another controller answered that barrier: the
     // request must not go out, and the next read fails at once (a failed check is already
     // counted, or the link is lost).
+    // Who the controller is must be known before anything but an identification goes to it
+    // (the OBD interface's requests too, which it passes on): when it is not, the identification
+    // goes first, and the request is refused unless it was answered by the controller known.
     bool prepare_for_reply(line_side_t side);
+    // Before a request that expects no reply (a write, a command): whether it may go out. With
+    // the controller not known the identification goes first, as before a read; false with the
+    // port closed, the controller not answering it, or another controller there.
+    bool prepare_for_write();
     // After every checked data reply (valid: it arrived whole and passed its check): whether it
     // holds its request's reply. reply_length, when known, is the reply's length: bytes read
     // beyond it came unasked.
@@ -90,11 +97,12 @@ class com_port_t {
     // Before a barrier request (the identification, the OBD interface query), whoever asks for
     // it: true when `request` is to be written now; false when a barrier of the side is out whose
     // reply is still listened for, and this attempt listens for that reply instead of sending
-    // another.
+    // another, or when the OBD interface's query is refused because the controller it passes
+    // through is not known (its read then fails at once).
     bool prepare_barrier(line_side_t side, std::string request);
     // Reads the reply to the side's barrier request (sent or listened for). Sent on a line in
     // step, or before any is known, a reply of `length` bytes that passes `check`, read as a
-    // reply is (passing over noise ahead of it while both sides are in step), becomes the side's
+    // reply is (passing over noise ahead of it where read_reply does), becomes the side's
     // barrier, with its request and shape: the bytes that bring the side back in step from then
     // on. Listened for, or sent on a line out of step, the barrier's reply is looked for whole
     // among whatever comes: the known one, or with tells_who any whole reply of its code and
@@ -150,8 +158,14 @@ class com_port_t {
     bool await_barrier(line_side_t side);
     // A barrier failed: a failed check and a failed read. Always false.
     bool fail_barrier(line_side_t side);
-    // Tells the model how long each side has been asked nothing, by the clock in read waits.
-    void note_quiet_sides();
+    // The line's model, told the read waits that passed since it was told last: the one place
+    // where time enters it, before each decision.
+    line_model_t& line_now();
+    // Whether the controller is known, asking who it is when it is not (an identification sent,
+    // or the one out listened for); false when another controller answered.
+    bool controller_known();
+    // The request prepared is refused: its read fails at once. Always false.
+    bool refuse();
 
     // What the line of one device owes and knows: the model, the request that brings each side
     // back in step (empty: none known), and the one asked for last, which becomes it once its
@@ -160,9 +174,8 @@ class com_port_t {
         line_model_t model;
         std::string barrier_request[2];
         std::string pending_barrier_request[2];
-        // When each side was last sent a request that expects a reply (none: never, on this
-        // device).
-        std::optional<std::chrono::steady_clock::time_point> asked_at[2];
+        // Up to when the model was told the read waits that passed.
+        std::chrono::steady_clock::time_point told_at{};
     };
     // The line of a device closed, kept for when it is opened again.
     struct closed_line_t {

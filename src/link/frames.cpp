@@ -21,11 +21,12 @@ void put_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0, st
 
 unsigned failed_sends = 0;
 
-// A write or a command. Once another controller answered on the line, the program holds the
-// image of one that is gone: nothing goes out to the new one, and the write counts as failed.
+// A write or a command. It goes only to the controller known: after a silence the
+// identification goes first, and once another controller answered the program holds the image
+// of one that is gone, so nothing goes out to the new one. Not sent, it counts as failed.
 void send_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
                   std::uint8_t p3 = 0) {
-    if (com_port().model().another_controller()) {
+    if (!com_port().prepare_for_write()) {
         ++failed_sends;
         return;
     }

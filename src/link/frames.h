@@ -80,8 +80,10 @@ bool write_or_give_up(const std::function<void()>& writes);
 // Throws away stale input: whatever is queued, then a 20 ms pause.
 void drain_input();
 
-// Request senders. Each fills the request buffer and sends it; a 16-bit value travels high byte
-// first.
+// Request senders. Each fills the request buffer and sends it, when the line lets it: a request
+// goes to the controller only once it is known (link/com_port.h), so the identification may go
+// first, and a write or command that cannot go out sends nothing and counts as a failed send. A
+// 16-bit value travels high byte first.
 void send_live_request();  // "V", reply "V" 67 bytes
 // "I", reply "I" 5 bytes. False when it listened for the identification still out instead.
 bool send_identify();

@@ -115,6 +115,8 @@ void line_model_t::set_barrier(line_side_t side, std::string frame, reply_shape_
     s.listens = 0;
     s.owes_data = false;
     another_controller_ = false;
+    // An identification read whole and checked: the controller is the one that answered it.
+    if (side == line_side_t::controller) knows_controller_ = true;
 }
 
 const std::string& line_model_t::barrier(line_side_t side) const {
@@ -162,6 +164,7 @@ void line_model_t::settle(const std::uint8_t* bytes, std::size_t n, const std::s
                 another_controller_ = true;
                 s.barrier = std::move(reply);
             }
+            if (side == line_side_t::controller) knows_controller_ = true;
         } else if (!unasked || !s.may_owe) {
             // Asked nothing that may still come, the side has no reply among bytes unasked.
             continue;
@@ -202,6 +205,8 @@ bool line_model_t::data_read_ended(line_side_t side, read_end_t how) {
     of(side).in_step = false;
     // Its reply may still come, late.
     of(side).owes_data = true;
+    of(side).may_owe = true;
+    if (side == line_side_t::controller) controller_silent();
     count_failure(side);
     return false;
 }
@@ -216,6 +221,7 @@ bool line_model_t::barrier_reply_in(line_side_t side, const std::uint8_t* bytes,
 
 void line_model_t::barrier_failed(line_side_t side) {
     of(side).in_step = false;
+    if (side == line_side_t::controller) controller_silent();
     count_failure(side);
 }
 
@@ -226,17 +232,28 @@ bool line_model_t::sends_barrier(line_side_t side) const {
 void line_model_t::barrier_sent(line_side_t side) {
     of(side).barrier_out = true;
     of(side).listens = 0;
-    of(side).may_owe = true;
+    request_sent(side);
 }
 
-void line_model_t::asked_nothing_for(line_side_t side, long read_waits) {
-    side_state_t& s = of(side);
-    if (!s.may_owe || read_waits < reach_in_read_waits) return;
-    s.may_owe = false;
-    s.in_step = true;
-    s.barrier_out = false;
-    s.listens = 0;
-    s.owes_data = false;
+void line_model_t::request_sent(line_side_t side) {
+    of(side).may_owe = true;
+    of(side).asked_at = now_;
+}
+
+void line_model_t::read_waits_passed(long read_waits) {
+    if (read_waits <= 0) return;
+    now_ += read_waits;
+    for (side_state_t& s : sides_) {
+        // Every reply it owed has come by now, or never will; which of them came is settled by
+        // what the reads took in meanwhile. Who answers is not settled by it: that takes an
+        // identification.
+        if (!s.may_owe || now_ - s.asked_at < reach_in_read_waits) continue;
+        s.may_owe = false;
+        s.in_step = true;
+        s.barrier_out = false;
+        s.listens = 0;
+        s.owes_data = false;
+    }
 }
 
 void line_model_t::listened(line_side_t side) {
@@ -254,21 +271,34 @@ void line_model_t::clear_failed_checks() {
 }
 
 void line_model_t::forget(line_side_t side) {
-    if (of(side).in_step && !of(side).barrier_out) of(side) = {};
+    side_state_t& s = of(side);
+    if (!s.in_step || s.barrier_out) return;
+    // Its last request may still be answered within the reach, as by any side in step.
+    const side_state_t asked = s;
+    s = {};
+    s.may_owe = asked.may_owe;
+    s.asked_at = asked.asked_at;
 }
 
 void line_model_t::reset() {
     sides_[0] = {};
     sides_[1] = {};
+    controller_silent();
 }
 
-bool line_model_t::reopened_after(long read_waits) {
-    if (!may_still_owe(read_waits)) {
+void line_model_t::closed() {
+    closed_at_ = now_;
+    controller_silent();
+}
+
+bool line_model_t::reopened() {
+    const long closed_for = now_ - closed_at_;
+    if (!may_still_owe(closed_for)) {
         reset();
         return false;
     }
     for (side_state_t& s : sides_) {
-        if (s.barrier_out) s.listens += static_cast<int>(read_waits);
+        if (s.barrier_out) s.listens += static_cast<int>(closed_for);
     }
     return true;
 }

@@ -52,7 +52,19 @@
 // listens' reach and nothing went to it since, every reply it owed has come or never will: it is in
 // step, with no barrier out, and bytes no read asked for cannot hold a reply of its (a side never
 // asked, an OBD interface that never answered its query, one switched off or found absent). The
-// port tells the model how old each side's last request is, in read waits.
+// only time the model knows is the read waits that passed, which the port tells it before each
+// decision; when a side stops owing is decided here, from that count.
+//
+// Owing is not knowing. What a side owes decides which bytes may hold its replies and whether a
+// barrier may go out; who the controller is decides whether anything but an identification may go
+// to it. Only an identification answered since the controller side was last silent tells that: a
+// read of the controller that heard nothing or nothing valid, a failed barrier and every close of
+// the port end it, and a side that came back in step by owing nothing is not known by that. Until
+// an identification is answered nothing else goes out, the OBD interface's requests included (it
+// answers through the controller): a poll carries no identity, so a controller plugged in during a
+// silence would otherwise be polled, read and written under the old one's name. What no frame can
+// show is a far end that changes between two answered requests with no failed read between them
+// (inside one poll's tenth of a second); no cable is moved that fast.
 //
 // The controller's identification is answered by nothing else, so a whole identification reply
 // that passes its check is the reply of the identification out, whoever sends it: a reply unlike
@@ -165,13 +177,17 @@ class line_model_t {
     void clear_failed_checks();
 
     // A request that expects a reply went to the side (a barrier's is told by barrier_sent).
-    void request_sent(line_side_t side) { of(side).may_owe = true; }
-    // The side's last request is this many read waits old, with nothing sent to it since (a
-    // side never asked counts as asked long ago). Past the reach (reach_in_read_waits) it owes
-    // nothing.
-    void asked_nothing_for(line_side_t side, long read_waits);
+    void request_sent(line_side_t side);
+    // This many read waits passed since the port last told the model. A side whose last request
+    // is the reach (reach_in_read_waits) old, with nothing sent to it since, owes nothing from
+    // then on: it is in step, with no barrier out. A side never asked owes nothing.
+    void read_waits_passed(long read_waits);
     // Whether the side may still owe a reply.
     bool may_owe(line_side_t side) const { return of(side).may_owe; }
+
+    // Who the controller is, known from an identification answered since the controller side was
+    // last silent: until then nothing but identifications may go to the controller.
+    bool knows_controller() const { return knows_controller_; }
 
     // Whether the byte can start a reply of the side; of either side.
     static bool starts_reply(line_side_t side, std::uint8_t byte);
@@ -206,10 +222,12 @@ class line_model_t {
     void forget(line_side_t side);
     // A device opened afresh: nothing was sent on it, and no barrier is known.
     void reset();
-    // The port was closed for this many whole read waits and opened again on the same device:
-    // each is a listen that heard nothing. Once they cover the longest listens' reach, whatever
-    // was owed came while nobody listened, and the line starts afresh; false then.
-    bool reopened_after(long read_waits);
+    // The port was closed: who is on the line is no longer known.
+    void closed();
+    // The port was opened again on the same device, the read waits meanwhile told: each is a
+    // listen that heard nothing. Once they cover the longest listens' reach, whatever was owed
+    // came while nobody listened, and the line starts afresh; false then.
+    bool reopened();
     // The most read waits a reply may still come after its request: the controller's listens.
     static constexpr long reach_in_read_waits = controller_listens;
     // Whether a line closed for this many read waits may still be owed a reply.
@@ -225,8 +243,10 @@ class line_model_t {
         bool barrier_out = false;
         int listens = 0;
         bool tells_who = false;
-        // Nothing asked of the side can still come: set only once the reach passed.
-        bool may_owe = true;
+        // Something asked of the side may still come; cleared once the reach passed.
+        bool may_owe = false;
+        // When the side was last asked, in the read waits the model was told.
+        long asked_at = 0;
         // A reply of a data request, or bytes nobody asked for, may still be on their way: the
         // side owes more than its barrier's reply.
         bool owes_data = false;
@@ -258,7 +278,14 @@ class line_model_t {
     // The length of a whole reply of either side that starts at bytes[0]; 0 when none does.
     std::size_t whole_reply_at(const std::uint8_t* bytes, std::size_t n) const;
 
+    // Who is on the line ends with a silence.
+    void controller_silent() { knows_controller_ = false; }
+
     side_state_t sides_[2];
+    // The read waits told so far, and where the port was closed among them.
+    long now_ = 0;
+    long closed_at_ = 0;
+    bool knows_controller_ = false;
     int failed_checks_ = 0;
     bool lost_ = false;
     bool another_controller_ = false;

@@ -142,24 +142,24 @@ TEST_F(FailingLine, ASilentControllerIsGivenUpAtTheFortiethFailedCheck) {
     const auto requests =
         requests_until_given_up({sim::line_mode_t::silent, 0, 0, 'V'}, false, most_waits);
     ASSERT_TRUE(requests);
-    // The first poll went unanswered, then the barrier, listened for until the controller owes
-    // nothing; then the poll goes out again, alone, and its barrier after it: fewer requests than
-    // failed checks, and never two identifications out.
+    // The first poll went unanswered, then the identification, listened for until the controller
+    // owes nothing; then, the controller still not known, another identification, never a poll:
+    // fewer requests than failed checks, and never two identifications out.
     ASSERT_FALSE(requests->empty());
     EXPECT_LE(requests->size(), std::size_t(line_model_t::failed_checks_for_lost_link));
-    // A poll may follow a poll, and an identification an identification, only once the reach
-    // has passed between them (less a read wait for when the simulator took each): on a machine
-    // too busy to tick within it. Time only grows there, so this bound holds however busy.
+    // An identification follows another only once the reach has passed between them (less a read
+    // wait for when the simulator took each): on a machine too busy to tick within it. Time only
+    // grows there, so this bound holds however busy.
     const auto reach = line_timing_t{}.read_wait * (line_model_t::reach_in_read_waits - 1);
     EXPECT_EQ(requests->front().bytes[0], 'V');
     for (std::size_t k = 1; k < requests->size(); ++k) {
         const auto& r = (*requests)[k];
-        const auto& before = (*requests)[k - 1];
-        EXPECT_TRUE(r.bytes[0] == 'V' || r.bytes[0] == 'I') << "request " << k;
-        if (r.bytes[0] == before.bytes[0]) {
-            EXPECT_GE(r.at - before.at, reach) << "request " << k;
+        EXPECT_EQ(r.bytes[0], 'I') << "request " << k;
+        if (k > 1) {
+            EXPECT_GE(r.at - (*requests)[k - 1].at, reach) << "request " << k;
         }
     }
+    EXPECT_GE(requests->size(), 3u);
     EXPECT_EQ(most_waits, 1u);
 }
 

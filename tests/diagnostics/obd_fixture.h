@@ -36,6 +36,9 @@ class ObdTest : public ::testing::Test {
             std::make_unique<test_support::scripted_controller_t>(port, test_support::obd_requests);
         ASSERT_TRUE(com_port().open(port));
         com_port().set_timing(test_support::generous_line_timing());
+        // The interface answers through a controller, which answered its identification: the
+        // stand-in plays only the interface.
+        com_port().model().set_barrier(line_side_t::controller, "I\x83\x12\x95;");
     }
     void TearDown() override {
         com_port().close();

@@ -452,6 +452,8 @@ TEST_F(ImageTransferE2E, AControllerThatSendsBytesBehindItsRepliesIsConnectedAnd
         trailing.trailer_gap_ms = gap_ms;
         sim.set_random_faults(trailing, trailing);
         com_port().close();
+        // Connected anew, as the window connects: it lets go of the controller first.
+        set_connected(false);
         ASSERT_TRUE(connect_controller(port).connected);
         sim.clear_frames();
         const unsigned failed_before = com_port().failed_reads();

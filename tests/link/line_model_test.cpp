@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,9 @@ TEST(LineModel, KeepsEachKindOfLineInStepOnlyThroughItsBarrier) {
         line_model_t model;
         model.set_barrier(ctl, identity_frame);
         model.set_barrier(ifc, interface_answer);
+        // Both sides in use: each was asked lately.
+        model.request_sent(ctl);
+        model.request_sent(ifc);
         play(model, c.rows);
     }
 }
@@ -259,7 +263,9 @@ TEST(LineModel, AReopenedLineKeepsWhatItOwesWithinTheReach) {
         model.data_read_ended(ctl, cut_short);
         model.barrier_sent(ctl);
         model.listened(ctl);
-        model.reopened_after(c.closed);
+        model.closed();
+        model.read_waits_passed(c.closed);
+        model.reopened();
         EXPECT_EQ(model.sends_barrier(ctl), c.sends_barrier);
         EXPECT_EQ(model.in_step(ctl), c.in_step);
         EXPECT_EQ(model.barrier(ctl).empty(), c.in_step);
@@ -321,7 +327,7 @@ TEST(LineModel, AnIdentificationsWholeReplyTellsWhoIsOnTheLine) {
 
 // A side asked nothing for its listens' reach owes nothing: it is in step with no barrier out,
 // and bytes of its reply codes that nobody asked for put it out of step only while it may still
-// owe a reply.
+// owe a reply. A side never asked owes nothing from the start.
 TEST(LineModel, ASideAskedNothingForItsReachOwesNothing) {
     const std::string status_code = "S\x01\x02";
     for (line_side_t side : {ctl, ifc}) {
@@ -331,12 +337,15 @@ TEST(LineModel, ASideAskedNothingForItsReachOwesNothing) {
         line_model_t model;
         model.set_barrier(ctl, identity_frame);
         model.set_barrier(ifc, interface_answer);
+        model.bytes_unasked(bytes_of(codes), codes.size());
+        EXPECT_TRUE(model.in_step(side));
+        model.read_waits_passed(3);
         model.data_read_ended(side, cut_short);
         model.barrier_sent(side);
-        model.asked_nothing_for(side, reach - 1);
+        model.read_waits_passed(reach - 1);
         EXPECT_FALSE(model.in_step(side));
         EXPECT_TRUE(model.barrier_out(side));
-        model.asked_nothing_for(side, reach);
+        model.read_waits_passed(1);
         EXPECT_TRUE(model.in_step(side));
         EXPECT_FALSE(model.barrier_out(side));
         EXPECT_FALSE(model.may_owe(side));
@@ -346,6 +355,55 @@ TEST(LineModel, ASideAskedNothingForItsReachOwesNothing) {
         model.request_sent(side);
         model.bytes_unasked(bytes_of(codes), codes.size());
         EXPECT_FALSE(model.in_step(side));
+    }
+}
+
+// Who the controller is, is known only from an identification answered since the controller
+// side was last silent: a failed read of it, a failed barrier or a close ends it, owing nothing
+// does not bring it back, and the interface's failures do not touch it.
+TEST(LineModel, KnowsTheControllerOnlyFromAnIdentificationAnsweredSinceItsLastSilence) {
+    const long reach = line_model_t::reach_in_read_waits;
+    line_model_t model;
+    EXPECT_FALSE(model.knows_controller());
+    model.set_barrier(ctl, identity_frame, whole_controller_reply_length, true);
+    EXPECT_TRUE(model.knows_controller());
+    const struct {
+        const char* name;
+        std::function<void(line_model_t&)> silence;
+    } silences[] = {
+        {"a read that heard nothing", [](line_model_t& m) { m.data_read_ended(ctl, cut_short); }},
+        {"a read that heard a bad reply",
+         [](line_model_t& m) { m.data_read_ended(ctl, read_end_t::bad); }},
+        {"a failed barrier",
+         [](line_model_t& m) {
+             m.barrier_sent(ctl);
+             m.barrier_failed(ctl);
+         }},
+        {"a close and a reopen at once",
+         [](line_model_t& m) {
+             m.closed();
+             EXPECT_TRUE(m.reopened());
+         }},
+    };
+    for (const auto& c : silences) {
+        SCOPED_TRACE(c.name);
+        c.silence(model);
+        EXPECT_FALSE(model.knows_controller());
+        // The reach passes: the controller owes nothing and is in step, and still not known.
+        model.read_waits_passed(reach);
+        EXPECT_TRUE(model.in_step(ctl));
+        EXPECT_FALSE(model.may_owe(ctl));
+        EXPECT_FALSE(model.knows_controller());
+        EXPECT_TRUE(model.sends_barrier(ctl));
+        // The interface's failures tell nothing of the controller.
+        model.barrier_sent(ctl);
+        EXPECT_TRUE(model.barrier_reply_in(ctl, bytes_of(identity_frame), identity_frame.size()));
+        EXPECT_TRUE(model.knows_controller());
+        model.data_read_ended(ifc, cut_short);
+        model.barrier_failed(ifc);
+        EXPECT_TRUE(model.knows_controller());
+        EXPECT_TRUE(model.data_read_ended(ctl, read_end_t::valid));
+        EXPECT_TRUE(model.knows_controller());
     }
 }
 

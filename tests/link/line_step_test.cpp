@@ -43,11 +43,17 @@ class LineStep : public LinkTest {
         first.insert(first.end(), second.begin(), second.end());
         return first;
     }
-    // The controller out of step, its identification out and its reply still to come.
-    static void identification_out() {
-        line_model_t& model = com_port().model();
-        model.data_read_ended(line_side_t::controller, read_end_t::short_read);
-        model.barrier_sent(line_side_t::controller);
+    // The controller silent at its identification, as the program finds it: the identification
+    // out, its reply still to come, and the controller not known. The read wait stays `wait`.
+    void identification_out(std::chrono::milliseconds wait = std::chrono::milliseconds(100)) {
+        com_port().set_timing(line_timing_t{wait});
+        controller->answer_always({}, {});
+        EXPECT_EQ(identify_controller(), identify_no_reply);
+        EXPECT_EQ(codes_sent(), "I");
+        EXPECT_TRUE(com_port().model().listening(line_side_t::controller) ||
+                    com_port().model().barrier_out(line_side_t::controller));
+        EXPECT_FALSE(com_port().model().knows_controller());
+        com_port().set_timing(test_support::generous_line_timing());
     }
     // The controller in step with no barrier out: the next read goes out alone and stores its own
     // reply.
@@ -93,35 +99,66 @@ TEST_F(LineStep, ABarriersReplyThrownAwayBeforeARequestOfTheOtherSideBringsItsSi
     expect_in_step_with_the_next_read_alone(7, 0x0909);
 }
 
-// The controller's barrier reply, held back behind a reply of the OBD interface, is taken in by
-// the interface's read, whole behind its reply or in a read that failed: found there, the
-// controller is in step at once, with no listen left to run out.
-TEST_F(LineStep, ABarriersReplyTakenInByTheOtherSidesReadCountsAsFound) {
-    const bytes_t status = {'S', 25, 0, 0, 0, 1, 0, 0, 0, 1, 0x5A, '%'};
+// The interface answers through the controller, and a command acts on it: with the controller not
+// known, neither goes out but behind an answered identification. The one out is listened for (a
+// listen sends nothing); its reply, queued before the request or coming within the listen, lets
+// the request go. Unanswered, the interface's request is refused and the command sends nothing and
+// counts as a failed send.
+TEST_F(LineStep, NothingButAnIdentificationGoesToAControllerNotKnown) {
     const struct {
         const char* name;
-        bytes_t came;
-        bool obd_read_good;
+        int reply_after_ms;  // 0: queued before; -1: never
+        bool goes;
     } cases[] = {
-        {"behind the interface's whole reply", status, true},
-        {"in a read of the interface that failed", {}, false},
+        {"its reply queued before the request", 0, true},
+        {"its reply within the listen", 100, true},
+        {"no reply", -1, false},
     };
-    com_port().set_timing(line_timing_t{std::chrono::milliseconds(20)});
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        identification_out();
-        ASSERT_TRUE(com_port().prepare_for_reply(line_side_t::obd));
-        arrive_unasked(then(c.came, identity));
-        const bool whole = com_port().read(status.size());
-        EXPECT_EQ(com_port().note_reply(line_side_t::obd, whole, status.size()), c.obd_read_good);
-        expect_in_step_with_the_next_read_alone(8, 0x0C0D);
+    const struct {
+        const char* name;
+        std::function<bool()> request;
+        const char* sent;
+    } requests[] = {
+        {"an interface request", [] { return com_port().prepare_for_reply(line_side_t::obd); }, ""},
+        {"a command",
+         [] {
+             const unsigned failures = send_failures();
+             send_lpg();
+             return send_failures() == failures;
+         },
+         "G"},
+    };
+    for (const auto& r : requests) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(r.name) + ", " + c.name);
+            identification_out();
+            com_port().set_timing(line_timing_t{std::chrono::milliseconds(500)});
+            if (c.reply_after_ms == 0) arrive_unasked(identity);
+            std::thread late;
+            if (c.reply_after_ms > 0) {
+                late = std::thread([this, &c] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(c.reply_after_ms));
+                    controller->line().send(identity);
+                });
+            }
+            EXPECT_EQ(r.request(), c.goes);
+            if (late.joinable()) late.join();
+            EXPECT_EQ(com_port().model().knows_controller(), c.goes);
+            EXPECT_EQ(codes_sent(), c.goes ? r.sent : "");
+        }
+        // Known again for the next kind of request: the identification out is answered.
+        com_port().set_timing(test_support::generous_line_timing());
+        arrive_unasked(identity);
+        EXPECT_EQ(identify_controller(), identify_known_family);
+        EXPECT_EQ(codes_sent(), "");
     }
 }
 
 // Sixteen read waits, about a second at the program's own wait: as long as a controller that
 // fell behind is late. Until they have passed since the identification went out, reads only
-// listen for its reply; then the controller owes nothing, and the read goes out alone.
-TEST_F(LineStep, ListensForTheIdentificationOutUntilItsReachHasPassedThenReadsAlone) {
+// listen for its reply; then the controller owes nothing, but who is there is still not known:
+// the next read sends another identification, never a read nobody identified.
+TEST_F(LineStep, ListensForTheIdentificationOutUntilItsReachHasPassedThenAsksAgain) {
     using clock = std::chrono::steady_clock;
     const line_timing_t timing{std::chrono::milliseconds(20)};
     const auto reach = timing.read_wait * line_model_t::controller_listens;
@@ -141,7 +178,7 @@ TEST_F(LineStep, ListensForTheIdentificationOutUntilItsReachHasPassedThenReadsAl
         if (codes.empty()) {
             ++listens;
         } else {
-            // The read went out no sooner than the reach after the identification.
+            // It went out no sooner than the reach after the identification.
             EXPECT_GE(after_read - before_identification, reach);
         }
         // Surely within the reach, a read only listens; a busy machine only makes that rarer.
@@ -149,15 +186,23 @@ TEST_F(LineStep, ListensForTheIdentificationOutUntilItsReachHasPassedThenReadsAl
             EXPECT_EQ(codes, "");
         }
     }
-    EXPECT_EQ(codes, "d");
+    EXPECT_EQ(codes, "I");
     EXPECT_LT(listens, line_model_t::controller_listens);
+    // Its reply, found, lets the read go out after it.
+    com_port().set_timing(test_support::generous_line_timing());
+    arrive_unasked(identity);
+    controller->answer_next(word_reply(0x0505));
+    EXPECT_TRUE(read_param(5));
+    EXPECT_EQ(w(5), 0x0505);
+    EXPECT_EQ(codes_sent(), "d");
 }
 
 // An identification asked for any reason is the barrier out: the next identification, the next
 // read's barrier alike, listen for its reply instead of sending a second that could not be told
 // from it.
 TEST_F(LineStep, AnIdentificationOutIsListenedForByTheNextIdentificationAndTheNextRead) {
-    com_port().set_timing(line_timing_t{std::chrono::milliseconds(5)});
+    // Short waits, and a reach (sixteen of them) longer than the test's own pauses.
+    com_port().set_timing(line_timing_t{std::chrono::milliseconds(200)});
     controller->answer_always({}, {});
     EXPECT_EQ(identify_controller(), identify_no_reply);
     EXPECT_EQ(identify_controller(), identify_no_reply);
@@ -229,29 +274,45 @@ TEST_F(LineStep, AnIdentificationOnALineOutOfStepFindsItsReplyBehindALateDataRep
 // The bytes behind the identification's reply, read on a line in step, are taken in: the OBD
 // interface's barrier reply among them brings the interface in step, with no query and no listen.
 TEST_F(LineStep, TheInterfacesBarrierReplyBehindTheIdentificationsBringsItInStep) {
-    const std::string answer("S \x24\x43\x02\x85%", 7);
-    line_model_t& model = com_port().model();
-    model.set_barrier(line_side_t::obd, answer);
-    model.data_read_ended(line_side_t::obd, read_end_t::short_read);
-    model.barrier_sent(line_side_t::obd);
+    const bytes_t answer = {'S', ' ', 0x24, 0x43, 0x02, 0x85, '%'};
+    const request_frame_t query = {'P', 0x21, 0, 0, 0, '%'};
+    const auto ask_interface = [&] {
+        if (com_port().prepare_barrier(line_side_t::obd, std::string(query.begin(), query.end())))
+            com_port().write(query.data(), query.size());
+        return com_port().read_barrier_reply(
+            line_side_t::obd, answer.size(),
+            [](const std::uint8_t* bytes, std::size_t n) {
+                return n >= 7 && bytes[0] == 'S' && bytes[6] == '%';
+            },
+            nullptr);
+    };
+    // The interface found, then its query once more, unanswered: its barrier is out.
+    controller->answer_next(answer);
+    ASSERT_TRUE(ask_interface());
+    com_port().set_timing(line_timing_t{std::chrono::milliseconds(50)});
+    controller->stay_silent();
+    EXPECT_FALSE(ask_interface());
+    com_port().set_timing(test_support::generous_line_timing());
+    ASSERT_FALSE(com_port().model().in_step(line_side_t::obd));
+    ASSERT_TRUE(com_port().model().barrier_out(line_side_t::obd));
+
     controller->answer_always({}, {});
     controller->answer_next(then(identity, answer));
     EXPECT_EQ(identify_controller(), identify_known_family);
-    EXPECT_TRUE(model.in_step(line_side_t::obd));
-    EXPECT_FALSE(model.barrier_out(line_side_t::obd));
+    EXPECT_TRUE(com_port().model().in_step(line_side_t::obd));
+    EXPECT_FALSE(com_port().model().barrier_out(line_side_t::obd));
     EXPECT_TRUE(com_port().prepare_for_reply(line_side_t::obd));
-    EXPECT_EQ(codes_sent(), "I");
+    EXPECT_EQ(codes_sent(), "PPI");
 }
 
-// A listen waits its whole read wait from when it begins, not from the last request sent (here a
-// command, which is never answered): the reply that comes meanwhile is found. The wait is long, so
-// that only a listen that began its wait at the command misses the reply, however busy the machine.
+// A listen waits its whole read wait from when it begins, not from the last request sent (here
+// the identification, whose own wait is over): the reply that comes meanwhile is found. The wait
+// is long, so that only a listen that began its wait at the identification misses the reply,
+// however busy the machine.
 TEST_F(LineStep, AListenWaitsFromItsOwnStart) {
     const auto wait = std::chrono::seconds(1);
+    identification_out(wait);
     com_port().set_timing(line_timing_t{wait});
-    identification_out();
-    send_lpg();
-    std::this_thread::sleep_for(wait);  // the command's own wait is over
     std::thread late([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         controller->line().send(identity);
@@ -259,7 +320,7 @@ TEST_F(LineStep, AListenWaitsFromItsOwnStart) {
     const identify_result_t result = identify_controller();
     late.join();
     EXPECT_EQ(result, identify_known_family);
-    EXPECT_EQ(codes_sent(), "G");
+    EXPECT_EQ(codes_sent(), "");
 }
 
 // Closed and opened again at once, the port keeps what the line owed: the reply to a read sent
@@ -294,8 +355,8 @@ TEST_F(LineStep, AnIdentificationOutOutlivesABriefCloseButNotALongOne) {
     EXPECT_EQ(codes_sent(), "");
 
     const auto wait = std::chrono::milliseconds(5);
+    identification_out(wait);
     com_port().set_timing(line_timing_t{wait});
-    identification_out();
     com_port().close();
     std::this_thread::sleep_for(wait * (line_model_t::reach_in_read_waits + 1));
     ASSERT_TRUE(com_port().open(port));
