@@ -17,6 +17,8 @@
 #include <cstring>
 #include <utility>
 
+#include "link/line_use.h"
+
 namespace {
 
 // One read call never asks for more than this, as the controller link always did.
@@ -318,6 +320,8 @@ bool com_port_t::controller_known() {
 
 bool com_port_t::prepare_for_reply(line_side_t side) {
     refused_ = false;
+    // An exchange that lets the program take its events is the line's only user meanwhile.
+    if (line_taking_events()) return refuse();
     const line_model_t& model = line_now();
     // While the side's barrier reply is listened for, what came meanwhile may hold it, or its head.
     if (model.in_step(side) || model.sends_barrier(side)) discard_input();
@@ -330,13 +334,14 @@ bool com_port_t::prepare_for_reply(line_side_t side) {
 
 bool com_port_t::prepare_for_write() {
     refused_ = false;
-    if (fd_ < 0) return false;
+    if (fd_ < 0 || line_taking_events()) return false;
     line_now();
     return controller_known();
 }
 
 bool com_port_t::prepare_barrier(line_side_t side, std::string request) {
     refused_ = false;
+    if (line_taking_events()) return refuse();
     line_.pending_barrier_request[static_cast<int>(side)] = std::move(request);
     line_model_t& model = line_now();
     // The interface answers through the controller: it is asked only with the controller known.

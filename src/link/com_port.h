@@ -84,11 +84,13 @@ class com_port_t {
     // counted, or the link is lost).
     // Who the controller is must be known before anything but an identification goes to it
     // (the OBD interface's requests too, which it passes on): when it is not, the identification
-    // goes first, and the request is refused unless it was answered by the controller known.
+    // goes first, and the request is refused unless it was answered by the controller known. A
+    // request started by an event an exchange lets through is refused at once (link/line_use.h).
     bool prepare_for_reply(line_side_t side);
     // Before a request that expects no reply (a write, a command): whether it may go out. With
     // the controller not known the identification goes first, as before a read; false with the
-    // port closed, the controller not answering it, or another controller there.
+    // port closed, the controller not answering it, another controller there, or the request
+    // started by an event an exchange lets through.
     bool prepare_for_write();
     // After every checked data reply (valid: it arrived whole and passed its check): whether it
     // holds its request's reply. reply_length, when known, is the reply's length: bytes read

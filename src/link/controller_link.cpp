@@ -49,6 +49,17 @@ identify_result_t identify_controller(bool* asked) {
     return is_duro_family() || is_pikar_family() ? identify_known_family : identify_unknown_family;
 }
 
+bool take_controller_found() {
+    line_model_t& model = com_port().model();
+    const std::string& reply = model.barrier(line_side_t::controller);
+    if (!model.another_controller() || reply.size() != identify_reply_size) return false;
+    controller_link().controller_type = static_cast<std::uint8_t>(reply[1]);
+    controller_link().controller_version = static_cast<std::uint8_t>(reply[2]);
+    model.clear_failed_checks();
+    set_connected(is_duro_family() || is_pikar_family());
+    return is_connected();
+}
+
 bool open_port(int port) {
     return com_port().open(port);
 }

@@ -91,6 +91,11 @@ class port_identification_t {
     int tries_ = 0;
 };
 
+// Another controller answered an identification on the line: takes it as the controller found
+// (its type and version) and starts its count of failed checks again. False when no other
+// controller answered, or its family is not known.
+bool take_controller_found();
+
 // Opens the port (closing the one open before).
 bool open_port(int port);
 // Lets a port that no known controller answered go again.

@@ -1,6 +1,7 @@
 #include "link/frames.h"
 
 #include "link/com_port.h"
+#include "link/line_use.h"
 #include "link/live_data.h"
 #include "link/pause.h"
 
@@ -26,6 +27,8 @@ unsigned failed_sends = 0;
 // of one that is gone, so nothing goes out to the new one. Not sent, it counts as failed.
 void send_request(std::uint8_t code, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
                   std::uint8_t p3 = 0) {
+    // Started by an event an exchange lets through: refused, the line is the exchange's.
+    if (line_taking_events()) return;
     if (!com_port().prepare_for_write()) {
         ++failed_sends;
         return;

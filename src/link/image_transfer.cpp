@@ -160,8 +160,9 @@ void write_image(const transfer_progress_t& progress) {
     settle();
 }
 
-image_read_result_t read_controller_parameters(const image_read_options_t& options) {
-    const line_hold_t hold;
+namespace {
+
+image_read_result_t read_image_once(const image_read_options_t& options) {
     image_read_guard_t guard;
     image_read_result_t result;
     auto fail = [&result](int failed) {
@@ -176,7 +177,12 @@ image_read_result_t read_controller_parameters(const image_read_options_t& optio
     if (!read_marker()) return fail(1);
     if (!is_image_valid()) {
         result.blank_controller = true;
-        if (!options.set_up_blank_controller || !options.set_up_blank_controller()) {
+        // The question lets events through: nothing they start may use the line meanwhile.
+        const bool set_up = [&options] {
+            const line_events_t events;
+            return options.set_up_blank_controller && options.set_up_blank_controller();
+        }();
+        if (!set_up) {
             result.status = image_read_status_t::declined;
             return result;
         }
@@ -185,7 +191,10 @@ image_read_result_t read_controller_parameters(const image_read_options_t& optio
             // Nothing was written: show the controller as it is.
             result.template_failed = true;
         } else {
-            if (options.before_template_write) options.before_template_write();
+            if (options.before_template_write) {
+                const line_events_t events;
+                options.before_template_write();
+            }
             guard.own_writes([&options] { write_image(options.progress); });
             result.template_written = true;
             if (!read_marker()) return fail(1);
@@ -198,4 +207,18 @@ image_read_result_t read_controller_parameters(const image_read_options_t& optio
     if (failed > 0) return fail(failed);
     result.status = image_read_status_t::complete;
     return result;
+}
+
+}  // namespace
+
+image_read_result_t read_controller_parameters(const image_read_options_t& options) {
+    const line_hold_t hold;
+    for (int found = 0;; ++found) {
+        const image_read_result_t result = read_image_once(options);
+        // Another controller answered an identification of the read (the cable moved during a
+        // silence): nothing of the image read so far is its, so it is read whole, as itself.
+        if (result.status != image_read_status_t::failed || found >= controllers_found_in_read ||
+            !take_controller_found())
+            return result;
+    }
 }

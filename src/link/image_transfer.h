@@ -59,10 +59,14 @@ struct image_read_result_t {
     bool template_failed = false;
 };
 
+// How often another controller found on the line during a read starts it again, as itself.
+constexpr int controllers_found_in_read = 2;
+
 // Reads the whole image (and the car data and one live record) from the controller. Word 0
 // comes first; a controller that reports it was never set up is offered the factory template.
 // Each failed item is tried again; when one still fails, or the line goes silent, the read
 // stops counting as the controller's image (is_image_valid() turns false) and reports failure.
 // No item write but the template's goes out while it runs (see image_read_guard_t): the items
-// one was asked for are read again at the end.
+// one was asked for are read again at the end. Another controller that answers an identification
+// during the read is taken as the one found (its type and version), and the read starts again.
 image_read_result_t read_controller_parameters(const image_read_options_t& options);

@@ -71,7 +71,18 @@ void set_line_idle_hook(std::function<void()> hook) {
 void line_idle() {
     line_use_state_t& s = state();
     if (!s.idle_hook || s.idling) return;
-    s.idling = true;
+    const line_events_t events;
     s.idle_hook();
-    s.idling = false;
+}
+
+line_events_t::line_events_t() : before_(state().idling) {
+    state().idling = true;
+}
+
+line_events_t::~line_events_t() {
+    state().idling = before_;
+}
+
+bool line_taking_events() {
+    return state().idling;
 }

@@ -8,7 +8,9 @@
 //   reply is in, its own request; after a read in it failed (a barrier's too), the rest of the
 //   turn is left to a later one, so at most one wait per turn runs out.
 // - A long exchange lets the program take its events through one idle hook between its steps:
-//   the window paints and its timers run, input waits until the exchange is over.
+//   the window paints and its timers run, input waits until the exchange is over. The exchange
+//   stays the line's only user meanwhile: a request or a command started by one of those events
+//   (a posted command, an accessibility action) is refused, and starts no exchange inside it.
 #pragma once
 
 #include <functional>
@@ -51,3 +53,19 @@ bool turn_leaves();
 // leave it empty). Not re-entered while it runs.
 void set_line_idle_hook(std::function<void()> hook);
 void line_idle();
+
+// Marks, while it lives, the events an exchange lets through other than by line_idle (a question
+// it asks the installer half way); nests.
+class line_events_t {
+  public:
+    line_events_t();
+    ~line_events_t();
+    line_events_t(const line_events_t&) = delete;
+    line_events_t& operator=(const line_events_t&) = delete;
+
+  private:
+    bool before_;
+};
+// Whether the program is taking its events inside an exchange: nothing started by them may use
+// the line.
+bool line_taking_events();

@@ -483,5 +483,16 @@ void TMainForm::SetOuterBounds(const bounds_t& b) {
 }
 
 void TMainForm::PostMenuCommand(void (TMainForm::*command)()) {
-    QMetaObject::invokeMethod(this, command, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, command] {
+            if (line_taking_events()) {
+                // Posted before the exchange began: asked again a tick later, not dropped.
+                QTimer::singleShot(TimerVisualization->interval(), this,
+                                   [this, command] { PostMenuCommand(command); });
+                return;
+            }
+            (this->*command)();
+        },
+        Qt::QueuedConnection);
 }

@@ -261,6 +261,8 @@ class TMainForm : public QMainWindow {
     // Starts sending the held writes, and sends one of them per call.
     void StartWriteBack();
     void WriteBackStep();
+    // Runs a command once the program is back in its own event loop; one that comes while an
+    // exchange with the controller lets events through waits for the exchange to end.
     void PostMenuCommand(void (TMainForm::*command)());
     // Keeps the outer window, frame included, at least at the smallest size the layout takes.
     // The frame is known only once the system has framed the window, so this follows each

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QShortcut>
 
+#include "link/line_use.h"
 #include "shell/main_form.h"
 
 namespace {
@@ -45,6 +46,9 @@ enum item_flags : unsigned {
     checkable = 0x01,
     checked = 0x02,  // checked from the start
     hidden = 0x04,   // shown by the code that owns it; a shortcut of a hidden item is the window's
+    // Talks to the controller, or acts on the image or the port: refused while an exchange with
+    // the controller lets the program take its events (the exchange is the line's only user).
+    on_line = 0x08,
 };
 
 struct menu_entry_t {
@@ -81,36 +85,36 @@ constexpr menu_entry_t separator(QMenu* M::*parent) {
 constexpr menu_entry_t main_menu[] = {
     menu(nullptr, &M::MenuFile, "MenuFile", "Plik", 10000_tid),
     item(&M::MenuFile, &M::MenuLoadParameters, "MenuLoadParameters", "Wczytaj parametry...",
-         10001_tid, run(&M::MenuLoadParametersClick), "Ctrl+O"),
+         10001_tid, run(&M::MenuLoadParametersClick), "Ctrl+O", on_line),
     item(&M::MenuFile, &M::MenuSaveParameters, "MenuSaveParameters", "Zapisz parametry...",
-         10002_tid, run(&M::MenuSaveParametersClick), "Ctrl+S"),
+         10002_tid, run(&M::MenuSaveParametersClick), "Ctrl+S", on_line),
     item(&M::MenuFile, &M::MenuPrint, "MenuPrint", "Drukuj...", 19206_tid, run(&M::MenuPrintClick),
-         "Ctrl+Alt+P"),
+         "Ctrl+Alt+P", on_line),
     separator(&M::MenuFile),
     item(&M::MenuFile, &M::MenuExit, "MenuExit", "Zakończ", 20000_tid, run(&M::MenuExitClick),
-         "Ctrl+Q"),
+         "Ctrl+Q", on_line),
 
     menu(nullptr, &M::MenuPort, "MenuPort", "Port", 10003_tid),
     item(&M::MenuPort, &M::MenuAutodetect, "MenuAutodetect", "Autodetekcja", 10004_tid,
-         run(&M::MenuAutodetectClick), "Ctrl+D"),
+         run(&M::MenuAutodetectClick), "Ctrl+D", on_line),
     separator(&M::MenuPort),
     radio(&M::MenuPort, &M::PortItems, &M::MenuCOM1, "MenuCOM1", "COM1", no_text_id,
-          run(&M::MenuCOMClick, 1), "Ctrl+F1"),
+          run(&M::MenuCOMClick, 1), "Ctrl+F1", on_line),
     radio(&M::MenuPort, &M::PortItems, &M::MenuCOM2, "MenuCOM2", "COM2", no_text_id,
-          run(&M::MenuCOMClick, 2), "Ctrl+F2"),
+          run(&M::MenuCOMClick, 2), "Ctrl+F2", on_line),
     radio(&M::MenuPort, &M::PortItems, &M::MenuCOM3, "MenuCOM3", "COM3", no_text_id,
-          run(&M::MenuCOMClick, 3), "Ctrl+F3"),
+          run(&M::MenuCOMClick, 3), "Ctrl+F3", on_line),
     radio(&M::MenuPort, &M::PortItems, &M::MenuCOM4, "MenuCOM4", "COM4", no_text_id,
-          run(&M::MenuCOMClick, 4), "Ctrl+F4"),
+          run(&M::MenuCOMClick, 4), "Ctrl+F4", on_line),
     radio(&M::MenuPort, &M::PortItems, &M::MenuCOM5, "MenuCOM5", "COM5", no_text_id,
-          run(&M::MenuCOMClick, 5), "Ctrl+F5"),
+          run(&M::MenuCOMClick, 5), "Ctrl+F5", on_line),
     radio(&M::MenuPort, &M::PortItems, &M::MenuCOM6, "MenuCOM6", "COM6", no_text_id,
-          run(&M::MenuCOMClick, 6), "Ctrl+F6"),
+          run(&M::MenuCOMClick, 6), "Ctrl+F6", on_line),
     radio(&M::MenuPort, &M::PortItems, &M::MenuCOM7, "MenuCOM7", "COM7", no_text_id,
-          run(&M::MenuCOMClick, 7), "Ctrl+F7"),
+          run(&M::MenuCOMClick, 7), "Ctrl+F7", on_line),
     // Its caption names the highest port the user chose.
     radio(&M::MenuPort, &M::PortItems, &M::MenuCOMLast, "MenuCOMLast", "COM8", no_text_id,
-          run(&M::MenuCOMLastClick), "Ctrl+F8"),
+          run(&M::MenuCOMLastClick), "Ctrl+F8", on_line),
     separator(&M::MenuPort),
     item(&M::MenuPort, &M::MenuSetLastPort, "MenuSetLastPort", "Ustaw ostatni port", 15009_tid,
          run(&M::MenuSetLastPortClick)),
@@ -118,51 +122,52 @@ constexpr menu_entry_t main_menu[] = {
     // Shown only while OBD access is on.
     menu(nullptr, &M::MenuOBD, "MenuOBD", "OBD", 20014_tid, hidden),
     item(&M::MenuOBD, &M::MenuOBDAutodetect, "MenuOBDAutodetect", "Autodetekcja", 10004_tid,
-         run(&M::MenuOBDAutodetectClick)),
+         run(&M::MenuOBDAutodetectClick), nullptr, on_line),
     separator(&M::MenuOBD),
     radio(&M::MenuOBD, &M::ObdProtocolItems, &M::MenuOBDCAN_500_11, "MenuOBDCAN_500_11",
-          "CAN 500 11", 20122_tid, run(&M::MenuOBDProtocolClick, 1)),
+          "CAN 500 11", 20122_tid, run(&M::MenuOBDProtocolClick, 1), nullptr, on_line),
     radio(&M::MenuOBD, &M::ObdProtocolItems, &M::MenuOBDCAN_500_29, "MenuOBDCAN_500_29",
-          "CAN 500 29", 20123_tid, run(&M::MenuOBDProtocolClick, 2)),
+          "CAN 500 29", 20123_tid, run(&M::MenuOBDProtocolClick, 2), nullptr, on_line),
     radio(&M::MenuOBD, &M::ObdProtocolItems, &M::MenuOBDCAN_250_11, "MenuOBDCAN_250_11",
-          "CAN 250 11", 20124_tid, run(&M::MenuOBDProtocolClick, 3)),
+          "CAN 250 11", 20124_tid, run(&M::MenuOBDProtocolClick, 3), nullptr, on_line),
     radio(&M::MenuOBD, &M::ObdProtocolItems, &M::MenuOBDCAN_250_29, "MenuOBDCAN_250_29",
-          "CAN 250 29", 20125_tid, run(&M::MenuOBDProtocolClick, 4)),
+          "CAN 250 29", 20125_tid, run(&M::MenuOBDProtocolClick, 4), nullptr, on_line),
     radio(&M::MenuOBD, &M::ObdProtocolItems, &M::MenuOBDJ1850_VPW, "MenuOBDJ1850_VPW", "J1850 VPW",
-          20126_tid, run(&M::MenuOBDProtocolClick, 5)),
+          20126_tid, run(&M::MenuOBDProtocolClick, 5), nullptr, on_line),
     radio(&M::MenuOBD, &M::ObdProtocolItems, &M::MenuOBDJ1850_PWM, "MenuOBDJ1850_PWM", "J1850 PWM",
-          20127_tid, run(&M::MenuOBDProtocolClick, 6)),
+          20127_tid, run(&M::MenuOBDProtocolClick, 6), nullptr, on_line),
     radio(&M::MenuOBD, &M::ObdProtocolItems, &M::MenuOBDKWP_2000_FAST, "MenuOBDKWP_2000_FAST",
-          "KWP 2000 FAST", 20128_tid, run(&M::MenuOBDProtocolClick, 7)),
+          "KWP 2000 FAST", 20128_tid, run(&M::MenuOBDProtocolClick, 7), nullptr, on_line),
     radio(&M::MenuOBD, &M::ObdProtocolItems, &M::MenuOBDKWP_2000_SLOW, "MenuOBDKWP_2000_SLOW",
-          "KWP 2000 SLOW", 20129_tid, run(&M::MenuOBDProtocolClick, 8)),
+          "KWP 2000 SLOW", 20129_tid, run(&M::MenuOBDProtocolClick, 8), nullptr, on_line),
     radio(&M::MenuOBD, &M::ObdProtocolItems, &M::MenuOBDISO_9141_2, "MenuOBDISO_9141_2",
-          "ISO 9141-2", 20130_tid, run(&M::MenuOBDProtocolClick, 9)),
+          "ISO 9141-2", 20130_tid, run(&M::MenuOBDProtocolClick, 9), nullptr, on_line),
 
     menu(nullptr, &M::MenuCommand, "MenuCommand", "Komendy", 10030_tid),
     item(&M::MenuCommand, &M::MenuSwitchToPetrol, "MenuSwitchToPetrol", "Przełącz na benzynę",
-         10031_tid, run(&M::MenuSwitchToPetrolClick), "Ctrl+P"),
+         10031_tid, run(&M::MenuSwitchToPetrolClick), "Ctrl+P", on_line),
     item(&M::MenuCommand, &M::MenuSwitchToAuto, "MenuSwitchToAuto", "Przełączanie automatyczne",
-         10032_tid, run(&M::MenuSwitchToAutoClick), "Ctrl+A"),
+         10032_tid, run(&M::MenuSwitchToAutoClick), "Ctrl+A", on_line),
     item(&M::MenuCommand, &M::MenuSwitchToLPG, "MenuSwitchToLPG", "Przełącz na gaz", 10033_tid,
-         run(&M::MenuSwitchToLPGClick), "Ctrl+L"),
+         run(&M::MenuSwitchToLPGClick), "Ctrl+L", on_line),
     separator(&M::MenuCommand),
     item(&M::MenuCommand, &M::MenuReadErrorCodes, "MenuReadErrorCodes", "Odczytaj błędy", 10034_tid,
-         run(&M::MenuReadErrorCodesClick), "Ctrl+B"),
+         run(&M::MenuReadErrorCodesClick), "Ctrl+B", on_line),
     item(&M::MenuCommand, &M::MenuEraseErrorCodes, "MenuEraseErrorCodes", "Kasuj błędy", 10035_tid,
-         run(&M::MenuEraseErrorCodesClick), "Ctrl+E"),
+         run(&M::MenuEraseErrorCodesClick), "Ctrl+E", on_line),
     item(&M::MenuCommand, &M::MenuSpaceSwitch, "MenuSpaceSwitch", "Spacja", no_text_id,
-         run(&M::MenuSpaceSwitchClick), "Space", hidden),
+         run(&M::MenuSpaceSwitchClick), "Space", hidden | on_line),
 
     menu(nullptr, &M::MenuAddons, "MenuAddons", "Dodatki", 10040_tid),
     item(&M::MenuAddons, &M::MenuReadDriverTime, "MenuReadDriverTime", "Odczytaj czas pracy",
-         10041_tid, run(&M::MenuReadDriverTimeClick), "Ctrl+T"),
+         10041_tid, run(&M::MenuReadDriverTimeClick), "Ctrl+T", on_line),
     item(&M::MenuAddons, &M::MenuReadCarData, "MenuReadCarData", "Odczytaj dane samochodu",
-         10042_tid, run(&M::MenuReadCarDataClick)),
+         10042_tid, run(&M::MenuReadCarDataClick), nullptr, on_line),
     item(&M::MenuAddons, &M::MenuChangeCarData, "MenuChangeCarData", "Zmień dane samochodu",
-         10043_tid, run(&M::MenuChangeCarDataClick)),
+         10043_tid, run(&M::MenuChangeCarDataClick), nullptr, on_line),
     item(&M::MenuAddons, &M::MenuSwitchDriverToManufactor, "MenuSwitchDriverToManufactor",
-         "Przywróć ustawienia fabryczne", 10044_tid, run(&M::MenuSwitchDriverToManufactorClick)),
+         "Przywróć ustawienia fabryczne", 10044_tid, run(&M::MenuSwitchDriverToManufactorClick),
+         nullptr, on_line),
     separator(&M::MenuAddons),
     // A switch the Space key reads; choosing it only toggles the check mark.
     item(&M::MenuAddons, &M::MenuAutoPetrolLPGSwitch, "MenuAutoPetrolLPGSwitch",
@@ -242,15 +247,24 @@ void TMainForm::BuildMenus() {
         a->setVisible(!(e.flags & hidden));
         if (e.group) (this->*e.group)->addAction(a);
         const command_t command = e.command;
-        connect(a, &QAction::triggered, this, [this, a, command] { command.run(*this, a); });
+        const bool on_line_command = e.flags & on_line;
+        const auto choose = [this, a, command, on_line_command] {
+            if (on_line_command && line_taking_events()) {
+                // Refused: a radio item Qt checked already shows what is really chosen once the
+                // exchange is over.
+                if (a->isCheckable() && a->actionGroup()) a->setChecked(false);
+                return;
+            }
+            command.run(*this, a);
+        };
+        connect(a, &QAction::triggered, this, choose);
         if (e.key) {
             const QKeySequence key(QString::fromLatin1(e.key), QKeySequence::PortableText);
             if (e.flags & hidden) {
                 // A hidden item's shortcut never fires: the key is the window's own.
                 auto* shortcut = new QShortcut(key, this);
                 shortcut->setObjectName("Shortcut" + name.mid(4));  // without "Menu"
-                connect(shortcut, &QShortcut::activated, this,
-                        [this, a, command] { command.run(*this, a); });
+                connect(shortcut, &QShortcut::activated, this, choose);
             } else {
                 a->setShortcut(key);
             }

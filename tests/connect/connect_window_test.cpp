@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "connect_fixture.h"
 #include "link/frames.h"
@@ -54,6 +55,34 @@ TEST_F(ConnectWindow, ReadsTheWholeImageOfEitherFamily) {
         form.reset();
         com_port().close();
     }
+}
+
+// The image read lets the window take its events between items. A command that one of them
+// starts (a port chosen, a fuel mode, as a posted event or an accessibility action sends them) is
+// refused while the read runs: no second connect inside it, and no request beside its own.
+TEST_F(ConnectWindow, ACommandStartedDuringTheReadStartsNoExchangeInsideIt) {
+    make_window();
+    message_box_script_t boxes;
+    sim.clear_frames();
+    int started = 0;
+    QTimer::singleShot(0, form.get(), [&] {
+        ++started;
+        form->MenuCOM3->trigger();
+        form->MenuSwitchToLPG->trigger();
+        send_lpg();
+    });
+
+    form->MenuCOM3->trigger();
+
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(boxes.calls().empty());
+    ASSERT_TRUE(is_connected());
+    EXPECT_EQ(bytes_of(parameter_image()), sim.image());
+    const request_list_t requests = controller_requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0], (std::vector<std::uint8_t>{'I', 0, 0, 0}));
+    EXPECT_EQ(request_list_t(requests.begin() + 1, requests.end()), image_read_requests());
+    EXPECT_TRUE(form->MenuCOM3->isChecked());
 }
 
 TEST_F(ConnectWindow, TellsWhenThePortCannotBeOpened) {

@@ -202,8 +202,15 @@ TEST_F(FailingLine, ASilentPortIsAskedThreeTimesAtTheReadWaitsPace) {
     const unsigned waits_before = com_port().waits_run_out();
     int identify_pauses = 0;
     set_pause_listener([&identify_pauses](unsigned ms, bool) { identify_pauses += ms == 20; });
+    // The window takes its events between the tries: a timer of its own keeps firing.
+    int ticks = 0;
+    QTimer window_timer;
+    QObject::connect(&window_timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    window_timer.start(1);
     form->MenuCOM3->trigger();
+    window_timer.stop();
     set_pause_listener(nullptr);
+    EXPECT_GT(ticks, 0);
 
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].caption, "COM 3 (1)");
@@ -358,53 +365,102 @@ TEST_F(FailingLine, AControllerThatFellBehindIsFoundAgainByTheSearchAndReadWhole
 }
 
 // The installer moves the cable to another car with the adapter left in: a Duro falls silent
-// while polled, the link is given up, and a Pikar answers on the same device a moment later. Yes
-// soon after the question starts the port search, which opens the port while the Duro's
-// identification is still owed: the Pikar's whole reply is taken as the controller found, it is
-// read whole, and nothing of the Duro's image is written into it.
+// while polled, and a Pikar answers on the same device, either half a second into the silence,
+// while the program is still connected, or a moment after the link was given up. After a silence
+// nothing but identifications goes out until one is answered, so the Pikar answers nothing but an
+// identification before its first identification reply; connected, that reply, unlike the Duro's,
+// ends the link at once. Yes starts the port search, which connects the Pikar as itself and reads
+// it whole, and nothing of the Duro's image is written into it.
 TEST_F(FailingLine, AnotherControllerOnThePortIsFoundByTheSearchAndReadWhole) {
-    publish(1, "/nonexistent/lantera-port");
-    publish(2, "/nonexistent/lantera-port");
-    sim.set_obd_interface(false);
-    com_port().set_timing(test_support::generous_line_timing());
-    connect_window();
-    ASSERT_TRUE(is_duro_family());
-    form->SetLastPort(sim_port);
-    com_port().set_timing(line_timing_t{});
-    sim.set_line_failure({sim::line_mode_t::silent, 0, 3, 'V'});
-    std::vector<std::uint8_t> pikar_image;
-    clock_type::time_point yes{};
-    std::size_t frames_at_yes = 0;
-    std::thread swap;
-    answer_yes_after_t boxes([&] {
-        sim.set_param(7, 0x1234);
-        sim.set_param(9, 0x0042);
-        pikar_image = sim.image();
-        swap = std::thread([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const struct {
+        const char* name;
+        bool while_connected;
+    } swaps[] = {{"half a second into the silence", true}, {"after the question", false}};
+    for (const auto& c : swaps) {
+        SCOPED_TRACE(c.name);
+        publish(1, "/nonexistent/lantera-port");
+        publish(2, "/nonexistent/lantera-port");
+        sim.set_identity(sim::type_duro, 0x12);
+        sim.set_obd_interface(false);
+        com_port().set_timing(test_support::generous_line_timing());
+        connect_window();
+        ASSERT_TRUE(is_duro_family());
+        form->SetLastPort(sim_port);
+        com_port().set_timing(line_timing_t{});
+        sim.clear_frames();
+        sim.set_line_failure({sim::line_mode_t::silent, 0, 3, 'V'});
+        std::vector<std::uint8_t> pikar_image;
+        const auto plug_in_the_pikar = [&] {
+            sim.lose_owed_replies();
+            sim.set_param(7, 0x1234);
+            sim.set_param(9, 0x0042);
+            pikar_image = sim.image();
             sim.set_identity(sim::type_pikar, 0x20);
             sim.set_line_failure({});
+        };
+        std::size_t at_swap = 0;
+        std::thread swap;
+        if (c.while_connected) {
+            swap = std::thread([&] {
+                // The fourth poll is the first the Duro leaves unanswered.
+                for (int k = 0; k < 2000 && requests_after(0, 'V').size() < 4; ++k)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                at_swap = sim.frames().size();
+                plug_in_the_pikar();
+            });
+        }
+        clock_type::time_point yes{};
+        std::size_t frames_at_yes = 0;
+        std::size_t frames_at_question = 0;
+        answer_yes_after_t boxes([&] {
+            frames_at_question = sim.frames().size();
+            if (!c.while_connected) {
+                at_swap = sim.frames().size();
+                swap = std::thread([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    plug_in_the_pikar();
+                });
+            }
+            yes = clock_type::now();
+            frames_at_yes = sim.frames().size();
         });
-        yes = clock_type::now();
-        frames_at_yes = sim.frames().size();
-    });
-    run_until_polled_again(boxes, frames_at_yes, yes, "swap");
-    if (swap.joinable()) swap.join();
-    if (HasFatalFailure()) return;
+        run_until_polled_again(boxes, frames_at_yes, yes, std::string("swap ") + c.name);
+        if (swap.joinable()) swap.join();
+        if (HasFatalFailure()) return;
 
-    ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(boxes.calls()[0].text, LinkLostQuestion);
-    EXPECT_TRUE(is_pikar_family());
-    EXPECT_EQ(controller_type(), sim::type_pikar);
-    EXPECT_EQ(controller_version(), 0x20);
-    EXPECT_EQ(bytes_of(parameter_image()), pikar_image);
-    EXPECT_EQ(sim.image(), pikar_image);
-    request_list_t after_yes;
-    const auto frames = sim.frames();
-    for (std::size_t k = frames_at_yes; k < frames.size(); ++k)
-        if (frames[k].bytes.size() == 6)
-            after_yes.emplace_back(frames[k].bytes.begin(), frames[k].bytes.begin() + 4);
-    EXPECT_FALSE(writes_anything(after_yes));
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, LinkLostQuestion);
+        // Connected, the Pikar's first identification reply ended the link: nothing more was sent
+        // before the question.
+        if (c.while_connected) {
+            EXPECT_EQ(frames_at_question, at_swap + 1);
+        }
+        EXPECT_TRUE(is_pikar_family());
+        EXPECT_EQ(controller_type(), sim::type_pikar);
+        EXPECT_EQ(controller_version(), 0x20);
+        EXPECT_EQ(bytes_of(parameter_image()), pikar_image);
+        EXPECT_EQ(sim.image(), pikar_image);
+        const auto frames = sim.frames();
+        ASSERT_GT(frames.size(), at_swap);
+        // The first request the Pikar took is an identification.
+        EXPECT_EQ(frames[at_swap].bytes[0], 'I');
+        request_list_t since_swap;
+        for (std::size_t k = at_swap; k < frames.size(); ++k)
+            if (frames[k].bytes.size() == 6)
+                since_swap.emplace_back(frames[k].bytes.begin(), frames[k].bytes.begin() + 4);
+        EXPECT_FALSE(writes_anything(since_swap));
+        if (c.while_connected) {
+            // What it cost from the Pikar's first reply to the main loop's first poll of it.
+            const auto polls = requests_after(frames_at_yes, 'V');
+            if (polls.size() >= 2)
+                std::cout << "swap while connected: "
+                          << std::chrono::duration<double>(polls[1] - frames[at_swap].at).count()
+                          << " s from the Pikar's first reply to its first live poll\n";
+        }
+        form.reset();
+        com_port().close();
+    }
 }
 
 // A connect right after one whose identifications went unanswered (the controller not answering

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "link/frames.h"
@@ -473,6 +475,62 @@ TEST_F(ImageTransferE2E, AControllerThatSendsBytesBehindItsRepliesIsConnectedAnd
         EXPECT_EQ(count_code(sim.frames(), 'I'), 0);
         EXPECT_EQ(com_port().failed_reads(), failed_before);
         EXPECT_EQ(count_code(sim.frames(), 'V'), 21);  // the image's and the twenty polls
+    }
+}
+
+// The cable moved to another car in the middle of the image read: the controller falls silent, or
+// answers a second late what it was asked, and is unplugged half a second into that spell with
+// what it owes; another, of the other family, answers on the same device from then on. Nothing but
+// identifications goes out until one is answered, so the new controller answers no data request
+// before its identification; its reply tells of another controller, and the read starts again as
+// that one: its image is read whole, as its own, and nothing is written to either.
+TEST_F(ImageTransferE2E, AControllerReplacedDuringTheReadIsReadWholeAsItself) {
+    const struct {
+        const char* name;
+        sim::line_mode_t mode;
+        int delay_ms;
+    } spells[] = {
+        {"silent", sim::line_mode_t::silent, 0},
+        {"a second late", sim::line_mode_t::late, 1000},
+    };
+    ParameterImage other = patterned_image();
+    other.param_words[7] = 0x0707;
+    other.map3d[5] = 9;
+    for (const auto& spell : spells) {
+        SCOPED_TRACE(spell.name);
+        ASSERT_TRUE(sim.load_image(bytes_of(patterned_image())));
+        com_port().set_timing(test_support::generous_line_timing());
+        identify_until_known();
+        com_port().set_timing(line_timing_t{});
+        sim.set_line_failure({spell.mode, spell.delay_ms, 30, 'd'});
+        std::size_t at_swap = 0;
+        std::thread swap([&] {
+            // Half a second after the read's first identification in the spell.
+            for (int k = 0; k < 1000 && count_code(sim.frames(), 'I') == 0; ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            at_swap = sim.frames().size();
+            sim.lose_owed_replies();
+            sim.set_identity(sim::type_pikar, 0x20);
+            sim.load_image(bytes_of(other));
+            sim.set_line_failure({});
+        });
+        const image_read_result_t result = read_controller_parameters(options(true));
+        swap.join();
+
+        EXPECT_EQ(result.status, image_read_status_t::complete) << result.failed_items;
+        EXPECT_EQ(controller_type(), sim::type_pikar);
+        EXPECT_EQ(controller_version(), 0x20);
+        EXPECT_EQ(bytes_of(parameter_image()), bytes_of(other));
+        EXPECT_EQ(sim.image(), bytes_of(other));
+        const auto frames = sim.frames();
+        ASSERT_GT(frames.size(), at_swap);
+        EXPECT_EQ(frames[at_swap].bytes[0], 'I');
+        for (const auto& f : frames)
+            EXPECT_NE(std::string("IdVtq2L}|.P").find(char(f.bytes[0])), std::string::npos)
+                << "a request that writes: " << char(f.bytes[0]);
+        sim.set_identity(sim::type_duro, 0x12);
+        ASSERT_TRUE(sim.wait_until_idle(8000));
     }
 }
 

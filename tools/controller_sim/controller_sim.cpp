@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "controller_sim/sim_core.h"
 
@@ -88,6 +89,8 @@ struct controller_sim_t::impl_t {
     // Requests still crossing the wire and reply chunks not yet all out.
     std::atomic<std::size_t> owed{0};
     bool hang_up_pending = false;
+    // The controller was unplugged: the replies it owed are dropped before any more leave.
+    bool owed_lost = false;
     // The request a pending hang-up waits for (an untargeted one takes the next).
     fault_t hang_up_at;
     std::size_t discarded = 0;
@@ -180,6 +183,14 @@ struct controller_sim_t::impl_t {
     std::atomic<bool> hung_up{false};
 
     void count_owed() { owed = incoming.size() + outgoing.size(); }
+    // With the mutex held, on the serving thread: the replies owed by a controller unplugged
+    // never leave.
+    void drop_owed_if_lost() {
+        if (!std::exchange(owed_lost, false)) return;
+        outgoing.clear();
+        line_out_free = {};
+        count_owed();
+    }
 
     // Notes and counts the random faults put on a reply; whether there were any. `sent`: the
     // reply goes out at all (an injected fault may have swallowed it).
@@ -240,6 +251,8 @@ struct controller_sim_t::impl_t {
                 note(at, "skipped " + hex(piece.bytes));
                 return;
             }
+            // Before this request's reply joins the queue: it is the new controller's.
+            drop_owed_if_lost();
             frames.push_back({at, piece.bytes});
             log_line(at, hex(piece.bytes));
             frames_changed.notify_all();
@@ -328,6 +341,10 @@ struct controller_sim_t::impl_t {
     // Writes the chunks that are due, in order; paced, one byte at a time, each when it would
     // have left a UART at the line's speed. When the next byte is due, if any.
     std::optional<std::chrono::steady_clock::time_point> write_due() {
+        {
+            std::lock_guard lock(mutex);
+            drop_owed_if_lost();
+        }
         while (!outgoing.empty() && master >= 0 && !stopping) {
             auto& out = outgoing.front();
             const auto now = std::chrono::steady_clock::now();
@@ -616,6 +633,11 @@ void controller_sim_t::set_random_faults(random_faults_t controller, random_faul
 random_fault_counts_t controller_sim_t::random_fault_counts(reply_side_t side) const {
     std::lock_guard lock(impl_->mutex);
     return impl_->random_counts[std::size_t(side)];
+}
+
+void controller_sim_t::lose_owed_replies() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->owed_lost = true;
 }
 
 void controller_sim_t::clear_faults() {

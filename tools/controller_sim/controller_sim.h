@@ -131,6 +131,10 @@ class controller_sim_t {
     bool hung_up() const;
 
     void set_identity(std::uint8_t type, std::uint8_t version);
+    // The controller is unplugged from the line: the replies it still owes (held back by a
+    // delay, a late line or the jitter) never come. Requests that come later are answered as
+    // ever.
+    void lose_owed_replies();
     void inject(fault_t fault);
     void clear_faults();
     // The failure is noted ("line silent", "line late", "line babbling", "line bad sum") when it
