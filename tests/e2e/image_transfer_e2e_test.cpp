@@ -11,6 +11,7 @@
 #include "link/fuel_mode.h"
 #include "link/image_transfer.h"
 #include "link/items.h"
+#include "link/line_use.h"
 #include "link/parameter_file.h"
 #include "link/pause.h"
 #include "make_templates/factory_templates.h"
@@ -532,6 +533,37 @@ TEST_F(ImageTransferE2E, AControllerReplacedDuringTheReadIsReadWholeAsItself) {
         sim.set_identity(sim::type_duro, 0x12);
         ASSERT_TRUE(sim.wait_until_idle(8000));
     }
+}
+
+// Writes asked for again during every round of the re-reads (between the tries of an item whose
+// first read failed) keep their items unread from the controller: after the last round such an
+// item counts as failed, and the read is not the controller's image.
+TEST_F(ImageTransferE2E, AnItemStillAskedForAfterTheLastRoundOfReReadsFailsTheRead) {
+    identify_as(sim::type_duro);
+    bool armed = false;
+    int next = 1;
+    int rounds_noted = 0;
+    set_line_idle_hook([&] {
+        if (!armed) return;
+        // The item being read again fails its first try; the other one is asked for meanwhile,
+        // and fails its first try in the next round.
+        write_param(next);
+        sim.inject({sim::fault_kind_t::wrong_code, 1, 0, 'd', next});
+        next = 3 - next;
+        ++rounds_noted;
+    });
+    auto o = options(true);
+    o.progress = [&armed](int position, int maximum) { armed = position == maximum; };
+
+    const image_read_result_t result = read_controller_parameters(o);
+    set_line_idle_hook({});
+
+    EXPECT_EQ(rounds_noted, noted_item_read_rounds + 1);
+    EXPECT_EQ(result.status, image_read_status_t::failed);
+    EXPECT_EQ(result.failed_items, 1);
+    EXPECT_FALSE(is_image_valid());
+    EXPECT_EQ(sim.image(), bytes_of(patterned_image()));
+    EXPECT_EQ(count_code(sim.frames(), 'K'), 0);
 }
 
 // A reply late once costs the item one retry, not the item: the retry waits for the late reply

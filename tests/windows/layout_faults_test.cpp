@@ -169,6 +169,30 @@ TEST(LayoutFaults, FindScaleLabelsCutByTheirSliderOrRunTogether) {
     }
 }
 
+// Text sizes are judged from the whole window on an 800 x 600 screen up, its frame included: the
+// inside of that window is smaller than 800 x 600, and judged by it no text would be.
+TEST(LayoutFaults, JudgeTextSizesFromAWhole800x600WindowUp) {
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    const QSize frame = window.frameGeometry().size() - window.size();
+    ASSERT_GT(frame.width(), 0) << "the platform frames no window";
+    const struct {
+        QSize whole;
+        int pixels;
+    } cases[] = {
+        {{frame_design::min_width, frame_design::min_height}, test_support::min_text_pixels},
+        {{frame_design::min_width - 1, frame_design::min_height}, 0},
+        {{frame_design::min_width, frame_design::min_height - 1}, 0},
+        {{1280, 1024}, test_support::min_text_pixels},
+    };
+    for (const auto& c : cases) {
+        window.resize(c.whole - frame);
+        EXPECT_EQ(test_support::min_text_pixels_for(window), c.pixels)
+            << c.whole.width() << "x" << c.whole.height();
+    }
+}
+
 // Every kind of control that shows a text is held to the smallest readable size.
 TEST(LayoutFaults, FindTextsUnderTheSmallestSize) {
     for (const int pixels : {8, test_support::min_text_pixels}) {
