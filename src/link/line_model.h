@@ -103,10 +103,12 @@ class line_model_t {
     // The count stops here, so a silent controller stays visible.
     static constexpr int count_limit = 255;
     // Read waits listened for a side's barrier reply before it is taken as lost and a new one
-    // sent. The controller's cover the second a controller that fell behind is late by, so that
-    // a late line never has two barriers out; the OBD interface's link survives only ten failed
-    // checks, so a lost barrier of its must cost fewer.
-    static constexpr int controller_listens = 16;
+    // sent. The controller's cover the second a controller that fell behind is late by, with a
+    // tenth to spare (18 of the program's 61 ms waits), so that a late line never has two
+    // barriers out: an identification sent once they have passed cannot meet the reply of the
+    // one before. The OBD interface's link survives only ten failed checks, so a lost barrier
+    // of its must cost fewer.
+    static constexpr int controller_listens = 18;
     static constexpr int obd_listens = 2;
     static constexpr int listens_before_new_barrier(line_side_t side) {
         return side == line_side_t::controller ? controller_listens : obd_listens;

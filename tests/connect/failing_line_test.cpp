@@ -118,6 +118,7 @@ class FailingLine : public ConnectTest {
         form->TimerVisualization->start();
         EXPECT_TRUE(run_until([&] { return !boxes.calls().empty(); }));
         if (boxes.calls().empty()) return std::nullopt;
+        const clock_type::time_point question = clock_type::now();
         EXPECT_EQ(boxes.calls()[0].text, LinkLostQuestion);
         EXPECT_FALSE(is_connected());
         const std::size_t at_question = sim.frames().size();
@@ -131,8 +132,16 @@ class FailingLine : public ConnectTest {
             return std::nullopt;
         }
         std::vector<sim::frame_record_t> controller;
-        for (const auto& f : frames)
-            if (f.bytes.size() == 6) controller.push_back(f);
+        std::string codes;
+        for (const auto& f : frames) {
+            if (f.bytes.size() != 6) continue;
+            controller.push_back(f);
+            codes += char(f.bytes[0]);
+        }
+        if (!controller.empty())
+            std::cout << "given up: " << codes << ", the question "
+                      << std::chrono::duration<double>(question - controller.front().at).count()
+                      << " s after the first failed request\n";
         return controller;
     }
 };
@@ -500,8 +509,12 @@ TEST_F(FailingLine, AConnectRightAfterAnUnansweredOneListensThenAsks) {
 // A controller with no OBD interface whose every reply has bytes of no reply ahead of it and a
 // few milliseconds behind it: the interface's query is never answered, and the controller is
 // connected, read whole and polled with no failed read and no identification after the connect.
+// Once the line's reach has passed the interface owes nothing: its answer's terminator in a live
+// record behind noise (where a spoilt answer would end) is then no reason to fail the read.
 TEST_F(FailingLine, AControllerWithNoObdInterfaceAndNoiseAroundItsRepliesIsPolledWhole) {
     sim.set_obd_interface(false);
+    // Not even the controller's word that there is none: the query goes unanswered.
+    sim.set_obd_loss(sim::obd_loss_t::silent);
     sim::random_faults_t noisy;
     noisy.lead = 1;
     noisy.trailer = 1;
@@ -511,6 +524,14 @@ TEST_F(FailingLine, AControllerWithNoObdInterfaceAndNoiseAroundItsRepliesIsPolle
     connect_window();
     EXPECT_FALSE(obd_interface_present());
     EXPECT_EQ(bytes_of(parameter_image()), sim.image());
+    // Polled at a wait a late reply still makes, once the reach (in those waits) has passed
+    // since the query.
+    const line_timing_t polls = test_support::long_late_line_timing();
+    com_port().set_timing(polls);
+    std::this_thread::sleep_for(polls.read_wait * (line_model_t::reach_in_read_waits + 1));
+    // Bytes 3 to 5 of the live record: '%', the interface's terminator.
+    sim.set_live_word(1, 0x2525);
+    sim.set_live_word(2, 0x2525);
     const std::size_t frames_before = sim.frames().size();
     const unsigned failed_before = com_port().failed_reads();
     form->TimerVisualization->start();

@@ -154,7 +154,7 @@ TEST_F(LineStep, NothingButAnIdentificationGoesToAControllerNotKnown) {
     }
 }
 
-// Sixteen read waits, about a second at the program's own wait: as long as a controller that
+// Eighteen read waits, about a second at the program's own wait: as long as a controller that
 // fell behind is late. Until they have passed since the identification went out, reads only
 // listen for its reply; then the controller owes nothing, but who is there is still not known:
 // the next read sends another identification, never a read nobody identified.
@@ -201,7 +201,7 @@ TEST_F(LineStep, ListensForTheIdentificationOutUntilItsReachHasPassedThenAsksAga
 // read's barrier alike, listen for its reply instead of sending a second that could not be told
 // from it.
 TEST_F(LineStep, AnIdentificationOutIsListenedForByTheNextIdentificationAndTheNextRead) {
-    // Short waits, and a reach (sixteen of them) longer than the test's own pauses.
+    // Short waits, and a reach (eighteen of them) longer than the test's own pauses.
     com_port().set_timing(line_timing_t{std::chrono::milliseconds(200)});
     controller->answer_always({}, {});
     EXPECT_EQ(identify_controller(), identify_no_reply);
@@ -415,6 +415,18 @@ TEST_F(LineStep, AnotherDeviceOpenedMeanwhileKeepsTheLineOfThisOne) {
     arrive_unasked(identity);
     EXPECT_EQ(identify_controller(), identify_known_family);
     EXPECT_EQ(codes_sent(), "I");
+}
+
+// A side never asked on this device owes nothing: a stray frame of the interface's reply code
+// puts it out of step no more than noise does, and a read still passes over noise ahead of its
+// reply.
+TEST_F(LineStep, ASideNeverAskedOnTheDeviceOwesNothing) {
+    arrive_unasked({'S', 0x01, 0x02, '%'});
+    controller->answer_next(then(bytes_t{0x00, 0xFF}, word_reply(0x0A0B)));
+    ASSERT_TRUE(read_param(5));
+    EXPECT_EQ(w(5), 0x0A0B);
+    EXPECT_EQ(codes_sent(), "d");
+    EXPECT_TRUE(com_port().model().in_step(line_side_t::obd));
 }
 
 // Noise that comes in several pieces ahead of the reply is all passed over, not only the first.
