@@ -334,8 +334,8 @@ bool com_port_t::prepare_for_reply(line_side_t side) {
 
 bool com_port_t::prepare_for_write() {
     refused_ = false;
+    // Who the controller is does not pass with time: the identification, if one goes, is told it.
     if (fd_ < 0 || line_taking_events()) return false;
-    line_now();
     return controller_known();
 }
 

@@ -70,6 +70,13 @@ void release_port() {
 }
 
 identify_result_t port_identification_t::ask() {
+    // Inside another exchange's events the line is that exchange's: nothing is asked, and the
+    // port counts as not answering rather than being asked for ever.
+    if (line_taking_events()) {
+        asked_ = identify_attempts;
+        ++tries_;
+        return identify_no_reply;
+    }
     // No turn of the main loop may poll between the request and its reply.
     const line_hold_t hold;
     bool sent = false;
@@ -92,7 +99,8 @@ bool port_identification_t::over() const {
 
 connect_result_t connect_controller(int port) {
     connect_result_t result;
-    if (!open_port(port)) return result;
+    // The port is another exchange's while it lets the program take its events.
+    if (line_taking_events() || !open_port(port)) return result;
     result.port_opened = true;
     // No turn of the main loop may poll between the identifications.
     const line_hold_t hold;

@@ -66,7 +66,8 @@ struct connect_result_t {
 constexpr int identify_attempts = 3;
 
 // Opens the port and identifies the controller, up to identify_attempts times. When no known
-// controller answers, the bad-reply count is cleared and the port closed again.
+// controller answers, the bad-reply count is cleared and the port closed again. Inside the events
+// another exchange lets through, nothing is opened (port_opened stays false).
 connect_result_t connect_controller(int port);
 
 // Asking the controller on an open port who is there, one identification at a time, so that a

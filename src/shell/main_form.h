@@ -238,6 +238,10 @@ class TMainForm : public QMainWindow {
     // The application's title (the window caption without the versions).
     QString ApplicationTitle;
 
+    // Runs a command once the program is back in its own event loop; one that comes while an
+    // exchange with the controller lets events through waits for the exchange to end.
+    void PostMenuCommand(void (TMainForm::*command)());
+
   protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -261,9 +265,6 @@ class TMainForm : public QMainWindow {
     // Starts sending the held writes, and sends one of them per call.
     void StartWriteBack();
     void WriteBackStep();
-    // Runs a command once the program is back in its own event loop; one that comes while an
-    // exchange with the controller lets events through waits for the exchange to end.
-    void PostMenuCommand(void (TMainForm::*command)());
     // Keeps the outer window, frame included, at least at the smallest size the layout takes.
     // The frame is known only once the system has framed the window, so this follows each
     // showing, move and resize.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include "connect_fixture.h"
@@ -65,16 +66,21 @@ TEST_F(ConnectWindow, ACommandStartedDuringTheReadStartsNoExchangeInsideIt) {
     message_box_script_t boxes;
     sim.clear_frames();
     int started = 0;
+    bool counted_as_failed = false;
     QTimer::singleShot(0, form.get(), [&] {
         ++started;
         form->MenuCOM3->trigger();
         form->MenuSwitchToLPG->trigger();
+        // Refused, not failed: a failed send would give the read's link up.
+        const unsigned failures = send_failures();
         send_lpg();
+        counted_as_failed = send_failures() != failures;
     });
 
     form->MenuCOM3->trigger();
 
     EXPECT_EQ(started, 1);
+    EXPECT_FALSE(counted_as_failed);
     EXPECT_TRUE(boxes.calls().empty());
     ASSERT_TRUE(is_connected());
     EXPECT_EQ(bytes_of(parameter_image()), sim.image());
@@ -83,6 +89,35 @@ TEST_F(ConnectWindow, ACommandStartedDuringTheReadStartsNoExchangeInsideIt) {
     EXPECT_EQ(requests[0], (std::vector<std::uint8_t>{'I', 0, 0, 0}));
     EXPECT_EQ(request_list_t(requests.begin() + 1, requests.end()), image_read_requests());
     EXPECT_TRUE(form->MenuCOM3->isChecked());
+}
+
+// A command posted while the read lets events through is neither run inside it nor lost: it runs
+// once the read is over.
+TEST_F(ConnectWindow, ACommandPostedDuringTheReadRunsAfterIt) {
+    make_window();
+    message_box_script_t boxes;
+    sim.clear_frames();
+    QTimer::singleShot(0, form.get(),
+                       [&] { form->PostMenuCommand(&TMainForm::MenuSwitchToAutoClick); });
+
+    form->MenuCOM3->trigger();
+    ASSERT_TRUE(is_connected());
+    const std::size_t read = 1 + image_read_requests().size();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (const auto& f : sim.frames())
+            if (f.bytes.size() == 6 && f.bytes[0] == 'A') loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+
+    const request_list_t requests = controller_requests();
+    ASSERT_EQ(requests.size(), read + 1);
+    EXPECT_EQ(request_list_t(requests.begin() + 1, requests.begin() + read), image_read_requests());
+    EXPECT_EQ(requests[read], (std::vector<std::uint8_t>{'A', 0, 0, 0}));
+    EXPECT_TRUE(boxes.calls().empty());
 }
 
 TEST_F(ConnectWindow, TellsWhenThePortCannotBeOpened) {
