@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 
 #include "connect_fixture.h"
+#include "diagnostics/obd_channel.h"
 #include "link/frames.h"
 #include "link/image_transfer.h"
 #include "platform/modal_form.h"
@@ -75,6 +77,7 @@ TEST_F(ConnectWindow, ACommandStartedDuringTheReadStartsNoExchangeInsideIt) {
         const unsigned failures = send_failures();
         send_lpg();
         counted_as_failed = send_failures() != failures;
+        send_obd_request('P', obd_no_protocol);
     });
 
     form->MenuCOM3->trigger();
@@ -89,6 +92,14 @@ TEST_F(ConnectWindow, ACommandStartedDuringTheReadStartsNoExchangeInsideIt) {
     EXPECT_EQ(requests[0], (std::vector<std::uint8_t>{'I', 0, 0, 0}));
     EXPECT_EQ(request_list_t(requests.begin() + 1, requests.end()), image_read_requests());
     EXPECT_TRUE(form->MenuCOM3->isChecked());
+    // Nothing went to the OBD interface during the read either (its frames are the short ones):
+    // its frames come after the read's last request.
+    const auto frames = sim.frames();
+    const auto read_begins =
+        std::find_if(frames.begin(), frames.end(), [](const auto& f) { return f.bytes[0] == 'd'; });
+    const auto read_length = static_cast<std::ptrdiff_t>(image_read_requests().size());
+    ASSERT_GE(frames.end() - read_begins, read_length);
+    for (auto f = read_begins; f != read_begins + read_length; ++f) EXPECT_EQ(f->bytes.size(), 6u);
 }
 
 // A command posted while the read lets events through is neither run inside it nor lost: it runs
