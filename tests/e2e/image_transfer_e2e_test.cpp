@@ -505,9 +505,19 @@ TEST_F(ImageTransferE2E, AControllerReplacedDuringTheReadIsReadWholeAsItself) {
         com_port().set_timing(line_timing_t{});
         sim.set_line_failure({spell.mode, spell.delay_ms, 30, 'd'});
         std::size_t at_swap = 0;
+        // The spell begins at the thirty-first item read; a reply a busy machine missed before it
+        // may cost an identification too, which is not the spell's.
+        const auto identified_in_spell = [this] {
+            int reads = 0;
+            for (const auto& f : sim.frames()) {
+                reads += f.bytes[0] == 'd';
+                if (reads > 30 && f.bytes[0] == 'I') return true;
+            }
+            return false;
+        };
         std::thread swap([&] {
             // Half a second after the read's first identification in the spell.
-            for (int k = 0; k < 1000 && count_code(sim.frames(), 'I') == 0; ++k)
+            for (int k = 0; k < 1000 && !identified_in_spell(); ++k)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             at_swap = sim.frames().size();
