@@ -487,7 +487,8 @@ void TMainForm::PostMenuCommand(void (TMainForm::*command)()) {
         this,
         [this, command] {
             if (line_taking_events()) {
-                // Posted before the exchange began: asked again a tick later, not dropped.
+                // An exchange is letting events through: the command waits for its end a tick
+                // at a time, and is not dropped.
                 QTimer::singleShot(TimerVisualization->interval(), this,
                                    [this, command] { PostMenuCommand(command); });
                 return;
