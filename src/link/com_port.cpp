@@ -313,9 +313,8 @@ bool com_port_t::refuse() {
 bool com_port_t::controller_known() {
     if (line_.model.another_controller()) return false;
     if (line_.model.knows_controller()) return true;
-    // The controller's barrier is its identification: brought in step, it is known.
-    return bring_in_step(line_side_t::controller) && line_.model.knows_controller() &&
-           !line_.model.another_controller();
+    // The controller's barrier is its identification: its reply found, the controller is known.
+    return bring_in_step(line_side_t::controller) && !line_.model.another_controller();
 }
 
 bool com_port_t::prepare_for_reply(line_side_t side) {

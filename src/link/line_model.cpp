@@ -271,13 +271,8 @@ void line_model_t::clear_failed_checks() {
 }
 
 void line_model_t::forget(line_side_t side) {
-    side_state_t& s = of(side);
-    if (!s.in_step || s.barrier_out) return;
-    // Its last request may still be answered within the reach, as by any side in step.
-    const side_state_t asked = s;
-    s = {};
-    s.may_owe = asked.may_owe;
-    s.asked_at = asked.asked_at;
+    // In step with no barrier out, every reply it began was read whole: it owes nothing more.
+    if (of(side).in_step && !of(side).barrier_out) of(side) = {};
 }
 
 void line_model_t::reset() {
