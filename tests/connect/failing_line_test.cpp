@@ -5,6 +5,8 @@
 // and no turn of the main loop waits on the line more than once.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
@@ -63,7 +65,9 @@ class FailingLine : public ConnectTest {
                 out.push_back(frames[k].at);
         return out;
     }
-    // Runs the event loop until done holds (the window's timer ticking), at most a minute.
+    // Runs the event loop until done holds (the window's timer ticking), at most a minute. A
+    // dialog still open then (a port search that finds nothing) is cancelled, or its own loop
+    // would keep this one from ending.
     static bool run_until(const std::function<bool()>& done) {
         QEventLoop loop;
         QTimer check;
@@ -71,7 +75,11 @@ class FailingLine : public ConnectTest {
             if (done()) loop.quit();
         });
         check.start(5);
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, [&loop] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+            loop.quit();
+        });
         loop.exec();
         return done();
     }
